@@ -59,11 +59,17 @@ struct Fixture {
     std::unique_ptr<binview::Application> app;
 };
 
-// One fixture per size, kept across benchmarks: building 100 000 records takes a while.
-Fixture &fixture(int records)
+// One fixture per size, kept across benchmarks: building 100 000 records takes a while. They
+// hold windows, so main() drops them while the QApplication still exists.
+std::map<int, std::unique_ptr<Fixture>> &fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> all;
-    auto &f = all[records];
+    return all;
+}
+
+Fixture &fixture(int records)
+{
+    auto &f = fixtures()[records];
     if (!f)
         f = std::make_unique<Fixture>(records);
     return *f;
@@ -187,5 +193,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }
