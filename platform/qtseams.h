@@ -3,18 +3,19 @@
 
 #include "platform/seams.h"
 
+#include <functional>
+
 namespace platform {
 
 class QtDialogs : public Dialogs {
 public:
-    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon,
-                   Buttons buttons) override;
+    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &initial) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                         const QString &defaultSuffix) override;
     bool printDialog(QPrinter *printer, QWidget *parent) override;
     int exec(QDialog *dialog) override;
 };
@@ -22,14 +23,25 @@ public:
 class DesktopShell : public Shell {
 public:
     bool open(const QUrl &address) override;
+    // The program runs in a session of its own and outlives this process; while this process
+    // runs, it is reaped when it ends (no zombie is left behind, whatever the system's init does).
     bool start(const QString &program, const QStringList &arguments) override;
+
+    // How a program is started: its process id, or -1. Tests put a stand-in here.
+    std::function<qint64(const QString &program, const QStringList &arguments)> spawn = spawnProgram;
+    static qint64 spawnProgram(const QString &program, const QStringList &arguments);
 };
 
 // Only main() creates this one: tests never reach the machine's power control.
 class SystemPower : public Power {
 public:
+    // Waits for systemctl/loginctl and reports whether they succeeded.
     bool act(int action) override;
 };
+
+// The login session this process belongs to (logind's id), or empty when none can be found:
+// XDG_SESSION_ID, else the session scope of the process's control group, else the audit session.
+QString ownLoginSession();
 
 class SystemClock : public Clock {
 public:

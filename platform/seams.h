@@ -27,16 +27,18 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // A message box. An empty title shows the default title "信息：".
-    virtual Answer message(QWidget *parent, const QString &text, const QString &title = {},
-                           Icon icon = Icon::None, Buttons buttons = Buttons::Ok) = 0;
+    virtual Answer message(QWidget *parent, const QString &text, const QString &title = {}, Icon icon = Icon::None,
+                           Buttons buttons = Buttons::Ok) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                          const QString &initial = {}) = 0;
     // File dialogs; an empty text when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
-    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                 const QString &filter) = 0;
+    // A name typed without a suffix gets the default suffix inside the dialog, before its
+    // overwrite question, so that the question is about the file that will be written.
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                                 const QString &defaultSuffix = {}) = 0;
     virtual bool printDialog(QPrinter *printer, QWidget *parent) = 0;
     // Every modal window is run through here, so that a test can drive it while it is open.
     virtual int exec(QDialog *dialog) = 0;
@@ -65,6 +67,7 @@ class Power {
 public:
     virtual ~Power() = default;
     enum Action { ShutDown = 1, Restart = 2, LogOff = 3, Hibernate = 4 };
+    // False when the system refused or could not carry out the action.
     virtual bool act(int action) = 0;
 };
 

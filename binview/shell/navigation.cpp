@@ -8,6 +8,7 @@
 #include "binview/shell/mainwindow.h"
 #include "binview/users/usercommands.h"
 #include "platform/desktools.h"
+#include "platform/intranet.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,7 +38,8 @@ QString executable(const QString &name)
 
 QString messageBoardAddress()
 {
-    return QStringLiteral("http://") + kIntranetHost + QStringLiteral("/web/gbook/index.asp?user=binview");
+    return platform::intranetServer(QCoreApplication::applicationDirPath() + QStringLiteral("/dat")) +
+           QStringLiteral("/web/gbook/index.asp?user=binview");
 }
 
 Navigation::Navigation(Application &app, MainWindow &window) : QObject(&window), app_(app), window_(window)
@@ -94,7 +96,8 @@ void Navigation::buildMenuBar()
     add(settings, QStringLiteral("程序初始"), [this] { initialiseCommand(app_); });
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具箱"));
-    add(tools, QStringLiteral("计算器"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator)); });
+    add(tools, QStringLiteral("计算器"),
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator)); });
     add(tools, QStringLiteral("画图板"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Paint)); });
     add(tools, QStringLiteral("记事本"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad)); });
     add(tools, QStringLiteral("查手"), [this] { startCompanion(); });
@@ -224,9 +227,14 @@ void Navigation::showFromTray()
 void Navigation::trayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
-    case QSystemTrayIcon::DoubleClick: showFromTray(); break;
-    case QSystemTrayIcon::Context: trayMenu_->popup(QCursor::pos()); break;
-    default: break; // a single left click does nothing
+    case QSystemTrayIcon::DoubleClick:
+        showFromTray();
+        break;
+    case QSystemTrayIcon::Context:
+        trayMenu_->popup(QCursor::pos());
+        break;
+    default:
+        break; // a single left click does nothing
     }
 }
 

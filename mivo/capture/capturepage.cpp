@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,7 +52,10 @@ struct Texts {
     QString start = QStringLiteral("开始抓图");
     QString saveTitle = QStringLiteral("请选择要保存的位置并输入文件名");
     QString saveFilter = QStringLiteral("*.BMP");
-    QString bmp = QStringLiteral(".bmp");
+    QString bmp = QStringLiteral("bmp");
+    QString grabFailed = QStringLiteral("无法截取屏幕画面。");
+    QString needsX11 = QStringLiteral("屏幕抓图需要 X11 会话：请注销后在登录界面选择 X11（Xorg）会话。");
+    QString saveFailed = QStringLiteral("无法保存文件：");
 };
 
 const Texts &texts()
@@ -66,8 +71,17 @@ QByteArray bmpData(const QImage &image)
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
+    if (!image.save(&buffer, "BMP"))
+        return {};
     return data;
+}
+
+// A Wayland desktop does not let programs copy the screen.
+bool waylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(u"wayland", Qt::CaseInsensitive) == 0 ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
 } // namespace
@@ -82,7 +96,9 @@ CapturePage::CapturePage(const platform::Seams &seams, QWidget *bar, QWidget *pa
     auto *modes = place<QComboBox>(this, u"抓图方式框", onPage(24, 38, 104, 20));
     modes->addItems(t.modes);
     modes->setEnabled(false); // only region selection exists; the list is never read
-    modes->lower();
+    // At its place it would lie over the group's caption and the first choice, and it does
+    // nothing: kept as a control, not shown.
+    modes->hide();
     edit_ = place<QRadioButton>(this, u"是否编辑框", onPage(18, 52, 112, 16), t.edit);
     save_ = place<QRadioButton>(this, u"是否保存框", onPage(18, 81, 112, 16), t.save);
     keep_ = place<WrappingRadio>(this, u"是否留在剪贴板框", onPage(18, 101, 112, 34), t.keep);
@@ -103,12 +119,19 @@ void CapturePage::startCapture()
     tools->showMinimized();
     if (bar_)
         bar_->showMinimized();
-    // Let the windows go before the screen is copied.
+    // Minimised windows may still be on the screen while the window manager animates them:
+    // hidden ones are gone from it before the copy.
+    tools->hide();
+    if (bar_)
+        bar_->hide();
     QCoreApplication::processEvents();
 
+    const std::optional<QPoint> pointer = pointerPosition ? pointerPosition() : std::nullopt;
+    const QImage screen = seams_.screen->grab();
+    const bool grabbed = CaptureWindow::isPicture(screen);
     bool captured = false;
-    {
-        CaptureWindow capture(seams_, pointerPosition ? pointerPosition() : std::nullopt);
+    if (grabbed) {
+        CaptureWindow capture(seams_, screen, pointer);
         seams_.dialogs->exec(&capture);
         captured = capture.captured();
     }
@@ -117,23 +140,33 @@ void CapturePage::startCapture()
         picture_ = bmpData(image);
         pictureBox_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     }
-    afterCapture();
+    if (grabbed)
+        afterCapture(captured);
 
     if (bar_)
         bar_->showNormal();
     tools->showNormal();
+
+    if (!grabbed) {
+        const Texts &t = texts();
+        seams_.dialogs->warn(this, waylandSession() ? t.grabFailed + u'\n' + t.needsX11 : t.grabFailed);
+    }
 }
 
-void CapturePage::afterCapture()
+void CapturePage::afterCapture(bool captured)
 {
     const Texts &t = texts();
     if (save_->isChecked()) {
-        // Without any picture there is nothing to save: no dialog, no empty file.
-        if (picture_.isEmpty())
+        // Only this capture's picture is saved: after a cancelled capture the previous one would
+        // land under the new name.
+        if (!captured || picture_.isEmpty())
             return;
-        const QString name = seams_.dialogs->saveFileName(this, t.saveTitle, {}, t.saveFilter);
-        if (!name.isEmpty())
-            platform::writeFileAtomic(name + t.bmp, picture_);
+        // The dialog adds the suffix, so its overwrite question is about the real file.
+        const QString name = seams_.dialogs->saveFileName(this, t.saveTitle, {}, t.saveFilter, t.bmp);
+        if (name.isEmpty())
+            return;
+        if (!platform::writeFileAtomic(name, picture_))
+            seams_.dialogs->warn(this, t.saveFailed + QDir::toNativeSeparators(name));
     } else if (edit_->isChecked()) {
         seams_.shell->start(platform::deskToolProgram(platform::DeskTool::Paint), {});
     }

@@ -31,7 +31,7 @@ public:
     std::function<std::optional<QPoint>()> pointerPosition;
 
 private:
-    void afterCapture();
+    void afterCapture(bool captured);
 
     platform::Seams seams_;
     QPointer<QWidget> bar_;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QtMath>
 
 namespace mivo {
 
@@ -134,26 +135,59 @@ QPixmap CaptureWindow::arrowPixmap()
     return pm;
 }
 
-CaptureWindow::CaptureWindow(const platform::Seams &seams, std::optional<QPoint> pointer, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), seams_(seams)
+namespace {
+
+QImage grabOrBlack(platform::Screen *screen)
 {
-    QImage grabbed = seams_.screen ? seams_.screen->grab() : QImage();
+    QImage grabbed = screen ? screen->grab() : QImage();
     if (grabbed.isNull()) {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        grabbed = QImage(screen ? screen->size() : QSize(1024, 768), QImage::Format_RGB32);
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        grabbed = QImage(primary ? primary->size() : QSize(1024, 768), QImage::Format_RGB32);
         grabbed.fill(Qt::black);
     }
-    snapshot_ = grabbed.convertToFormat(QImage::Format_RGB32);
+    return grabbed;
+}
+
+} // namespace
+
+CaptureWindow::CaptureWindow(const platform::Seams &seams, std::optional<QPoint> pointer, QWidget *parent)
+    : CaptureWindow(seams, grabOrBlack(seams.screen), pointer, parent)
+{
+}
+
+bool CaptureWindow::isPicture(const QImage &screen)
+{
+    if (screen.isNull())
+        return false;
+    const QImage rgb = screen.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((line[x] & 0x00FFFFFF) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+CaptureWindow::CaptureWindow(const platform::Seams &seams, const QImage &screen, std::optional<QPoint> pointer,
+                             QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), seams_(seams)
+{
+    ratio_ = screen.devicePixelRatio() > 0 ? screen.devicePixelRatio() : 1.0;
+    snapshot_ = screen.convertToFormat(QImage::Format_RGB32);
+    snapshot_.setDevicePixelRatio(ratio_);
     if (pointer) {
-        QPainter p(&snapshot_);
+        QPainter p(&snapshot_); // paints in desktop pixels
         p.drawPixmap(*pointer, arrowPixmap());
     }
-    selection_ = CaptureSelection(snapshot_.size());
+    const QSize desktop(qRound(snapshot_.width() / ratio_), qRound(snapshot_.height() / ratio_));
+    selection_ = CaptureSelection(desktop);
     selection_.reset();
 
-    setGeometry(0, 0, snapshot_.width(), snapshot_.height());
+    setGeometry(0, 0, desktop.width(), desktop.height());
     canvas_ = new CaptureCanvas(this);
-    canvas_->setGeometry(0, 0, snapshot_.width(), snapshot_.height());
+    canvas_->setGeometry(0, 0, desktop.width(), desktop.height());
     canvas_->setCursor(cursorFor(PointerShape::Capture));
 
     label_ = new QLabel(canvas_);
@@ -235,8 +269,13 @@ void CaptureWindow::doubleClicked(QPoint p)
     if (!region)
         return;
     captured_ = true;
-    const QImage copy =
-        snapshot_.copy(region->left, region->top, region->right - region->left + 1, region->bottom - region->top + 1);
+    // The device pixels that the desktop pixels L..R and T..B cover.
+    const int x0 = qFloor(region->left * ratio_);
+    const int y0 = qFloor(region->top * ratio_);
+    const int x1 = qFloor((region->right + 1) * ratio_);
+    const int y1 = qFloor((region->bottom + 1) * ratio_);
+    QImage copy = snapshot_.copy(x0, y0, x1 - x0, y1 - y0);
+    copy.setDevicePixelRatio(1); // a plain bitmap for whatever it is pasted into
     if (seams_.screen)
         seams_.screen->setClipboardImage(copy);
     syncPointer();
@@ -250,11 +289,17 @@ void CaptureWindow::tick()
         canvas_->update();
 }
 
+QPoint CaptureWindow::devicePixel(QPoint p) const
+{
+    return {qFloor(p.x() * ratio_), qFloor(p.y() * ratio_)};
+}
+
 void CaptureWindow::updateReadOut(QPoint p)
 {
-    if (!snapshot_.valid(p))
+    const QPoint at = devicePixel(p);
+    if (!snapshot_.valid(at))
         return;
-    label_->setText(CaptureSelection::colourText(snapshot_.pixelColor(p)));
+    label_->setText(CaptureSelection::colourText(snapshot_.pixelColor(at)));
 }
 
 void CaptureWindow::avoidLabel(QPoint p)

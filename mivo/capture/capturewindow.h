@@ -22,7 +22,16 @@ class CaptureWindow : public QDialog {
 public:
     // The screen is copied once, here; the pointer, when given, is drawn into the copy.
     CaptureWindow(const platform::Seams &seams, std::optional<QPoint> pointer, QWidget *parent = nullptr);
+    // On a screen copied before: in device pixels, its device-pixel ratio set. The window, the
+    // selection and the pointer work in the desktop's (logical) pixels; what is copied to the
+    // clipboard are the device pixels under the selection.
+    CaptureWindow(const platform::Seams &seams, const QImage &screen, std::optional<QPoint> pointer,
+                  QWidget *parent = nullptr);
     ~CaptureWindow() override;
+
+    // False for a copy that holds no picture: null, or black all over (a desktop that does not
+    // let programs read the screen hands out such copies).
+    static bool isPicture(const QImage &screen);
 
     bool captured() const { return captured_; }
     const QImage &snapshot() const { return snapshot_; }
@@ -49,9 +58,11 @@ private:
     void updateReadOut(QPoint p);
     void avoidLabel(QPoint p);
     void syncPointer();
+    QPoint devicePixel(QPoint p) const;
 
     platform::Seams seams_;
-    QImage snapshot_;
+    QImage snapshot_; // device pixels
+    qreal ratio_ = 1; // device pixels per desktop pixel
     CaptureSelection selection_;
     CaptureCanvas *canvas_ = nullptr;
     QLabel *label_ = nullptr;

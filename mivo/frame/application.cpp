@@ -5,7 +5,9 @@
 #include "mivo/handbook/handbookwindow.h"
 #include "mivo/handbook/personallist.h"
 #include "mivo/tools/toolswindow.h"
+#include "platform/intranet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSystemTrayIcon>
 
@@ -42,7 +44,8 @@ QString defaultPersonalListPath()
 }
 
 Application::Application(const platform::Seams &seams, QString personalListPath, QObject *parent)
-    : QObject(parent), seams_(seams), personalListPath_(std::move(personalListPath))
+    : QObject(parent), seams_(seams), personalListPath_(std::move(personalListPath)),
+      programFolder_(QCoreApplication::applicationDirPath())
 {
     initMivoResources();
 }
@@ -77,6 +80,8 @@ void Application::start()
 {
     bar_ = std::make_unique<MainBar>();
     connect(bar_.get(), &MainBar::exitClicked, this, &Application::confirmExit);
+    // Queued: the exit destroys the bar, which must not happen inside its own close event.
+    connect(bar_.get(), &MainBar::closeRequested, this, &Application::confirmExit, Qt::QueuedConnection);
     connect(bar_.get(), &MainBar::handbookClicked, this, &Application::openHandbook);
     connect(bar_.get(), &MainBar::toolsClicked, this, &Application::openTools);
     connect(bar_.get(), &MainBar::settingsClicked, this, &Application::openSettings);
@@ -89,7 +94,7 @@ void Application::start()
     SplashWindow splash(bar_.get());
     seams_.dialogs->exec(&splash);
 
-    bases_ = documentBases();
+    bases_ = documentBases(platform::intranetServer(programFolder_));
 }
 
 void Application::openBeside(QWidget *window, bool toggleFirst)
@@ -100,6 +105,13 @@ void Application::openBeside(QWidget *window, bool toggleFirst)
     if (left != kBesideThreshold) {
         const int newLeft = left < kBesideThreshold ? left + bar_->width() : left - window->width();
         window->move(newLeft, bar_->y() + 20);
+    }
+    // Two windows beside the bar would open one exactly over the other: the later one goes
+    // below the one already there.
+    for (QWidget *other :
+         {static_cast<QWidget *>(handbook_), static_cast<QWidget *>(tools_), static_cast<QWidget *>(settings_)}) {
+        if (other && other != window && other->isVisible() && !other->isMinimized() && other->pos() == window->pos())
+            window->move(window->x(), other->frameGeometry().bottom() + 1);
     }
     window->show();
     window->showNormal();
@@ -148,6 +160,8 @@ void Application::openPersonalList()
 
 void Application::confirmExit()
 {
+    if (!bar_)
+        return; // already ended
     const Texts &t = texts();
     if (seams_.dialogs->message(bar_.get(), t.exitQuestion, t.exitTitle, platform::Icon::Question,
                                 platform::Buttons::OkCancel) != platform::Answer::Ok)

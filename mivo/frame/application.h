@@ -48,10 +48,13 @@ public:
     QSystemTrayIcon *tray() const { return tray_; }
     const DocumentBases &bases() const { return bases_; }
     const QString &personalListPath() const { return personalListPath_; }
+    // The folder whose intranet.ini names the document server (mivo's own folder); read at start.
+    void setProgramFolder(const QString &folder) { programFolder_ = folder; }
 
 private:
     platform::Seams seams_;
     QString personalListPath_;
+    QString programFolder_;
     DocumentBases bases_;
     std::unique_ptr<MainBar> bar_;
     QSystemTrayIcon *tray_ = nullptr;

@@ -3,6 +3,7 @@
 #include "mivo/frame/dragmove.h"
 #include "mivo/frame/layout.h"
 
+#include <QCloseEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPushButton>
@@ -70,6 +71,14 @@ void MainBar::toggle()
         setFixedSize(kWidth, kExpanded);
         toggleBox_->setText(t.collapse);
     }
+}
+
+void MainBar::closeEvent(QCloseEvent *event)
+{
+    // A bar closed by the window manager would be hidden for good, leaving a process nobody can
+    // reach: the close goes the way of the exit command instead.
+    event->ignore();
+    emit closeRequested();
 }
 
 void MainBar::paintEvent(QPaintEvent *)

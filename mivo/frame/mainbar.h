@@ -29,9 +29,12 @@ signals:
     void handbookClicked();
     void toolsClicked();
     void settingsClicked();
+    // The window manager's close (Alt+F4): the bar stays until the exit has been confirmed.
+    void closeRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPushButton *toggleBox_ = nullptr;

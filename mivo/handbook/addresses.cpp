@@ -4,11 +4,10 @@
 
 namespace mivo {
 
-DocumentBases documentBases()
+DocumentBases documentBases(const QString &server)
 {
-    return {kDocumentServer + QStringLiteral("/web/upload/item/"),
-            kDocumentServer + QStringLiteral("/web/bbs/uploadfile/602/403/"),
-            kDocumentServer + QStringLiteral("/web/bbs/uploadfile/584/403/")};
+    return {server + QStringLiteral("/web/upload/item/"), server + QStringLiteral("/web/bbs/uploadfile/602/403/"),
+            server + QStringLiteral("/web/bbs/uploadfile/584/403/")};
 }
 
 namespace {

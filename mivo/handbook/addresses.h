@@ -2,6 +2,8 @@
 // Where the handbook's documents live: the intranet document server, its three folders, and the
 // file names of the common parts.
 
+#include "platform/intranet.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,8 +11,9 @@
 
 namespace mivo {
 
-// The intranet document server (scheme and host); every document address starts here.
-inline const QString kDocumentServer = QStringLiteral("http://192.168.1.100");
+// The intranet document server when the site sets none (scheme and host); every document
+// address starts with the server.
+inline const QString kDocumentServer = platform::kDefaultIntranetServer;
 
 struct DocumentBases {
     QString item;      // product files, common parts, the personal list
@@ -18,8 +21,8 @@ struct DocumentBases {
     QString structure; // structure sheets
 };
 
-// The three base addresses as set at start-up.
-DocumentBases documentBases();
+// The three base addresses on the given server, as set at start-up.
+DocumentBases documentBases(const QString &server = kDocumentServer);
 
 // base + code + extension. The code goes in as typed; only what a web address cannot carry is
 // percent-encoded, non-ASCII characters from their GB18030 bytes (what the server expects).

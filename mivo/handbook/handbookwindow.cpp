@@ -2,6 +2,7 @@
 
 #include "mivo/frame/dragmove.h"
 #include "mivo/frame/layout.h"
+#include "mivo/frame/rowtabs.h"
 #include "mivo/handbook/linkcontrol.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 namespace mivo {
@@ -36,12 +38,21 @@ const Texts &texts()
     return t;
 }
 
+// Four captions on two rows of two tabs: one row would need scroll arrows.
+constexpr int kTabsPerRow = 2;
+constexpr int kTabRows = 2;
+
+QRect onHandbookPage(int x, int y, int w, int h)
+{
+    return onPage(x, y, w, h, RowTabBar::pageTop(kTabRows));
+}
+
 // A page holding one group box without caption at the common place.
 QGroupBox *pageGroup(QTabWidget *tabs, const QString &caption, const char16_t *groupName)
 {
     auto *page = new QWidget;
     tabs->addTab(page, caption);
-    return place<QGroupBox>(page, groupName, onPage(9, 43, 130, 80));
+    return place<QGroupBox>(page, groupName, onHandbookPage(9, 43, 130, 80));
 }
 
 } // namespace
@@ -58,22 +69,32 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
     if (owner)
         setWindowIcon(owner->windowIcon());
 
-    tabs_ = place<QTabWidget>(this, u"查手选择夹", QRect(-2, -2, 148, 178));
-    tabs_->setUsesScrollButtons(true);
-    tabs_->setElideMode(Qt::ElideNone);
+    const QRect tabArea(-2, -2, 148, 178);
+    tabs_ = place<QTabWidget>(this, u"查手选择夹", tabArea);
 
     // Page "档案": the box and "个人配置" sit on the page itself, the button in the group box.
     QGroupBox *productGroup = pageGroup(tabs_, t.productPage, u"分组档案框");
     QWidget *productPage = productGroup->parentWidget();
     auto *productOk = flatButton(productGroup, u"确定查询档案按钮", QRect(64, 50, 60, 22), t.ok);
-    productBox_ = place<QLineEdit>(productPage, u"档案查询框", onPage(14, 61, 120, 25), t.productPrompt);
-    auto *personal = flatButton(productPage, u"超级档案配置按钮", onPage(9, 137, 130, 30), t.personal);
+    productBox_ = place<QLineEdit>(productPage, u"档案查询框", onHandbookPage(14, 61, 120, 25), t.productPrompt);
+    auto *personal = flatButton(productPage, u"超级档案配置按钮", onHandbookPage(9, 137, 130, 30), t.personal);
 
     QGroupBox *commonGroup = pageGroup(tabs_, t.commonPage, u"分组通用件框");
     commonList_ = place<QComboBox>(commonGroup, u"通用件列表框", QRect(5, 21, 120, 25));
     for (const CommonPart &part : commonParts())
         commonList_->addItem(part.listText);
     commonList_->setCurrentIndex(-1);
+    {
+        // The longest text ("软管连接头密封圈") is to fit the closed list too.
+        QString longest;
+        for (const CommonPart &part : commonParts())
+            longest = part.listText.size() > longest.size() ? part.listText : longest;
+        QStyleOptionComboBox option;
+        option.initFrom(commonList_);
+        const QRect room = commonList_->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                QStyle::SC_ComboBoxEditField, commonList_);
+        commonList_->setFont(fittingFont(commonList_->font(), longest, room.width()));
+    }
     auto *commonOk = flatButton(commonGroup, u"确定查询通用件按钮", QRect(64, 50, 60, 22), t.ok);
 
     QGroupBox *explodedGroup = pageGroup(tabs_, t.explodedPage, u"分组爆炸框");
@@ -83,6 +104,8 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
     QGroupBox *structureGroup = pageGroup(tabs_, t.structurePage, u"分组结构框");
     structureBox_ = place<QLineEdit>(structureGroup, u"结构数据框", QRect(5, 18, 120, 25), t.modelPrompt);
     auto *structureOk = flatButton(structureGroup, u"确定查询结构按钮", QRect(64, 50, 60, 22), t.ok);
+
+    RowTabBar::install(tabs_, tabArea, kTabsPerRow);
 
     link_ = place<LinkControl>(this, u"资料链接框", QRect(24, 176, 72, 32), seams_.shell);
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,19 +116,76 @@ qsizetype sectionEnd(const QStringList &lines, qsizetype header)
 
 } // namespace
 
+namespace {
+
+// The file read once: for every section (the first of each name, names compared without regard
+// to letter case) its keys' first values.
+class ParsedList {
+public:
+    explicit ParsedList(const QStringList &lines)
+    {
+        QString name;
+        QString k;
+        QString v;
+        QHash<QString, QString> *current = nullptr;
+        for (const QString &line : lines) {
+            if (headerName(line, &name)) {
+                const QString folded = name.toCaseFolded();
+                current = sections_.contains(folded) ? nullptr : &sections_[folded];
+                continue;
+            }
+            if (current && keyOf(line, &k, &v)) {
+                const QString key = k.toCaseFolded();
+                if (!current->contains(key))
+                    current->insert(key, v);
+            }
+        }
+    }
+
+    bool hasSection(const QString &section) const { return sections_.contains(section.toCaseFolded()); }
+    QString value(const QString &section, const QString &key) const
+    {
+        const auto s = sections_.constFind(section.toCaseFolded());
+        return s == sections_.cend() ? QString() : s->value(key.toCaseFolded());
+    }
+    // The highest n below `limit` whose section "档案n" is present, or -1.
+    int lastEntryBelow(int limit) const
+    {
+        const QString prefix = PersonalListFile::entrySection(0).chopped(1).toCaseFolded();
+        int last = -1;
+        for (auto s = sections_.cbegin(); s != sections_.cend(); ++s) {
+            if (!s.key().startsWith(prefix))
+                continue;
+            bool ok = false;
+            const int n = s.key().mid(prefix.size()).toInt(&ok);
+            // Only the name the entry is read under: "档案07" is no entry.
+            if (ok && n >= 0 && n < limit && n > last && PersonalListFile::entrySection(n).toCaseFolded() == s.key())
+                last = n;
+        }
+        return last;
+    }
+
+private:
+    QHash<QString, QHash<QString, QString>> sections_;
+};
+
+} // namespace
+
 QString PersonalListFile::read(const QString &section, const QString &key) const
 {
-    const QStringList lines = loadLines(path_);
-    const qsizetype header = findSection(lines, section);
-    if (header < 0)
-        return {};
-    QString k;
-    QString v;
-    for (qsizetype i = header + 1; i < sectionEnd(lines, header); ++i) {
-        if (keyOf(lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
-            return v;
-    }
-    return {};
+    return ParsedList(loadLines(path_)).value(section, key);
+}
+
+QStringList PersonalListFile::indexTexts() const
+{
+    const ParsedList parsed(loadLines(path_));
+    const int stored = qMax(0, platform::textToInt(parsed.value(countSection(), texts().countKey)));
+    const int rows = parsed.lastEntryBelow(stored) + 1;
+    QStringList out;
+    out.reserve(rows);
+    for (int n = 0; n < rows; ++n)
+        out.append(parsed.value(entrySection(n), texts().indexKey));
+    return out;
 }
 
 bool PersonalListFile::write(const QString &section, const QString &key, const QString &value)
@@ -224,7 +282,8 @@ PersonalListWindow::PersonalListWindow(const platform::Seams &seams, const Docum
     auto *indexLabel = place<QLabel>(group, u"标签1", QRect(19, 18, 39, 24), t.indexLabel);
     indexLabel->setStyleSheet(QStringLiteral("color: red;")); // the required field
     indexBox_ = place<QLineEdit>(group, u"编辑索引框", QRect(67, 18, 250, 24));
-    place<QLabel>(group, u"标签4", QRect(19, 48, 47, 24), t.partLabel);
+    auto *partLabel = place<QLabel>(group, u"标签4", QRect(19, 48, 47, 24), t.partLabel);
+    partLabel->setFont(fittingFont(partLabel->font(), t.partLabel, partLabel->width()));
     partBox_ = place<QLineEdit>(group, u"编辑料号框", QRect(67, 57, 250, 24));
 
     group_->hide();
@@ -241,9 +300,10 @@ PersonalListWindow::PersonalListWindow(const platform::Seams &seams, const Docum
 
 void PersonalListWindow::fill()
 {
-    const int n = file_.count();
-    for (int i = 0; i < n; ++i)
-        new QTreeWidgetItem(list_, {file_.indexText(i)});
+    QList<QTreeWidgetItem *> rows;
+    for (const QString &text : file_.indexTexts())
+        rows.append(new QTreeWidgetItem(QStringList{text}));
+    list_->addTopLevelItems(rows);
 }
 
 void PersonalListWindow::setHeight(int height)

@@ -28,6 +28,10 @@ public:
     static QString entrySection(int n) { return QStringLiteral("档案") + QString::number(n); }
 
     int count() const;
+    // The index texts of rows 0 … N-1, from one reading of the file. N is the stored count, but
+    // no more than the entry sections present allow: past the last of them every row would be
+    // empty, and a count of millions would never finish.
+    QStringList indexTexts() const;
     QString indexText(int n) const;
     QString partNumber(int n) const;
     // Stores entry k and sets the count to k + 1.

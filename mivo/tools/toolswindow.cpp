@@ -3,6 +3,7 @@
 #include "mivo/capture/capturepage.h"
 #include "mivo/frame/dragmove.h"
 #include "mivo/frame/layout.h"
+#include "mivo/frame/rowtabs.h"
 #include "platform/desktools.h"
 
 #include <QComboBox>
@@ -35,6 +36,7 @@ struct Texts {
     QString fileGroup = QStringLiteral("文件信息");
     QString browse = QStringLiteral("浏览");
     QString send = QStringLiteral("确定");
+    QString powerFailed = QStringLiteral("系统未能执行“%1”。");
 };
 
 const Texts &texts()
@@ -57,8 +59,8 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
     if (owner)
         setWindowIcon(owner->windowIcon());
 
-    tabs_ = place<QTabWidget>(this, u"工具选择夹", QRect(-1, -2, 148, 180));
-    tabs_->setUsesScrollButtons(true);
+    const QRect tabArea(-1, -2, 148, 180);
+    tabs_ = place<QTabWidget>(this, u"工具选择夹", tabArea);
 
     auto *systemPage = new QWidget;
     tabs_->addTab(systemPage, t.systemPage);
@@ -97,6 +99,8 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
     progress->setValue(50);
     progress->setTextVisible(false);
 
+    RowTabBar::install(tabs_, tabArea, 3);
+
     connect(calc, &QPushButton::clicked, this, [this] { startDeskTool(int(platform::DeskTool::Calculator)); });
     connect(notepad, &QPushButton::clicked, this, [this] { startDeskTool(int(platform::DeskTool::Notepad)); });
     connect(paint, &QPushButton::clicked, this, [this] { startDeskTool(int(platform::DeskTool::Paint)); });
@@ -122,7 +126,8 @@ void ToolsWindow::powerAction()
     if (!value.isValid())
         return;
     // Not forced, and without a question: the clerk chose it on purpose.
-    seams_.power->act(value.toInt());
+    if (!seams_.power->act(value.toInt()))
+        seams_.dialogs->warn(this, texts().powerFailed.arg(powerList_->currentText()));
 }
 
 void ToolsWindow::browse()

@@ -1,9 +1,10 @@
 #include "platform/testing/fakeseams.h"
 
+#include <QFileInfo>
+
 namespace platform::testing {
 
-Answer FakeDialogs::message(QWidget *, const QString &text, const QString &title, Icon icon,
-                            Buttons buttons)
+Answer FakeDialogs::message(QWidget *, const QString &text, const QString &title, Icon icon, Buttons buttons)
 {
     const MessageRecord record{text, title.isEmpty() ? kDefaultMessageTitle : title, icon, buttons};
     messages.append(record);
@@ -37,10 +38,14 @@ QString FakeDialogs::openFileName(QWidget *, const QString &caption, const QStri
     return v;
 }
 
-QString FakeDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                                  const QString &filter)
+QString FakeDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                                  const QString &defaultSuffix)
 {
-    return openFileName(parent, caption, folder, filter);
+    saveSuffixes.append(defaultSuffix);
+    QString name = openFileName(parent, caption, folder, filter);
+    if (!name.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + defaultSuffix;
+    return name;
 }
 
 bool FakeDialogs::printDialog(QPrinter *, QWidget *)

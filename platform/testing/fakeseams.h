@@ -21,14 +21,14 @@ struct MessageRecord {
 
 class FakeDialogs : public Dialogs {
 public:
-    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon,
-                   Buttons buttons) override;
+    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &initial) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder,
-                         const QString &filter) override;
+    // Like the real dialog, gives a queued name without a suffix the default suffix.
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter,
+                         const QString &defaultSuffix) override;
     bool printDialog(QPrinter *printer, QWidget *parent) override;
     int exec(QDialog *dialog) override;
 
@@ -45,6 +45,7 @@ public:
     QList<MessageRecord> messages;
     QStringList inputPrompts;
     QStringList fileCaptions;
+    QStringList saveSuffixes; // the default suffix of every save dialog
     QStringList modalTitles;
     int printDialogs = 0;
     // Runs during every message box, for tests that look at the program while a box is open.
@@ -73,9 +74,10 @@ public:
     bool act(int action) override
     {
         actions.append(action);
-        return true;
+        return result;
     }
     QList<int> actions;
+    bool result = true; // false: the system refuses
 };
 
 class FakeClock : public Clock {
@@ -90,8 +92,12 @@ public:
     QImage grab() override
     {
         ++grabs;
+        if (onGrab)
+            onGrab();
         return image;
     }
+    // Runs at every grab, for tests that look at the program at that moment.
+    std::function<void()> onGrab;
     void setClipboardImage(const QImage &img) override { clipboard = img; }
     QImage clipboardImage() const override { return clipboard; }
     QImage image;

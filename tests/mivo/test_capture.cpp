@@ -42,9 +42,9 @@ int play(CaptureSelection &s, const QString &script)
 }
 
 // A snapshot whose every pixel tells its own place.
-QImage syntheticScreen()
+QImage syntheticScreen(QSize size = kScreen)
 {
-    QImage img(kScreen, QImage::Format_RGB32);
+    QImage img(size, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             img.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 40 + 7));
@@ -88,6 +88,9 @@ private slots:
 
     void windowShowsTheFrozenScreen();
     void doubleClickCopiesTheRegion();
+    void scaledScreenCopiesWhatWasSelected_data();
+    void scaledScreenCopiesWhatWasSelected();
+    void blackOrNullScreenIsNoPicture();
     void rightClickTwiceLeaves();
     void escapeLeavesAtOnce();
     void closeRequestCancelsSelectionFirst();
@@ -284,6 +287,59 @@ void CaptureTest::doubleClickCopiesTheRegion()
     QCOMPARE(copy.size(), QSize(1280 - 1240 + 1, 310 - 270 + 1));
     QCOMPARE(copy.pixel(0, 0), fakes.screen.image.pixel(1240, 270));
     QCOMPARE(copy.pixel(39, 40), fakes.screen.image.pixel(1279, 310));
+}
+
+void CaptureTest::scaledScreenCopiesWhatWasSelected_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("device");
+    QTest::newRow("200 %") << qreal(2) << QSize(1280, 800);
+    QTest::newRow("125 %") << qreal(1.25) << QSize(800, 500);
+    QTest::newRow("150 %") << qreal(1.5) << QSize(960, 600);
+}
+
+void CaptureTest::scaledScreenCopiesWhatWasSelected()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, device);
+    // The screen copy comes in device pixels; the desktop, the window and the pointer count
+    // desktop pixels (640 x 400 here).
+    platform::testing::FakeSeams fakes;
+    fakes.screen.image = syntheticScreen(device);
+    fakes.screen.image.setDevicePixelRatio(ratio);
+    CaptureWindow w(fakes.seams(), std::nullopt);
+    QCOMPARE(w.geometry(), QRect(0, 0, 640, 400));
+    QCOMPARE(w.selection().screen(), QSize(640, 400));
+    w.show();
+
+    // The read-out shows the device pixel under the pointer.
+    mouse(w.canvas(), QEvent::MouseMove, Qt::NoButton, QPoint(300, 200));
+    const auto at = [&](int x, int y) { return QPoint(int(x * ratio), int(y * ratio)); };
+    QCOMPARE(w.readOut()->text(), CaptureSelection::colourText(fakes.screen.image.pixelColor(at(300, 200))));
+
+    // Desktop pixels 100..139 x 40..79 are the device pixels they cover, all of them.
+    drag(w.canvas(), QPoint(100, 40), QPoint(139, 79));
+    doubleClick(w.canvas(), QPoint(120, 60));
+    QVERIFY(w.captured());
+    const QImage copy = fakes.screen.clipboard;
+    QCOMPARE(copy.size(), QSize(int(140 * ratio) - int(100 * ratio), int(80 * ratio) - int(40 * ratio)));
+    QCOMPARE(copy.devicePixelRatio(), qreal(1));
+    QCOMPARE(copy.pixel(0, 0), fakes.screen.image.pixel(at(100, 40)));
+    QCOMPARE(copy.pixel(copy.width() - 1, copy.height() - 1), fakes.screen.image.pixel(at(140, 80) - QPoint(1, 1)));
+}
+
+void CaptureTest::blackOrNullScreenIsNoPicture()
+{
+    QImage black(64, 48, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QVERIFY(!CaptureWindow::isPicture(QImage()));
+    QVERIFY(!CaptureWindow::isPicture(black));
+    QImage transparentBlack(64, 48, QImage::Format_ARGB32);
+    transparentBlack.fill(Qt::transparent);
+    QVERIFY(!CaptureWindow::isPicture(transparentBlack));
+    black.setPixel(63, 47, qRgb(0, 0, 1)); // one dark pixel is a picture: a dark screen is still a screen
+    QVERIFY(CaptureWindow::isPicture(black));
+    QVERIFY(CaptureWindow::isPicture(syntheticScreen()));
 }
 
 void CaptureTest::rightClickTwiceLeaves()

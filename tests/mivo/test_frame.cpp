@@ -3,14 +3,33 @@
 
 #include "mivo/frame/application.h"
 #include "mivo/frame/mainbar.h"
+#include "mivo/frame/rowtabs.h"
 #include "mivo/handbook/handbookwindow.h"
+#include "mivo/handbook/personallist.h"
 #include "mivo/tools/toolswindow.h"
+#include "platform/intranet.h"
+#include "platform/qtseams.h"
 #include "platform/testing/fakeseams.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 using namespace mivo;
 
@@ -31,6 +50,77 @@ struct Fixture {
     Application app;
 };
 
+// Every caption, text and title that some control of the window cannot show in full, and every
+// control that lies over a group box's caption.
+QStringList clipped(QWidget *window)
+{
+    QStringList out;
+    const auto note = [&](QWidget *w, const QString &what) { out << w->objectName() + QStringLiteral(": ") + what; };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->isHidden())
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap() && !label->text().isEmpty()) {
+            if (fm.horizontalAdvance(label->text()) > label->contentsRect().width() - 2 * label->margin())
+                note(w, label->text());
+        } else if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = radio->text();
+            const QRect room = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+            const int lines = qMax(1, radio->height() / fm.height());
+            if (fm.horizontalAdvance(radio->text()) > room.width() * lines)
+                note(w, radio->text());
+        } else if (auto *button = qobject_cast<QPushButton *>(w); button && !button->text().isEmpty()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            if (button->isFlat())
+                option.features |= QStyleOptionButton::Flat;
+            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            if (fm.horizontalAdvance(button->text()) > room.width())
+                note(w, button->text());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (fm.horizontalAdvance(edit->text()) > edit->width() - 8)
+                note(w, edit->text());
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect room =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            for (int i = 0; i < combo->count(); ++i) {
+                if (fm.horizontalAdvance(combo->itemText(i)) > room.width())
+                    note(w, combo->itemText(i));
+            }
+        } else if (auto *group = qobject_cast<QGroupBox *>(w); group && !group->title().isEmpty()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            if (fm.horizontalAdvance(group->title()) > title.width() || title.right() > group->width())
+                note(w, group->title());
+            const QRect onParent = title.translated(group->pos());
+            for (QWidget *sibling : group->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (sibling != group && !sibling->isHidden() && sibling->geometry().intersects(onParent))
+                    note(sibling, QStringLiteral("over \"") + group->title() + u'"');
+            }
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            if (!tabs->tabBar()->isHidden())
+                note(w, QStringLiteral("one row of tabs"));
+        } else if (auto *rows = qobject_cast<RowTabBar *>(w)) {
+            auto *tabs = window->findChild<QTabWidget *>(rows->objectName().chopped(5));
+            for (int i = 0; tabs && i < tabs->count(); ++i) {
+                if (QFontMetrics(rows->captionFont(i)).horizontalAdvance(tabs->tabText(i)) > rows->captionRoom(i) ||
+                    rows->tabRect(i).right() >= rows->width())
+                    note(w, tabs->tabText(i));
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class FrameTest : public QObject {
@@ -45,6 +135,11 @@ private slots:
     void exitAsksAndOnlyOkEnds();
     void helpIsInertAndSettingsDisabled();
     void escClosesTheHandbookButNotTheTools();
+    void windowsFitTheirText();
+    void closingTheBarEnds();
+    void startedProgramsAreReaped();
+    void documentServerIsTheSitesSetting_data();
+    void documentServerIsTheSitesSetting();
 };
 
 void FrameTest::startShowsSplashOverCollapsedBar()
@@ -155,6 +250,15 @@ void FrameTest::handbookAndToolsButtonsCollapseFirst()
     button(bar, QStringLiteral("工具按钮"))->click();
     QCOMPARE(bar->height(), 20);
     QVERIFY(f.app.tools()->isVisible());
+    // Beside the bar too, but below the handbook window rather than exactly over it.
+    QCOMPARE(f.app.tools()->pos(), QPoint(750, f.app.handbook()->frameGeometry().bottom() + 1));
+    QVERIFY(!f.app.tools()->frameGeometry().intersects(f.app.handbook()->frameGeometry()));
+
+    // Where nothing is in the way, beside the bar as always.
+    f.app.handbook()->showMinimized();
+    f.app.tools()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.app.openTools();
     QCOMPARE(f.app.tools()->pos(), QPoint(750, 20));
 }
 
@@ -219,6 +323,118 @@ void FrameTest::escClosesTheHandbookButNotTheTools()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f.app.openHandbook(); // opens afresh
     QVERIFY(f.app.handbook() && f.app.handbook()->isVisible());
+}
+
+void FrameTest::closingTheBarEnds()
+{
+    Fixture f;
+    f.app.start();
+    QPointer<MainBar> bar = f.app.bar();
+    // Alt+F4 or the window manager's close: the exit question, and Cancel keeps the bar.
+    f.fakes.dialogs.answers.push_back(platform::Answer::Cancel);
+    bar->close();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+    QCOMPARE(f.fakes.dialogs.messages[0].text, QStringLiteral("是否决定退出 Mivo？"));
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(f.fakes.quitter.quits, 0);
+
+    QVERIFY(!bar->close()); // OK: the process ends as by the exit command
+    QCoreApplication::processEvents();
+    QVERIFY(!bar);
+    QCOMPARE(f.fakes.quitter.quits, 1);
+    QCOMPARE(f.fakes.quitter.quitCode, 0);
+    QVERIFY(!f.app.tray()->isVisible());
+}
+
+void FrameTest::startedProgramsAreReaped()
+{
+    // A program started by the desktop shell is its child and is reaped when it ends, so that no
+    // zombie stays behind whatever the system's init does. A forked stand-in ends at once.
+    platform::DesktopShell shell;
+    pid_t child = -1;
+    QStringList asked;
+    shell.spawn = [&](const QString &program, const QStringList &arguments) {
+        asked = QStringList{program} + arguments;
+        child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        return qint64(child);
+    };
+    QVERIFY(shell.start(QStringLiteral("dat/mivo"), {}));
+    QCOMPARE(asked, QStringList{QStringLiteral("dat/mivo")});
+    QVERIFY(child > 0);
+    // A zombie still answers kill(pid, 0); a reaped process is gone.
+    QTRY_VERIFY(::kill(child, 0) == -1 && errno == ESRCH);
+
+    shell.spawn = [](const QString &, const QStringList &) { return qint64(-1); };
+    QVERIFY(!shell.start(QStringLiteral("nowhere"), {}));
+}
+
+void FrameTest::documentServerIsTheSitesSetting_data()
+{
+    QTest::addColumn<QString>("file"); // empty: no file
+    QTest::addColumn<QString>("server");
+    const QString fallback = QStringLiteral("http://192.168.1.100");
+    QTest::newRow("no file") << QString() << fallback;
+    QTest::newRow("no key") << QStringLiteral("[intranet]\r\nother=1\r\n") << fallback;
+    QTest::newRow("empty value") << QStringLiteral("[intranet]\r\nserver=\r\n") << fallback;
+    QTest::newRow("scheme and host") << QStringLiteral("[intranet]\r\nserver=http://10.1.2.3\r\n")
+                                     << QStringLiteral("http://10.1.2.3");
+    QTest::newRow("bare host, trailing slash")
+        << QStringLiteral("[Intranet]\r\nServer = docs.factory.lan/\r\n") << QStringLiteral("http://docs.factory.lan");
+    QTest::newRow("https with port") << QStringLiteral("[intranet]\nserver=https://docs:8443\n")
+                                     << QStringLiteral("https://docs:8443");
+    QTest::newRow("with a query: unusable") << QStringLiteral("[intranet]\r\nserver=http://x/?a=1\r\n") << fallback;
+    QTest::newRow("typo: unusable") << QStringLiteral("[intranet]\r\nserver=http://\r\n") << fallback;
+}
+
+void FrameTest::documentServerIsTheSitesSetting()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, server);
+    Fixture f;
+    if (!file.isNull()) {
+        QFile ini(f.dir.filePath(QStringLiteral("intranet.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(file.toUtf8());
+    }
+    QCOMPARE(platform::intranetSettingsPath(f.dir.path()), f.dir.filePath(QStringLiteral("intranet.ini")));
+    QCOMPARE(platform::intranetServer(f.dir.path()), server);
+    f.app.setProgramFolder(f.dir.path());
+    f.app.start();
+    QCOMPARE(f.app.bases().item, server + QStringLiteral("/web/upload/item/"));
+    QCOMPARE(f.app.bases().exploded, server + QStringLiteral("/web/bbs/uploadfile/602/403/"));
+    QCOMPARE(f.app.bases().structure, server + QStringLiteral("/web/bbs/uploadfile/584/403/"));
+}
+
+void FrameTest::windowsFitTheirText()
+{
+    // The desktop font the program sets in main().
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    {
+        Fixture f;
+        f.app.start();
+        f.app.openHandbook();
+        f.app.openTools();
+        f.app.openPersonalList();
+        button(f.app.personalList(), QStringLiteral("超级加档案按钮"))->click(); // the entry fields too
+        for (QWidget *window : {static_cast<QWidget *>(f.app.handbook()), static_cast<QWidget *>(f.app.tools()),
+                                static_cast<QWidget *>(f.app.personalList())}) {
+            QCOMPARE(clipped(window).join(QStringLiteral(" | ")), QString());
+            auto *tabs = window->findChild<QTabWidget *>();
+            for (int page = 1; tabs && page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                QCOMPARE(clipped(window).join(QStringLiteral(" | ")), QString());
+            }
+        }
+        QCOMPARE(f.app.handbook()->size(), QSize(150, 200));
+        QCOMPARE(f.app.tools()->size(), QSize(150, 200));
+    }
+    QApplication::setFont(before);
 }
 
 QTEST_MAIN(FrameTest)

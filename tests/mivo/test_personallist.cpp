@@ -75,6 +75,8 @@ private slots:
     void emptyIndexIsRefused();
     void clearAsksFirst();
     void countSectionKeepsItsTrailingSpace();
+    void countIsClampedToTheEntriesPresent_data();
+    void countIsClampedToTheEntriesPresent();
     void doubleClickOpensTheProductFile();
     void openedFromTheHandbook();
 };
@@ -243,6 +245,48 @@ void PersonalListTest::openedFromTheHandbook()
     QVERIFY(f.app.personalList() && f.app.personalList()->isVisible());
     f.app.handbook()->findChild<QPushButton *>(QStringLiteral("超级档案配置按钮"))->click();
     QCOMPARE(f.app.personalList()->size(), QSize(356, 215)); // the one window, reused
+}
+
+void PersonalListTest::countIsClampedToTheEntriesPresent_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("nextSection"); // where the next entry is stored
+    const QString three = QStringLiteral("[档案0]\r\n索引=a\r\n[档案1]\r\n索引=b\r\n[档案2]\r\n索引=c\r\n");
+    const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("largest count") << QStringLiteral("[记录数 ]\r\n记录数=2147483647\r\n") + three << abc
+                                   << QStringLiteral("档案3");
+    QTest::newRow("count above the entries")
+        << QStringLiteral("[记录数 ]\r\n记录数=5\r\n") + three << abc << QStringLiteral("档案3");
+    QTest::newRow("count below the entries")
+        << QStringLiteral("[记录数 ]\r\n记录数=2\r\n") + three << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+        << QStringLiteral("档案2");
+    // A gap keeps rows and sections in step: the missing entry is an empty row.
+    QTest::newRow("gap") << QStringLiteral("[记录数 ]\r\n记录数=9\r\n[档案0]\r\n索引=a\r\n[档案2]\r\n索引=c\r\n")
+                         << QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")} << QStringLiteral("档案3");
+    QTest::newRow("only oddly named sections")
+        << QStringLiteral("[记录数 ]\r\n记录数=4\r\n[档案01]\r\n索引=x\r\n[档案-1]\r\n索引=y\r\n") << QStringList()
+        << QStringLiteral("档案0");
+    QTest::newRow("negative count") << QStringLiteral("[记录数 ]\r\n记录数=-3\r\n") + three << QStringList()
+                                    << QStringLiteral("档案0");
+    QTest::newRow("first section of a name counts")
+        << QStringLiteral("[记录数 ]\r\n记录数=1\r\n[档案0]\r\n索引=first\r\n索引=again\r\n[档案0]\r\n索引=second\r\n")
+        << QStringList{QStringLiteral("first")} << QStringLiteral("档案1");
+}
+
+void PersonalListTest::countIsClampedToTheEntriesPresent()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, nextSection);
+    Fixture f;
+    f.writeFile(file);
+    f.open();
+    QCOMPARE(f.rows(), rows);
+    f.add(QStringLiteral("new"), QStringLiteral("N-1"));
+    PersonalListFile stored(f.path);
+    QCOMPARE(stored.read(nextSection, QStringLiteral("索引")), QStringLiteral("new"));
+    QCOMPARE(stored.count(), int(rows.size()) + 1);
 }
 
 QTEST_MAIN(PersonalListTest)

@@ -5,8 +5,8 @@
 #include "mivo/capture/capturewindow.h"
 #include "mivo/frame/application.h"
 #include "mivo/frame/mainbar.h"
-#include "platform/desktools.h"
 #include "mivo/tools/toolswindow.h"
+#include "platform/desktools.h"
 #include "platform/files.h"
 #include "platform/testing/fakeseams.h"
 
@@ -111,10 +111,14 @@ private slots:
     void powerNeedsAChoiceAndPassesItsValue();
     void browseChangesNothing();
     void captureLandsOnTheClipboard();
-    void saveAlwaysAppendsBmp_data();
-    void saveAlwaysAppendsBmp();
+    void saveLeavesTheSuffixToTheDialog_data();
+    void saveLeavesTheSuffixToTheDialog();
     void saveWithoutAnyPictureWritesNothing();
-    void cancelledCaptureSavesThePreviousPicture();
+    void cancelledCaptureSavesNothing();
+    void failedSaveIsReported();
+    void failedGrabIsNoPicture_data();
+    void failedGrabIsNoPicture();
+    void ownWindowsAreGoneBeforeTheGrab();
     void editStartsPaint();
 };
 
@@ -157,17 +161,22 @@ void ToolsTest::powerNeedsAChoiceAndPassesItsValue_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("value");
-    QTest::newRow("shut down") << QStringLiteral("系统关闭") << 1;
-    QTest::newRow("restart") << QStringLiteral("系统重启") << 2;
-    QTest::newRow("log off") << QStringLiteral("系统注销") << 3;
-    QTest::newRow("hibernate") << QStringLiteral("系统休眠") << 4;
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("shut down") << QStringLiteral("系统关闭") << 1 << false;
+    QTest::newRow("restart") << QStringLiteral("系统重启") << 2 << false;
+    QTest::newRow("log off") << QStringLiteral("系统注销") << 3 << false;
+    QTest::newRow("hibernate") << QStringLiteral("系统休眠") << 4 << false;
+    QTest::newRow("log off refused") << QStringLiteral("系统注销") << 3 << true;
+    QTest::newRow("hibernate refused") << QStringLiteral("系统休眠") << 4 << true;
 }
 
 void ToolsTest::powerNeedsAChoiceAndPassesItsValue()
 {
     QFETCH(QString, item);
     QFETCH(int, value);
+    QFETCH(bool, refused);
     Fixture f;
+    f.fakes.power.result = !refused;
     auto *list = f.control<QComboBox>(u"关机组合框");
     auto *ok = f.control<QPushButton>(u"确定关机按钮");
     QCOMPARE(ok->text(), QStringLiteral("√"));
@@ -178,7 +187,14 @@ void ToolsTest::powerNeedsAChoiceAndPassesItsValue()
     QVERIFY(ok->isEnabled());
     ok->click();
     QCOMPARE(f.fakes.power.actions, QList<int>{value});
-    QVERIFY(f.fakes.dialogs.messages.isEmpty()); // at once, no question
+    if (!refused) {
+        QVERIFY(f.fakes.dialogs.messages.isEmpty()); // at once, no question
+        return;
+    }
+    // A refusal is said, not swallowed.
+    QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+    QCOMPARE(f.fakes.dialogs.messages[0].text, QStringLiteral("系统未能执行“%1”。").arg(item));
+    QCOMPARE(f.fakes.dialogs.messages[0].icon, platform::Icon::Warning);
 }
 
 void ToolsTest::browseChangesNothing()
@@ -213,15 +229,16 @@ void ToolsTest::captureLandsOnTheClipboard()
     QVERIFY(f.shell.started.isEmpty());
 }
 
-void ToolsTest::saveAlwaysAppendsBmp_data()
+void ToolsTest::saveLeavesTheSuffixToTheDialog_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::newRow("plain name") << QStringLiteral("shot") << QStringLiteral("shot.bmp");
-    QTest::newRow("already .bmp") << QStringLiteral("shot.bmp") << QStringLiteral("shot.bmp.bmp");
+    QTest::newRow("already .bmp") << QStringLiteral("shot.bmp") << QStringLiteral("shot.bmp");
+    QTest::newRow("upper-case suffix") << QStringLiteral("SHOT.BMP") << QStringLiteral("SHOT.BMP");
 }
 
-void ToolsTest::saveAlwaysAppendsBmp()
+void ToolsTest::saveLeavesTheSuffixToTheDialog()
 {
     QFETCH(QString, typed);
     QFETCH(QString, written);
@@ -232,6 +249,9 @@ void ToolsTest::saveAlwaysAppendsBmp()
     f.fakes.dialogs.fileNames.push_back(f.dir.path() + u'/' + typed);
     f.control<QPushButton>(u"抓图确定按钮")->click();
     QCOMPARE(f.fakes.dialogs.fileCaptions, QStringList{QStringLiteral("请选择要保存的位置并输入文件名")});
+    // The dialog adds the suffix itself, so its overwrite question covers the file written.
+    QCOMPARE(f.fakes.dialogs.saveSuffixes, QStringList{QStringLiteral("bmp")});
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{written});
     QByteArray data;
     QVERIFY(platform::readFile(f.dir.path() + u'/' + written, &data));
     QCOMPARE(data, f.window->capturePage()->picture());
@@ -256,25 +276,89 @@ void ToolsTest::saveWithoutAnyPictureWritesNothing()
     QVERIFY(!f.app.bar()->isMinimized());
 }
 
-void ToolsTest::cancelledCaptureSavesThePreviousPicture()
+void ToolsTest::cancelledCaptureSavesNothing()
 {
     Fixture f;
     QList<bool> minimised;
-    f.fakes.dialogs.modalDrivers.push_back(selectAndCopy(QPoint(10, 10), QPoint(30, 30), &minimised, &f));
-    f.control<QPushButton>(u"抓图确定按钮")->click();
-    const QByteArray first = f.window->capturePage()->picture();
     f.control<QRadioButton>(u"是否保存框")->click();
+    f.fakes.dialogs.modalDrivers.push_back(selectAndCopy(QPoint(10, 10), QPoint(30, 30), &minimised, &f));
+    f.fakes.dialogs.fileNames.push_back(f.dir.path() + QStringLiteral("/first"));
+    f.control<QPushButton>(u"抓图确定按钮")->click();
+    QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/first.bmp")));
+
+    // The previous picture does not land under a new name after a cancelled capture.
     f.fakes.dialogs.modalDrivers.push_back(cancelCapture());
     f.fakes.dialogs.fileNames.push_back(f.dir.path() + QStringLiteral("/again"));
     f.control<QPushButton>(u"抓图确定按钮")->click();
-    QByteArray data;
-    QVERIFY(platform::readFile(f.dir.path() + QStringLiteral("/again.bmp"), &data));
-    QCOMPARE(data, first);
+    QCOMPARE(f.fakes.dialogs.fileCaptions.size(), 1);
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*.bmp")}), QStringList{QStringLiteral("first.bmp")});
+    QVERIFY(!f.window->isMinimized());
+}
 
-    // A cancelled save dialog writes nothing.
+void ToolsTest::failedSaveIsReported()
+{
+    Fixture f;
+    QList<bool> minimised;
+    f.control<QRadioButton>(u"是否保存框")->click();
+    f.fakes.dialogs.modalDrivers.push_back(selectAndCopy(QPoint(10, 10), QPoint(30, 30), &minimised, &f));
+    const QString name = f.dir.path() + QStringLiteral("/no such folder/shot.bmp");
+    f.fakes.dialogs.fileNames.push_back(name);
+    f.control<QPushButton>(u"抓图确定按钮")->click();
+    QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+    QCOMPARE(f.fakes.dialogs.messages[0].text, QStringLiteral("无法保存文件：") + QDir::toNativeSeparators(name));
+}
+
+void ToolsTest::failedGrabIsNoPicture_data()
+{
+    QTest::addColumn<QImage>("grabbed");
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<QString>("message");
+    QImage black(640, 480, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString failed = QStringLiteral("无法截取屏幕画面。");
+    const QString x11 = QStringLiteral("屏幕抓图需要 X11 会话：请注销后在登录界面选择 X11（Xorg）会话。");
+    QTest::newRow("null") << QImage() << QStringLiteral("x11") << failed;
+    QTest::newRow("all black") << black << QStringLiteral("x11") << failed;
+    QTest::newRow("black on Wayland") << black << QStringLiteral("wayland") << failed + u'\n' + x11;
+}
+
+void ToolsTest::failedGrabIsNoPicture()
+{
+    QFETCH(QImage, grabbed);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, message);
+    const QByteArray oldType = qgetenv("XDG_SESSION_TYPE");
+    const QByteArray oldDisplay = qgetenv("WAYLAND_DISPLAY");
+    qputenv("XDG_SESSION_TYPE", sessionType.toUtf8());
+    qunsetenv("WAYLAND_DISPLAY");
+    Fixture f;
+    f.control<QRadioButton>(u"是否保存框")->click();
+    f.fakes.screen.image = grabbed;
+    f.fakes.dialogs.fileNames.push_back(f.dir.path() + QStringLiteral("/black"));
+    f.control<QPushButton>(u"抓图确定按钮")->click();
+    qputenv("XDG_SESSION_TYPE", oldType);
+    if (!oldDisplay.isEmpty())
+        qputenv("WAYLAND_DISPLAY", oldDisplay);
+
+    QCOMPARE(f.fakes.screen.grabs, 1);
+    QCOMPARE(f.fakes.dialogs.modalTitles.size(), 1); // the splash only: no capture window
+    QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+    QCOMPARE(f.fakes.dialogs.messages[0].text, message);
+    QVERIFY(f.fakes.dialogs.fileCaptions.isEmpty());
+    QVERIFY(f.fakes.screen.clipboard.isNull());
+    QVERIFY(f.window->isVisible() && !f.window->isMinimized());
+    QVERIFY(f.app.bar()->isVisible() && !f.app.bar()->isMinimized());
+}
+
+void ToolsTest::ownWindowsAreGoneBeforeTheGrab()
+{
+    Fixture f;
+    QList<bool> shown;
+    f.fakes.screen.onGrab = [&] { shown << f.window->isVisible() << f.app.bar()->isVisible(); };
     f.fakes.dialogs.modalDrivers.push_back(cancelCapture());
     f.control<QPushButton>(u"抓图确定按钮")->click();
-    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*.bmp")}).size(), 1);
+    QCOMPARE(shown, QList<bool>({false, false}));
+    QVERIFY(f.window->isVisible() && f.app.bar()->isVisible());
 }
 
 void ToolsTest::editStartsPaint()
