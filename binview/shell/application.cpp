@@ -5,7 +5,6 @@
 #include "binview/maintenance/settings.h"
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
-#include "binview/maintenance/maintenance.h"
 #include "binview/map/overview.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
