@@ -1,5 +1,6 @@
 #include "mivo/frame/application.h"
 #include "platform/qtseams.h"
+#include "platform/text.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     QApplication::setFont(font);
 
     platform::QtDialogs dialogs;
+    if (!platform::requireCodePage(dialogs))
+        return 1;
     platform::DesktopShell shell;
     platform::SystemPower power; // the only place the machine's power control is reachable
     platform::SystemClock clock;

@@ -114,7 +114,9 @@ bool CryptFile::open(Mode mode)
         return false;
     }
     const QFileInfo info(path_);
-    if (!info.exists()) {
+    // An empty file holds nothing to lose: it is what an interrupted first write or a full disk
+    // leaves, and is treated as a missing one.
+    if (!info.exists() || (info.isFile() && info.size() == 0)) {
         if (mode == Mode::Read) {
             status_ = Status::Missing;
             return false;
@@ -171,12 +173,13 @@ bool CryptFile::writeEncrypted()
     sodium_memzero(key.data(), key.size());
     cipher.truncate(static_cast<qsizetype>(cipherSize));
     file.append(cipher);
-    return writeFileAtomic(path_, file);
+    return writeFileAtomic(path_, file, nullptr, FileAccess::Private);
 }
 
 bool CryptFile::existsButUnopenable(const QString &path, const QByteArray &password)
 {
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
         return false;
     CryptFile file(path, password);
     return !file.open(Mode::Read);

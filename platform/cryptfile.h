@@ -7,7 +7,8 @@
 // XChaCha20-Poly1305 ciphertext with its tag; the header is authenticated as associated data.
 // The key is derived from the file password with Argon2id (libsodium's interactive limits) and
 // the file's salt. A file that does not decrypt (wrong password, truncated, tampered, foreign)
-// counts as a file that cannot be opened, in either mode, and is never replaced.
+// counts as a file that cannot be opened, in either mode, and is never replaced; an empty
+// (0-byte) file counts as a missing one. The file and its temporary copies are owner-only.
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +32,8 @@ public:
     CryptFile(const CryptFile &) = delete;
     CryptFile &operator=(const CryptFile &) = delete;
 
-    // Read fails on a missing file; ReadWrite creates an empty encrypted file when it is missing.
+    // Read fails on a missing file; ReadWrite creates an empty encrypted file when it is missing
+    // (or empty).
     bool open(Mode mode);
     bool isOpen() const { return status_ == Status::Open; }
     Status status() const { return status_; }

@@ -12,16 +12,21 @@ namespace {
 constexpr qint64 kEpochJulianDay = 2415019;
 constexpr QDate kEpoch = QDate::fromJulianDay(kEpochJulianDay);
 constexpr qint64 kSecondsPerDay = 86400;
+// 100-01-01 .. 9999-12-31: the years a date text has; anything outside (a damaged or foreign
+// cell may hold any REAL) is no date.
+constexpr double kFirstDay = -657434.0;
+constexpr double kLastDay = 2958466.0;
 
 struct Split {
     QDate date;
     int seconds = 0; // time of day, rounded to the second
 };
 
+// An invalid date for a value outside the range of date texts (NaN and infinities included).
 Split split(double value)
 {
-    if (!std::isfinite(value))
-        value = 0;
+    if (!(value > kFirstDay - 1 && value < kLastDay + 1))
+        return {};
     // Whole days towards zero; the time of day is the absolute fraction (as OLE dates do).
     double whole = std::trunc(value);
     qint64 secs = std::llround(std::fabs(value - whole) * kSecondsPerDay);
@@ -62,6 +67,8 @@ double datePart(double date)
 QString dateToText(double date)
 {
     const Split s = split(date);
+    if (!s.date.isValid() || s.date.year() < 100 || s.date.year() > 9999)
+        return {};
     QString text = QString::number(s.date.year()) + u'年' + QString::number(s.date.month()) + u'月' +
                    QString::number(s.date.day()) + u'日';
     const int h = s.seconds / 3600;

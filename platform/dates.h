@@ -16,6 +16,7 @@ QDateTime dateTimeFromDate(double date);
 double datePart(double date);
 
 // "2008年6月26日", followed by "%d时%d分%d秒", "%d时%d分" or "%d时" when the time is not midnight.
+// A value outside the years 100..9999 (NaN and infinities included) is no date: empty text.
 QString dateToText(double date);
 // The inverse of dateToText; also reads "2008-6-26" and "2008/6/26" with an optional
 // "h:m[:s]" time. Empty or unparsable text gives kMinDate.

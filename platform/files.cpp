@@ -3,29 +3,144 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
-bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error)
+namespace {
+
+constexpr int kTempRandomChars = 6;
+const QString kTempSuffix = QStringLiteral(".tmp");
+
+QString reason(int error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    return qt_error_string(error);
+}
+
+bool fail(QString *error, int code)
+{
+    if (error)
+        *error = reason(code);
+    return false;
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+QString randomChars()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < kTempRandomChars; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]);
+    return out;
+}
+
+// write() may take only part of the data, or be interrupted; anything short of all of it
+// (ENOSPC, EFBIG, EIO, ...) is an error.
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
     }
-    if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    return true;
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd); // makes the rename durable; the data itself is already on disk
+    ::close(fd);
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error, FileAccess access)
+{
+    // A link is followed: the file it points to is replaced, the link stays.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    if (target.isEmpty())
+        return fail(error, ENOENT);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+
+    struct stat old {};
+    const bool exists = ::stat(nativeTarget.constData(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            return fail(error, EISDIR);
+        if (!S_ISREG(old.st_mode))
+            return fail(error, EINVAL);
+        // Also for root, who may write anything: a file marked read-only stays as it is.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(nativeTarget.constData(), W_OK) != 0)
+            return fail(error, EACCES);
     }
-    if (!file.commit()) { // flushes, syncs and renames over the target
-        if (error)
-            *error = file.errorString();
-        return false;
+
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    const mode_t createMode = access == FileAccess::Private || exists ? 0600 : 0666;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = QFile::encodeName(folder + u'/' + targetInfo.fileName() + u'~' + randomChars() + kTempSuffix);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd < 0 && errno != EEXIST)
+            return fail(error, errno);
     }
+    if (fd < 0)
+        return fail(error, EEXIST);
+
+    auto abandon = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(error, code);
+    };
+    if (!writeAll(fd, data.constData(), data.size()))
+        return abandon(errno);
+    if (access == FileAccess::Private) {
+        if (::fchmod(fd, 0600) != 0)
+            return abandon(errno);
+    } else if (exists) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return abandon(errno);
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::geteuid() == 0)
+            (void)::fchown(fd, old.st_uid, old.st_gid); // root keeps the owner; others cannot
+    }
+    // The data must be on disk before the name points at it; a failed sync or close is a
+    // failed write (delayed allocation reports a full disk here).
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return fail(error, code);
+    }
+    if (::rename(temp.constData(), nativeTarget.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temp.constData());
+        return fail(error, code);
+    }
+    syncFolder(QFile::encodeName(folder));
     return true;
 }
 
@@ -59,6 +174,37 @@ bool copyIfAbsent(const QString &src, const QString &dst, QString *error)
     if (QFileInfo::exists(dst))
         return true;
     return copyFileAtomic(src, dst, error);
+}
+
+bool isTempNameOf(const QString &name, const QString &target)
+{
+    const QString base = QFileInfo(target).fileName();
+    if (base.isEmpty() || name.size() != base.size() + 1 + kTempRandomChars + kTempSuffix.size() ||
+        !name.startsWith(base) || name[base.size()] != u'~' || !name.endsWith(kTempSuffix))
+        return false;
+    for (qsizetype i = base.size() + 1; i < base.size() + 1 + kTempRandomChars; ++i) {
+        if (!isAsciiAlnum(name[i]))
+            return false;
+    }
+    return true;
+}
+
+int removeStaleTempFiles(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    int removed = 0;
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!isTempNameOf(name, path))
+            continue;
+        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 bool makeFolder(const QString &path)

@@ -36,17 +36,33 @@ bool headerName(const QString &line, QString *name = nullptr)
     return true;
 }
 
-bool splitKey(const QString &line, QString *key, QString *value)
+// The key of a key line, with its value as stored (trimmed, quotes and escapes still there).
+bool splitKey(const QString &line, QString *key, QString *stored)
 {
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
     *key = trimmed(QStringView(line).left(eq));
-    if (value) {
-        QString v = trimmed(QStringView(line).mid(eq + 1));
-        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        *value = v;
+    if (stored)
+        *stored = trimmed(QStringView(line).mid(eq + 1));
+    return true;
+}
+
+bool wrappedInQuotes(const QString &v)
+{
+    return v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+}
+
+// True when every backslash starts one of the escapes the writer produces: only then can the
+// text be the writer's, and anything else is read as written.
+bool isEscapedText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\')
+            continue;
+        if (i + 1 >= text.size() || (text[i + 1] != u'\\' && text[i + 1] != u'r' && text[i + 1] != u'n'))
+            return false;
+        ++i;
     }
     return true;
 }
@@ -94,6 +110,32 @@ QString unescapeIniValue(const QString &stored)
         out += c;
     }
     return out;
+}
+
+QString encodeIniValue(const QString &value, IniQuote quote)
+{
+    const bool readsBack = !value.contains(u'\r') && !value.contains(u'\n') && !wrappedInQuotes(value) &&
+                           (value.isEmpty() || (!isBlank(value.front()) && !isBlank(value.back())));
+    if (quote == IniQuote::AsNeeded && readsBack)
+        return value;
+    return u'"' + escapeIniValue(value) + u'"';
+}
+
+QString decodeIniValue(const QString &stored)
+{
+    if (!wrappedInQuotes(stored))
+        return stored;
+    const QString inner = stored.mid(1, stored.size() - 2);
+    if (stored.front() == u'"' && isEscapedText(inner))
+        return unescapeIniValue(inner);
+    return inner;
+}
+
+bool IniDocument::isValidName(const QString &section, const QString &key)
+{
+    auto breaks = [](const QString &s) { return s.contains(u'\r') || s.contains(u'\n'); };
+    return !breaks(section) && !section.contains(u']') && !breaks(key) && !key.contains(u'=') &&
+           !trimmed(key).startsWith(u'[');
 }
 
 IniDocument IniDocument::fromText(const QString &text)
@@ -166,7 +208,7 @@ QString IniDocument::value(const QString &section, const QString &key, const QSt
     QString k;
     QString v;
     splitKey(lines_[line], &k, &v);
-    return unescapeIniValue(v);
+    return decodeIniValue(v);
 }
 
 bool IniDocument::hasKey(const QString &section, const QString &key) const
@@ -186,9 +228,11 @@ QStringList IniDocument::sections() const
     return out;
 }
 
-bool IniDocument::setValue(const QString &section, const QString &key, const QString &value)
+bool IniDocument::setValue(const QString &section, const QString &key, const QString &value, IniQuote quote)
 {
-    const QString newLine = trimmed(key) + u'=' + escapeIniValue(value);
+    if (!isValidName(section, key))
+        return false;
+    const QString newLine = trimmed(key) + u'=' + encodeIniValue(value, quote);
     qsizetype header = findSection(section);
     if (header < 0) {
         lines_.append(u'[' + trimmed(section) + u']');
@@ -201,7 +245,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
         QString k;
         QString old;
         splitKey(lines_[line], &k, &old);
-        if (unescapeIniValue(old) == value)
+        if (decodeIniValue(old) == value)
             return false; // writing the same value again leaves the file untouched
         lines_[line] = newLine;
         modified_ = true;
@@ -267,12 +311,14 @@ QString readProfileString(const QString &path, const QString &section, const QSt
     return doc.value(section, key, fallback);
 }
 
-bool writeProfileString(const QString &path, const QString &section, const QString &key,
-                        const QString &value)
+bool writeProfileString(const QString &path, const QString &section, const QString &key, const QString &value,
+                        IniQuote quote)
 {
+    if (!IniDocument::isValidName(section, key))
+        return false;
     IniDocument doc;
     doc.load(path);
-    if (!doc.setValue(section, key, value))
+    if (!doc.setValue(section, key, value, quote))
         return true;
     return doc.save(path);
 }

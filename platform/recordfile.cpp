@@ -124,8 +124,10 @@ bool RecordFile::create(const QString &path, const QStringList &schema, QString 
             *error = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
     }
     close();
-    if (!ok)
+    if (!ok) { // the file did not exist before: nothing of a failed creation is kept
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
     return ok;
 }
 

@@ -21,7 +21,6 @@ namespace binview {
 
 namespace {
 
-const QString kBackupRoot = QStringLiteral("备份");
 const QString kPictureName = QStringLiteral("库位图.jpg");
 const QString kAsk = QStringLiteral("确定备份实时仓库情况?");
 const QString kAskTitle = QStringLiteral("提示");
@@ -39,7 +38,33 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The snapshot being written beside dst, and the side files SQLite may create for it.
+QStringList snapshotWorkFiles(const QString &dst)
+{
+    const QString part = dst + QStringLiteral(".part");
+    return {part, part + QStringLiteral("-journal"), part + QStringLiteral("-wal"), part + QStringLiteral("-shm")};
+}
+
+void removeSnapshotWorkFiles(const QString &dst)
+{
+    for (const QString &file : snapshotWorkFiles(dst)) {
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
+    }
+}
+
 } // namespace
+
+void removeBackupLeftovers(const QString &root)
+{
+    const QStringList days = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &day : days) {
+        const QString copy = root + u'/' + day + u'/' + day + QStringLiteral(".edb");
+        removeSnapshotWorkFiles(copy);
+        platform::removeStaleTempFiles(copy);
+        platform::removeStaleTempFiles(root + u'/' + day + u'/' + kPictureName);
+    }
+}
 
 bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
 {
@@ -52,8 +77,8 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
         return fail(QStringLiteral("文件“%1”不存在").arg(shown(src)));
     // VACUUM INTO writes a fresh, complete database from one read transaction; it is written
     // beside the target and then moved over it, so a failed backup never leaves half a copy.
-    const QString part = dst + QStringLiteral(".part");
-    QFile::remove(part);
+    const QString part = snapshotWorkFiles(dst).first();
+    removeSnapshotWorkFiles(dst);
     const QString connection = QStringLiteral("backup-snapshot-%1").arg(snapshotCounter.fetchAndAddRelaxed(1));
     QString why;
     {
@@ -75,7 +100,7 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
     QSqlDatabase::removeDatabase(connection);
     if (why.isEmpty() && !platform::copyFileAtomic(part, dst, &why) && why.isEmpty())
         why = QStringLiteral("写入失败");
-    QFile::remove(part);
+    removeSnapshotWorkFiles(dst);
     return why.isEmpty() ? true : fail(why);
 }
 

@@ -26,6 +26,7 @@ const QString kOn = QStringLiteral("真");
 const QString kOff = QStringLiteral("假");
 const QString kStored = QStringLiteral("设置成功");
 const QString kReminderTitle = QStringLiteral("Halvex提醒");
+const QString kNotStored = QStringLiteral("设置未保存：无法写入“%1”（%2）。");
 const QString kAutostartFailed = QStringLiteral("无法设置开机自动启动：%1");
 const QString kGeneralGroup = QStringLiteral("常规选项");
 const QString kAutostartText = QStringLiteral("随开机自动启动");
@@ -50,23 +51,60 @@ QString autostartFolder()
     return config + QStringLiteral("/autostart");
 }
 
-// Desktop entry values escape backslashes; Exec quotes the path so spaces survive.
+// A desktop entry's string values escape backslashes, line breaks, tabs and blanks at the
+// ends (a reader trims them).
+QString entryString(const QString &value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u' ' && (i == 0 || i == value.size() - 1))
+            out += QStringLiteral("\\s");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Exec holds the program as one quoted argument: inside the quotes '"', '`', '$' and '\' are
+// escaped with a backslash, "%" is doubled (it starts field codes), and the result is then
+// escaped as any string value, so a backslash in the path ends up as four.
+QString execArgument(const QString &program)
+{
+    QString quoted;
+    for (QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        else if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    return entryString(u'"' + quoted + u'"');
+}
+
+} // namespace
+
 QString desktopEntry(const QString &program)
 {
-    QString quoted = program;
-    quoted.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'"', QStringLiteral("\\\""))
-        .replace(u'`', QStringLiteral("\\`"))
-        .replace(u'$', QStringLiteral("\\$"));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=仓库库位管理系统\n"
-                          "Exec=\"%1\"\n"
+                          "Exec=%1\n"
                           "Path=%2\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quoted, QFileInfo(program).absolutePath());
+        .arg(execArgument(program), entryString(QFileInfo(program).absolutePath()));
 }
+
+namespace {
 
 // The edit box holds at most 100 characters, typed or pasted.
 void limitLength(QPlainTextEdit *edit)
@@ -130,19 +168,24 @@ void storeSettings(Application &app)
     if (!panel)
         return;
     const QString file = app.path(kSettingsFile);
-    platform::writeProfileString(file, kReminderSection, kReminderOnKey, panel->reminderBox->isChecked() ? kOn : kOff);
-    // Line breaks are stored escaped on the value's one line; the quotes keep blanks and quotes
-    // at its ends, which a profile read would strip. Either way the reminder comes back whole.
-    const bool stored = platform::writeProfileString(file, kReminderSection, kReminderTextKey,
-                                                     u'"' + panel->reminderText->toPlainText() + u'"');
+    // Both values in one replacement of the file. The reminder is stored quoted and escaped, as
+    // it always has been: its line breaks, blanks and quotes come back whole.
+    platform::IniDocument doc;
+    doc.load(file);
+    doc.setValue(kReminderSection, kReminderOnKey, panel->reminderBox->isChecked() ? kOn : kOff);
+    doc.setValue(kReminderSection, kReminderTextKey, panel->reminderText->toPlainText(), platform::IniQuote::Always);
+    QString why;
+    const bool stored = doc.save(file, &why);
     const bool wantAutostart = panel->autostartBox->isChecked();
     if (wantAutostart != autostartRegistered()) {
-        QString why;
-        if (!setAutostart(wantAutostart, QCoreApplication::applicationFilePath(), &why))
-            app.seams().dialogs->warn(window, kAutostartFailed.arg(why));
+        QString reason;
+        if (!setAutostart(wantAutostart, QCoreApplication::applicationFilePath(), &reason))
+            app.seams().dialogs->warn(window, kAutostartFailed.arg(reason));
     }
     if (stored)
         app.seams().dialogs->message(window, kStored, {}, platform::Icon::None, platform::Buttons::Ok);
+    else
+        app.seams().dialogs->warn(window, kNotStored.arg(QDir::toNativeSeparators(file), why));
 }
 
 void showStartupReminder(Application &app)

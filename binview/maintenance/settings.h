@@ -23,6 +23,9 @@ void storeSettings(Application &app);
 void setAutostartFolder(const QString &folder);
 QString autostartEntryPath();
 bool autostartRegistered();
+// The entry's text: Exec and Path escaped so that any folder name (blanks, "%", quotes,
+// backslashes) reads back as the same program.
+QString desktopEntry(const QString &program);
 // Writes or removes the entry that starts program at log-in.
 bool setAutostart(bool on, const QString &program, QString *error = nullptr);
 

@@ -77,7 +77,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
             ++result.binsWritten;
     }
     if (table.isModified()) {
-        result.ok = table.save(tablePath);
+        result.ok = table.save(tablePath, &result.error);
         result.fileWritten = result.ok;
     }
     return result;

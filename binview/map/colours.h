@@ -36,7 +36,8 @@ struct ColourPassResult {
     int rows = 0;
     int binsWritten = 0; // sections whose word changed
     bool fileWritten = false;
-    bool ok = true;      // false when the table could not be replaced
+    bool ok = true; // false when the table could not be replaced
+    QString error;  // the system's reason, when not ok
 };
 
 // Writes the word of every bin that has a row; bins without rows keep their word. The table is

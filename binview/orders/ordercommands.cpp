@@ -102,7 +102,7 @@ QWidget *messageParent(Application &app)
 
 void greenBin(Application &app, const QString &bin)
 {
-    platform::writeProfileString(app.colourTablePath(), bin, kColourKey, kGreen);
+    app.setColourWord(bin, kGreen);
 }
 
 void openLiveStoreForQueries(Application &app)

@@ -302,7 +302,7 @@ void OrderDetailsDialog::save()
     }
     // The bin the record leaves is green until the refresh recolours it from its other records.
     if (changeBin_->isChecked())
-        platform::writeProfileString(app_.colourTablePath(), windowBin_, kColourKey, kGreen);
+        app_.setColourWord(windowBin_, kGreen);
     const OrderRecord *r = locateShown();
     if (MainWindow *window = app_.mainWindow(); window && r)
         rewriteSelectedRow(*window, currentRecordRow(store));
@@ -327,7 +327,7 @@ void OrderDetailsDialog::deleteShown()
         return;
     }
     shownId_ = 0;
-    platform::writeProfileString(app_.colourTablePath(), windowBin_, kColourKey, kGreen);
+    app_.setColourWord(windowBin_, kGreen);
     accept();
     app_.fullRefresh();
 }

@@ -1,12 +1,15 @@
 #include "binview/shell/application.h"
 
+#include "binview/maintenance/backup.h"
+#include "binview/maintenance/maintenance.h"
+#include "binview/maintenance/settings.h"
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
-#include "binview/maintenance/maintenance.h"
 #include "binview/map/overview.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/users/accounts.h"
 #include "binview/users/login.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -20,6 +23,8 @@ namespace binview {
 namespace {
 const QString kStoreFile = QStringLiteral("库位数据.edb");
 const QString kColourFile = QStringLiteral("clor.ini");
+const QString kMapPictureFile = QStringLiteral("pic/pic.jpeg");
+const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
 } // namespace
 
 Application::Application(const platform::Seams &seams, const QString &runDir, QObject *parent)
@@ -52,8 +57,18 @@ QString Application::colourTablePath() const
     return path(kColourFile);
 }
 
+void Application::removeLeftovers()
+{
+    // Only the temporary names of the program's own writes, beside its own files.
+    for (const QString &file :
+         {storePath(), colourTablePath(), path(kSettingsFile), path(accounts::kFileName), path(kMapPictureFile)})
+        platform::removeStaleTempFiles(file);
+    removeBackupLeftovers(path(kBackupRoot));
+}
+
 void Application::layOutLiveFiles()
 {
+    removeLeftovers();
     // Live data is created from the templates only when it is absent; nothing here ever
     // replaces an existing file.
     if (!QFileInfo::exists(storePath())) {
@@ -128,7 +143,27 @@ void Application::colourPass()
 {
     if (mainWindow_)
         state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
-    binview::colourPass(queryView_, state_.nowStamp, colourTablePath());
+    const ColourPassResult result = binview::colourPass(queryView_, state_.nowStamp, colourTablePath());
+    if (!result.ok)
+        colourTableNotWritten(result.error);
+}
+
+void Application::setColourWord(const QString &bin, const QString &word)
+{
+    platform::IniDocument table;
+    table.load(colourTablePath());
+    table.setValue(bin, kColourKey, word);
+    QString why;
+    if (!table.save(colourTablePath(), &why))
+        colourTableNotWritten(why);
+}
+
+void Application::colourTableNotWritten(const QString &why)
+{
+    if (colourTableFailureShown_)
+        return;
+    colourTableFailureShown_ = true;
+    seams_.dialogs->warn(mainWindow_, kColourTableNotWritten.arg(QDir::toNativeSeparators(colourTablePath()), why));
 }
 
 void Application::paintZone(QChar zone)

@@ -21,7 +21,8 @@ public:
 
     // Lays out missing live files and opens the first window (the login).
     void startProgram();
-    // Creates the live store and colour table from the templates when they are absent.
+    // Removes what interrupted writes and failed backups left behind, then creates the live
+    // store and colour table from the templates when they are absent.
     void layOutLiveFiles();
     // The date part of the today date box as date text; needs the main window.
     QString todayDateText() const;
@@ -32,6 +33,8 @@ public:
 
     // The steps the refresh sequences and the navigation commands are made of.
     void colourPass();
+    // Sets one bin's colour word in the colour table (reported like the colour pass's writes).
+    void setColourWord(const QString &bin, const QString &word);
     void paintZone(QChar zone);
     void overviewStatistics();
     void zoneOrderTexts();
@@ -52,6 +55,9 @@ public:
     QString colourTablePath() const;
 
 private:
+    void removeLeftovers();
+    // Says once per run that the colour table cannot be written, so the map may be stale.
+    void colourTableNotWritten(const QString &why);
 
     platform::Seams seams_;
     QString runDir_;
@@ -59,6 +65,7 @@ private:
     OrderStore store_;
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
+    bool colourTableFailureShown_ = false;
 };
 
 } // namespace binview

@@ -1,5 +1,6 @@
 #include "binview/shell/application.h"
 #include "platform/qtseams.h"
+#include "platform/text.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("binview"));
 
     platform::QtDialogs dialogs;
+    if (!platform::requireCodePage(dialogs))
+        return 1;
     platform::DesktopShell shell;
     platform::SystemPower power; // the only place the machine's power control is reachable
     platform::SystemClock clock;

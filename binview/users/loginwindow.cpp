@@ -17,6 +17,7 @@ namespace binview {
 const QString kDefaultPasswordReminder =
     QStringLiteral("你正在使用默认口令登录。为了安全，请尽快通过菜单“系统登陆”中的“修改口令”更改你的口令！");
 const QString kDefaultPasswordReminderTitle = QStringLiteral("提示");
+const QString kRememberNotStored = QStringLiteral("无法写入用户文件“%1”：“记住密码”的选择没有保存。");
 
 namespace {
 namespace text {
@@ -158,12 +159,16 @@ void LoginWindow::login()
     }
 
     state.loggedInUser = user;
-    store.writeValue(user, accounts::kRememberKey, remember_->isChecked() ? accounts::kTrue : accounts::kFalse);
+    const bool remembered =
+        store.writeValue(user, accounts::kRememberKey, remember_->isChecked() ? accounts::kTrue : accounts::kFalse);
     loggedIn_ = true;
     Application &app = app_;
     if (!app.mainWindow())
         app.openMainWindow();
     done(Accepted);
+    // The login itself stands; only the choice could not be kept (a full disk, a read-only file).
+    if (!remembered)
+        app.seams().dialogs->warn(app.mainWindow(), kRememberNotStored.arg(QDir::toNativeSeparators(store.path())));
     if (stored == accounts::defaultDigest())
         app.seams().dialogs->message(app.mainWindow(), kDefaultPasswordReminder, kDefaultPasswordReminderTitle,
                                      platform::Icon::Information, platform::Buttons::Ok);

@@ -17,6 +17,11 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace binview;
 
 namespace {
@@ -210,6 +215,33 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.size(), 2);
         QVERIFY(f.fakes.dialogs.messages.last().text.contains(QStringLiteral("无法复制订单数据")));
         QVERIFY(!QFileInfo::exists(app.storePath())); // the copy never creates the store
+    }
+
+    void fullDiskLeavesTheOldCopyAndNothingElse()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        for (int i = 0; i < 50; ++i)
+            addTwo(app.store());
+        const QString folder = f.run.path(QStringLiteral("备份/2008年6月26日"));
+        const QString copy = folder + QStringLiteral("/2008年6月26日.edb");
+        QVERIFY(platform::makeFolder(folder));
+        QVERIFY(platform::writeFileAtomic(copy, "an earlier backup"));
+        // A child whose file size limit stands in for a full disk: writes past 4 KiB fail.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(3);
+            ::_exit(copyStoreSnapshot(app.storePath(), copy) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QCOMPARE(fileBytes(copy), QByteArray("an earlier backup"));
+        QCOMPARE(listing(folder), QStringList{QStringLiteral("2008年6月26日.edb")});
     }
 
     void copyIsConsistentWhileAWriteIsPending()

@@ -43,6 +43,63 @@ QByteArray bytes(const QString &path)
 
 } // namespace
 
+namespace {
+
+// The string-value escapes of a desktop entry; "<bad>" for an escape that does not exist.
+QString unescapeString(const QString &value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\') {
+            out += value[i];
+            continue;
+        }
+        const QChar n = i + 1 < value.size() ? value[++i] : QChar();
+        if (n == u's')
+            out += u' ';
+        else if (n == u'n')
+            out += u'\n';
+        else if (n == u't')
+            out += u'\t';
+        else if (n == u'r')
+            out += u'\r';
+        else if (n == u'\\')
+            out += u'\\';
+        else
+            return QStringLiteral("<bad>");
+    }
+    return out;
+}
+
+// The one argument of an Exec value that must be a single double-quoted argument: inside it '"',
+// '`', '$' and '\' come escaped, "%%" is a percent sign and any other "%" a field code.
+QString execProgram(const QString &exec)
+{
+    if (exec.size() < 2 || exec.front() != u'"' || exec.back() != u'"')
+        return QStringLiteral("<not one quoted argument>");
+    QString out;
+    for (qsizetype i = 1; i + 1 < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (c == u'\\') {
+            const QChar n = exec[++i];
+            if (n != u'"' && n != u'`' && n != u'$' && n != u'\\')
+                return QStringLiteral("<bad escape>");
+            out += n;
+        } else if (c == u'"' || c == u'`' || c == u'$') {
+            return QStringLiteral("<unescaped>");
+        } else if (c == u'%') {
+            if (exec[++i] != u'%')
+                return QStringLiteral("<field code>");
+            out += u'%';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 class TestSettings : public QObject {
     Q_OBJECT
 private:
@@ -196,13 +253,44 @@ private Q_SLOTS:
         QVERIFY(edit->toPlainText().startsWith(QStringLiteral("粘贴字")));
     }
 
-    void failedWriteShowsNothing()
+    void failedWriteIsReported()
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
         QVERIFY(platform::makeFolder(f.run.path(QStringLiteral("set.ini/x")))); // a folder in its place
         pressSet(app.mainWindow());
-        QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        const auto &m = f.fakes.dialogs.messages.first();
+        QVERIFY2(m.text.startsWith(QStringLiteral("设置未保存")), qPrintable(m.text));
+        QVERIFY(m.text.contains(QStringLiteral("set.ini")));
+        QCOMPARE(m.icon, platform::Icon::Warning);
+    }
+
+    void desktopEntryEscaping_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("plain") << "/opt/binview/binview";
+        QTest::newRow("spaces") << "/home/张 三/仓 库/binview";
+        QTest::newRow("percent") << "/srv/100%/%f/binview";
+        QTest::newRow("quotes") << "/srv/say \"hi\" 'x'/binview";
+        QTest::newRow("backslash") << "/srv/a\\b\\/binview";
+        QTest::newRow("shell characters") << "/srv/$HOME`id`;&|<>/binview";
+        QTest::newRow("tab and leading blank") << " /srv/a\tb/binview";
+    }
+    void desktopEntryEscaping()
+    {
+        QFETCH(QString, program);
+        QString exec;
+        QString path;
+        for (const QString &line : desktopEntry(program).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("Exec=")))
+                exec = line.mid(5);
+            else if (line.startsWith(QStringLiteral("Path=")))
+                path = line.mid(5);
+        }
+        // Read back as a launcher does: string escapes first, then the quoted argument.
+        QCOMPARE(execProgram(unescapeString(exec)), program);
+        QCOMPARE(unescapeString(path), QFileInfo(program).absolutePath());
     }
 
     void autostartEntry()

@@ -1,9 +1,12 @@
 // Text-to-number, number formats and date text, both ways.
 
 #include "platform/dates.h"
+#include "platform/testing/fakeseams.h"
 #include "platform/text.h"
 
 #include <QTest>
+
+#include <limits>
 
 class TestConversions : public QObject {
     Q_OBJECT
@@ -70,6 +73,43 @@ private Q_SLOTS:
         QCOMPARE(platform::textToDate(text), value);
         QCOMPARE(platform::dateTimeFromDate(value), moment);
         QCOMPARE(platform::dateRoundTrip(value), platform::textToDate(platform::dateToText(value)));
+    }
+
+    void datesOutOfRange_data()
+    {
+        // A date cell of a foreign or damaged store may hold any REAL.
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("huge") << 7.9e165 << "";
+        QTest::newRow("huge negative") << -1e300 << "";
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "";
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "";
+        QTest::newRow("year 10000") << 2958466.0 << "";
+        QTest::newRow("year 99") << -657435.0 << "";
+        QTest::newRow("last day") << 2958465.5 << QStringLiteral("9999年12月31日12时");
+        QTest::newRow("first day") << platform::kMinDate << QStringLiteral("100年1月1日");
+    }
+    void datesOutOfRange()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(platform::dateToText(value), text);
+        QCOMPARE(platform::dateRoundTrip(value), platform::textToDate(text));
+    }
+
+    void codePageIsRequired()
+    {
+        platform::testing::FakeDialogs dialogs;
+        QVERIFY(platform::codePageAvailable());
+        QVERIFY(platform::requireCodePage(dialogs));
+        QVERIFY(dialogs.messages.isEmpty());
+        // A codec this Qt lacks stands in for a Qt without GB18030.
+        QVERIFY(!platform::codePageAvailable("NoSuchCodec-42"));
+        QVERIFY(!platform::requireCodePage(dialogs, "NoSuchCodec-42"));
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().text.contains(QStringLiteral("NoSuchCodec-42")));
+        QCOMPARE(dialogs.messages.first().icon, platform::Icon::Critical);
     }
 
     void dateValues()

@@ -1,15 +1,24 @@
 #include "platform/cryptfile.h"
 #include "platform/files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using platform::CryptFile;
 
 namespace {
 const QByteArray kPassword = QByteArrayLiteral("kaMilu7");
 const QByteArray kPlain = QByteArrayLiteral("[分类信息]\r\n仓库管理员=真\r\n");
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -80,7 +89,6 @@ private slots:
         QTest::newRow("truncated") << "truncate";
         QTest::newRow("flipped byte in the text") << "flip-body";
         QTest::newRow("flipped byte in the header") << "flip-header";
-        QTest::newRow("empty file") << "empty";
         QTest::newRow("plain text file") << "plain";
         QTest::newRow("other format version") << "version";
     }
@@ -100,8 +108,6 @@ private slots:
             bytes[bytes.size() - 20] = static_cast<char>(bytes[bytes.size() - 20] ^ 0x01);
         else if (damage == u"flip-header")
             bytes[10] = static_cast<char>(bytes[10] ^ 0x80);
-        else if (damage == u"empty")
-            bytes.clear();
         else if (damage == u"plain")
             bytes = kPlain;
         else if (damage == u"version")
@@ -119,6 +125,36 @@ private slots:
         writer.setText(QByteArrayLiteral("[x]\r\n"));
         QVERIFY(!writer.save());
         QCOMPARE(fileBytes(path), bytes);
+    }
+
+    void emptyFileCountsAsMissing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ups.dat"));
+        QVERIFY(platform::writeFileAtomic(path, QByteArray()));
+        QVERIFY(!CryptFile::existsButUnopenable(path, kPassword));
+        CryptFile reader(path, kPassword);
+        QVERIFY(!reader.open(CryptFile::Mode::Read));
+        QCOMPARE(reader.status(), CryptFile::Status::Missing);
+        QVERIFY(writePlain(path, kPlain));
+        CryptFile again(path, kPassword);
+        QVERIFY(again.open(CryptFile::Mode::Read));
+        QCOMPARE(again.text(), kPlain);
+    }
+
+    void fileIsOwnerOnly()
+    {
+        // Created 0600 and kept so on every rewrite, even when it was opened up in between; no
+        // temporary copy is left that others could read.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ups.dat"));
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(writePlain(path, kPlain));
+        QCOMPARE(modeOf(path), 0600);
+        QVERIFY(QFile::setPermissions(path, ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(writePlain(path, kPlain + "x=1\r\n"));
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ups.dat")});
     }
 
     void folderInPlaceOfFileIsUnreadable()

@@ -25,12 +25,40 @@ private Q_SLOTS:
         QTest::newRow("LF and CR line ends, trimmed value") << t << " B2 " << QStringLiteral("颜色") << QStringLiteral("蓝色");
         QTest::newRow("missing section") << t << "C1" << QStringLiteral("颜色") << QString();
         QTest::newRow("missing key") << t << "A1" << QStringLiteral("值") << QString();
-        QTest::newRow("key case") << QStringLiteral("[s]\r\nKey=v\r\n") << "S" << "KEY" << "v";
-        QTest::newRow("quotes stripped once") << QStringLiteral("[s]\r\nk=\"\"v\"\"\r\n") << "s" << "k" << "\"v\"";
-        QTest::newRow("unmatched quote kept") << QStringLiteral("[s]\r\nk='v\"\r\n") << "s" << "k" << "'v\"";
-        QTest::newRow("line without = is no key") << QStringLiteral("[s]\r\nk\r\nk=2\r\n") << "s" << "k" << "2";
-        QTest::newRow("keys before any section are unreachable") << QStringLiteral("k=1\r\n[s]\r\n") << "s" << "k" << "";
-        QTest::newRow("escaped line break") << QStringLiteral("[s]\r\nk=a\\r\\nb\\\\c\\d\r\n") << "s" << "k" << "a\r\nb\\c\\d";
+        QTest::newRow("key case") << QStringLiteral("[s]\r\nKey=v\r\n") << "S"
+                                  << "KEY"
+                                  << "v";
+        QTest::newRow("quotes stripped once") << QStringLiteral("[s]\r\nk=\"\"v\"\"\r\n") << "s"
+                                              << "k"
+                                              << "\"v\"";
+        QTest::newRow("unmatched quote kept") << QStringLiteral("[s]\r\nk='v\"\r\n") << "s"
+                                              << "k"
+                                              << "'v\"";
+        QTest::newRow("line without = is no key") << QStringLiteral("[s]\r\nk\r\nk=2\r\n") << "s"
+                                                  << "k"
+                                                  << "2";
+        QTest::newRow("keys before any section are unreachable") << QStringLiteral("k=1\r\n[s]\r\n") << "s"
+                                                                 << "k"
+                                                                 << "";
+        // Only a double-quoted value in the writer's escaped form is unescaped.
+        QTest::newRow("escaped, quoted") << QStringLiteral("[s]\r\nk=\"a\\r\\nb\\\\c\"\r\n") << "s"
+                                         << "k"
+                                         << "a\r\nb\\c";
+        QTest::newRow("stored reminder") << QStringLiteral("[提醒]\r\n提醒内容=\"第一行\\r\\n 第二行 \"\r\n") << "提醒"
+                                         << "提醒内容"
+                                         << "第一行\r\n 第二行 ";
+        QTest::newRow("hand-written path") << QStringLiteral("[s]\r\nk=C:\\new\\table\r\n") << "s"
+                                           << "k"
+                                           << "C:\\new\\table";
+        QTest::newRow("unquoted escapes are literal") << QStringLiteral("[s]\r\nk=a\\r\\nb\\\\c\r\n") << "s"
+                                                      << "k"
+                                                      << "a\\r\\nb\\\\c";
+        QTest::newRow("quoted, not escaped form") << QStringLiteral("[s]\r\nk=\"C:\\new\\Program\"\r\n") << "s"
+                                                  << "k"
+                                                  << "C:\\new\\Program";
+        QTest::newRow("single quotes are literal") << QStringLiteral("[s]\r\nk='a\\nb'\r\n") << "s"
+                                                   << "k"
+                                                   << "a\\nb";
     }
     void read()
     {
@@ -51,10 +79,42 @@ private Q_SLOTS:
                                           << "[A1]\r\nx=1\r\nk=new\r\ny=2\r\n";
         QTest::newRow("new key at the end of its section") << "[A1]\r\nx=1\r\n\r\n[B1]\r\nk=2\r\n" << "A1" << "v"
                                                            << "[A1]\r\nx=1\r\nk=v\r\n\r\n[B1]\r\nk=2\r\n";
-        QTest::newRow("new section at the end") << "[A1]\nk=1" << "B1" << "v" << "[A1]\r\nk=1\r\n[B1]\r\nk=v\r\n";
-        QTest::newRow("empty file") << "" << "B1" << "v" << "[B1]\r\nk=v\r\n";
-        QTest::newRow("value with line breaks stays on one line")
-            << "" << "s" << "a\nb=c\r\n[x]" << "[s]\r\nk=a\\nb=c\\r\\n[x]\r\n";
+        QTest::newRow("new section at the end") << "[A1]\nk=1"
+                                                << "B1"
+                                                << "v"
+                                                << "[A1]\r\nk=1\r\n[B1]\r\nk=v\r\n";
+        QTest::newRow("empty file") << ""
+                                    << "B1"
+                                    << "v"
+                                    << "[B1]\r\nk=v\r\n";
+        QTest::newRow("value with line breaks stays on one line") << ""
+                                                                  << "s"
+                                                                  << "a\nb=c\r\n[x]"
+                                                                  << "[s]\r\nk=\"a\\nb=c\\r\\n[x]\"\r\n";
+        QTest::newRow("backslashes stored as they are") << ""
+                                                        << "s"
+                                                        << "C:\\new"
+                                                        << "[s]\r\nk=C:\\new\r\n";
+        QTest::newRow("blanks at the ends") << ""
+                                            << "s"
+                                            << " a\\n "
+                                            << "[s]\r\nk=\" a\\\\n \"\r\n";
+        QTest::newRow("value in quotes") << ""
+                                         << "s"
+                                         << "\"q\""
+                                         << "[s]\r\nk=\"\"q\"\"\r\n";
+        QTest::newRow("value in single quotes") << ""
+                                                << "s"
+                                                << "'q'"
+                                                << "[s]\r\nk=\"'q'\"\r\n";
+        QTest::newRow("one quote") << ""
+                                   << "s"
+                                   << "\""
+                                   << "[s]\r\nk=\"\r\n";
+        QTest::newRow("empty value") << ""
+                                     << "s"
+                                     << ""
+                                     << "[s]\r\nk=\r\n";
     }
     void write()
     {
@@ -66,6 +126,62 @@ private Q_SLOTS:
         QVERIFY(doc.setValue(section, QStringLiteral("k"), value));
         QCOMPARE(doc.text(), after);
         QCOMPARE(IniDocument::fromText(doc.text()).value(section, QStringLiteral("k")), value);
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const char *v : {"", "x", "C:\\new", "\\", "\\\\", "a\\r\\n", "\"", "\"\"", "'a'", " ", "\t", "a\nb",
+                              "\r\n\r", "\"a\\nb\"", "\" x", "=[]", "a\\"})
+            QTest::newRow(v) << QString::fromUtf8(v);
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, value);
+        for (platform::IniQuote quote : {platform::IniQuote::AsNeeded, platform::IniQuote::Always}) {
+            IniDocument doc;
+            QVERIFY(doc.setValue(QStringLiteral("s"), QStringLiteral("k"), value, quote));
+            QCOMPARE(doc.text().count(u'\n'), 2);
+            QCOMPARE(IniDocument::fromText(doc.text()).value(QStringLiteral("s"), QStringLiteral("k")), value);
+        }
+    }
+
+    void namesThatWouldChangeTheStructureAreRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("LF in section") << "a\n[b"
+                                       << "k";
+        QTest::newRow("CR in section") << "a\rk=v"
+                                       << "k";
+        QTest::newRow("] in section") << "a]x"
+                                      << "k";
+        QTest::newRow("LF in key") << "s"
+                                   << "k\n[x]";
+        QTest::newRow("CR in key") << "s"
+                                   << "k\r";
+        QTest::newRow("= in key") << "s"
+                                  << "a=b";
+        QTest::newRow("[ starting a key") << "s"
+                                          << " [x]";
+    }
+    void namesThatWouldChangeTheStructureAreRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        const QString before = QStringLiteral("[s]\r\nk=1\r\n");
+        IniDocument doc = IniDocument::fromText(before);
+        QVERIFY(!doc.setValue(section, key, QStringLiteral("v")));
+        QVERIFY(!doc.isModified());
+        QCOMPARE(doc.text(), before);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.ini"));
+        QVERIFY(platform::writeFileAtomic(path, platform::toCodePage(before)));
+        QVERIFY(!platform::writeProfileString(path, section, key, QStringLiteral("v")));
+        QByteArray bytes;
+        QVERIFY(platform::readFile(path, &bytes));
+        QCOMPARE(bytes, platform::toCodePage(before));
     }
 
     void fileWrites()

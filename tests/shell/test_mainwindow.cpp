@@ -11,6 +11,9 @@
 #include "support/testenv.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPieSeries>
@@ -20,6 +23,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace binview;
 
@@ -324,6 +329,69 @@ private:
                 return i;
         }
         return -1;
+    }
+
+    void unwritableColourTableIsReportedOnce_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder in its place") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void unwritableColourTableIsReportedOnce()
+    {
+        QFETCH(bool, folder);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        const QString table = app.colourTablePath();
+        if (folder) {
+            QVERIFY(QFile::remove(table));
+            QVERIFY(platform::makeFolder(table + QStringLiteral("/x")));
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(table).constData(), 0444) == 0);
+        }
+        testenv::addOrder(app.store(), QStringLiteral("SO-1"), QStringLiteral("A1"), QStringLiteral("M1"), 5,
+                          day(kToday), day(kToday.addDays(2)));
+        app.mapRefresh();
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        const auto &m = f.fakes.dialogs.messages.first();
+        QVERIFY2(m.text.contains(QDir::toNativeSeparators(table)), qPrintable(m.text));
+        QCOMPARE(m.icon, platform::Icon::Warning);
+        // Once per run, whichever write fails next.
+        testenv::addOrder(app.store(), QStringLiteral("SO-2"), QStringLiteral("B1"), QStringLiteral("M1"), 5,
+                          day(kToday), day(kToday.addDays(2)));
+        app.mapRefresh();
+        app.setColourWord(QStringLiteral("A1"), kGreen);
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+    }
+
+    void startRemovesLeftoversOfInterruptedWrites()
+    {
+        testenv::BinviewFixture f;
+        const QString day = QStringLiteral("备份/2008年6月26日/");
+        const QStringList leftovers{QStringLiteral("clor.ini~Ab12Cd.tmp"),
+                                    QStringLiteral("ups.dat~xY34zW.tmp"),
+                                    QStringLiteral("set.ini~Qq11Ww.tmp"),
+                                    QStringLiteral("库位数据.edb~Zz99Yy.tmp"),
+                                    QStringLiteral("pic/pic.jpeg~k2k2k2.tmp"),
+                                    day + QStringLiteral("2008年6月26日.edb.part"),
+                                    day + QStringLiteral("2008年6月26日.edb.part-journal"),
+                                    day + QStringLiteral("2008年6月26日.edb~AAAAAA.tmp"),
+                                    day + QStringLiteral("库位图.jpg~b0b0b0.tmp")};
+        // The user's own files, however close their names come.
+        const QStringList kept{QStringLiteral("clor.ini.backup"),         QStringLiteral("ups.dat.AbCdEf"),
+                               QStringLiteral("ups.dat~old.tmp"),         QStringLiteral("other.ini~Ab12Cd.tmp"),
+                               day + QStringLiteral("2008年6月26日.edb"), day + QStringLiteral("说明.part"),
+                               QStringLiteral("备份/说明.edb.part")};
+        QVERIFY(platform::makeFolder(f.run.path(QStringLiteral("pic"))));
+        QVERIFY(platform::makeFolder(f.run.path(day)));
+        for (const QString &name : leftovers + kept)
+            QVERIFY(platform::writeFileAtomic(f.run.path(name), "x"));
+        f.start();
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFileInfo::exists(f.run.path(name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(f.run.path(name)), qPrintable(name));
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace binview;
 using platform::CryptFile;
 
@@ -35,6 +37,12 @@ QStringList plainLines(const QString &path)
     if (!text.endsWith(QStringLiteral("\r\n")))
         return {QStringLiteral("<no final CR LF>")};
     return text.chopped(2).split(QStringLiteral("\r\n"));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -137,7 +145,6 @@ private slots:
     void unopenableFileIsLeftAlone_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("empty") << QByteArray();
         QTest::newRow("plain text") << QByteArrayLiteral("[Velqa]\r\n口令=x\r\n");
         QTest::newRow("foreign header") << QByteArray(200, 'x');
     }
@@ -156,6 +163,20 @@ private slots:
         QVERIFY(!store.writeValue(QStringLiteral("Velqa"), QStringLiteral("口令"), kAdminDigest));
         QVERIFY(!store.deleteSection(QStringLiteral("Velqa")));
         QCOMPARE(fileBytes(a.userFile()), bytes);
+    }
+
+    void emptyFileGetsDefaultContentPrivately()
+    {
+        // A 0-byte file (what an interrupted first write leaves) is an empty user file, not a
+        // damaged one; the rewritten file is owner-only even where the old one was not.
+        Accounts a;
+        QVERIFY(platform::writeFileAtomic(a.userFile(), QByteArray()));
+        QVERIFY(QFile::setPermissions(a.userFile(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(accounts::profileStartUp(a.app, nullptr), accounts::StartUp::Ready);
+        QCOMPARE(a.app.state().userNames, QStringList{QStringLiteral("Velqa")});
+        QVERIFY(plainLines(a.userFile()).contains(QStringLiteral("口令=") + kAdminDigest));
+        QCOMPARE(modeOf(a.userFile()), 0600);
     }
 
     void damagedEncryptedFileIsLeftAlone()

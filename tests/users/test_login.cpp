@@ -358,6 +358,31 @@ private slots:
             QCOMPARE(password->selectedText(), QStringLiteral("abc"));
     }
 
+    void unwritableUserFileStillLogsIn()
+    {
+        // The remember choice cannot be stored (the file is read-only; a full disk fails alike):
+        // the login goes through, says so, and the file stays as it was.
+        testenv::BinviewFixture f;
+        const QString users = f.run.path(QStringLiteral("ups.dat"));
+        writeUsers(users, kThreeUsers);
+        QVERIFY(QFile::setPermissions(users, QFile::ReadOwner));
+        QByteArray before;
+        QVERIFY(platform::readFile(users, &before));
+        Application &app = startProgram(f);
+        QPointer<LoginWindow> login = shownLogin();
+        QVERIFY(login);
+        part<QCheckBox>(login, "选择框1")->setChecked(true);
+        submit(login, QStringLiteral("123456"));
+        QVERIFY(app.mainWindow());
+        QCOMPARE(app.state().loggedInUser, QStringLiteral("Velqa"));
+        QCOMPARE(f.fakes.dialogs.messages.size(), 2);
+        QVERIFY(f.fakes.dialogs.messages.first().text.contains(QStringLiteral("ups.dat")));
+        QCOMPARE(f.fakes.dialogs.messages.first().icon, Icon::Warning);
+        QByteArray after;
+        QVERIFY(platform::readFile(users, &after));
+        QCOMPARE(after, before);
+    }
+
     void damagedUserFileOnlyLetsYouCancel()
     {
         testenv::BinviewFixture f;

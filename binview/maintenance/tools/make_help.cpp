@@ -8,6 +8,7 @@
 
 #include "binview/maintenance/legend.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -129,17 +130,34 @@ Guide toHtml(const QString &source, const QString &pictureFolder, QTextDocument 
     return out;
 }
 
-bool writeLegend(const QImage &legend, const QString &path)
+// Both files are made in memory and then replaced atomically, the buffered data flushed and
+// checked before the commit (which alone misses a failed final flush): a full disk fails the
+// build instead of leaving a truncated file.
+bool writeChecked(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && legend.save(&file, "JPG", 92) && file.commit();
+    if (data.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool writeLegend(const QImage &legend, const QString &path)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    return buffer.open(QIODevice::WriteOnly) && legend.save(&buffer, "JPG", 92) && writeChecked(path, data);
 }
 
 bool writeGuide(QTextDocument &doc, const QString &path)
 {
-    const QString part = path + QStringLiteral(".part");
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return false;
     {
-        QPdfWriter pdf(part);
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(QStringLiteral("成品仓库库位管理系统 使用说明"));
         pdf.setCreator(QStringLiteral("binview"));
         pdf.setResolution(300);
@@ -147,8 +165,7 @@ bool writeGuide(QTextDocument &doc, const QString &path)
                                       QPageLayout::Millimeter));
         doc.print(&pdf);
     }
-    QFile::remove(path);
-    return QFileInfo(part).size() > 0 && QFile::rename(part, path);
+    return writeChecked(path, data);
 }
 
 } // namespace
