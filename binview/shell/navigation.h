@@ -2,6 +2,7 @@
 // How the main window reaches every page and command: the menu bar, the toolbar, the two
 // window buttons and the notification-area icon with its menu.
 
+#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -17,6 +18,13 @@ class MainWindow;
 inline const QString kIntranetHost = QStringLiteral("192.168.1.100");
 // The maker's message board on the intranet server.
 QString messageBoardAddress();
+
+// The pictures of the toolbar and the menus, by their icon-theme names.
+const QStringList &commandIconNames();
+// One look for all of them: the desktop's icon theme when it has every picture, else the set
+// that comes with the program (scalable, so sharp at any screen scale).
+QIcon commandIcon(const QString &themeName);
+QIcon bundledCommandIcon(const QString &themeName);
 
 class Navigation : public QObject {
     Q_OBJECT
@@ -35,6 +43,8 @@ public:
     void zone(int page);      // page 1..5, paint that zone, zone order texts
     void shortTerm();         // page 8, clear the forecast chart, statistics
     void listAll();           // page 7, empty the list, fill it
+    void refreshPage();       // F5: the refresh that belongs to the page in front
+    void findOrder();         // Ctrl+F: page 7, the order number query
     void hideToTray();        // "隐藏"
     void showFromTray();      // "显示窗口"
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
