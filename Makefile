@@ -35,9 +35,11 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The Debian package build/binview_<version>_<arch>.deb (the program folder /opt/binview).
+# The Debian package build/binview_<version>_<arch>.deb (the program folder /opt/binview),
+# checked by lintian: an error fails the target.
 package: build
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/binview_*.deb
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: deps

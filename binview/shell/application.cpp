@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 
 namespace binview {
 
@@ -101,6 +103,9 @@ void Application::layOutLiveFiles()
 
 void Application::startProgram()
 {
+    // Every window, the login first, carries the program's icon; the desktop entry names it.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/binview/icons/binview.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
     // The five profile lists start empty (they are members of the run state).
     layOutLiveFiles();
     showLoginWindow(*this);
