@@ -1,11 +1,12 @@
 #!/bin/sh
-# Checks an installed binview the way a clerk meets it, inside an X session (run it under
-# xvfb-run as an ordinary user): the program lays out its data folder, shows the login window,
+# Checks an installed binview the way a clerk meets it (run it as an ordinary user; without a
+# display it starts its own Xvfb): the program lays out its data folder, shows the login window,
 # logs in with the default administrator, shows the main window with its toolbar, and ends on
 # Ctrl+Q. Screenshots go to the output folder.
 #
-#   xvfb-run -a -s "-screen 0 1024x768x24" sh packaging/check-session.sh [program] [output folder]
+#   sh packaging/check-session.sh [program] [output folder]
 set -u
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
 program=${1:-/usr/bin/binview}
 out=${2:-/tmp/binview-check}
 data=${XDG_DATA_HOME:-$HOME/.local/share}/binview
