@@ -7,11 +7,12 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
             qt6-charts-dev libqt6opengl6-dev libsodium-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
-            qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils openbox
+            qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
+            qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build asan-test bench clean format
+.PHONY: run test deps build package asan-test bench clean format
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
@@ -33,6 +34,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package build/binview_<version>_<arch>.deb (the program folder /opt/binview),
+# checked by lintian: an error fails the target.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/binview_*.deb
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: deps

@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 
 namespace binview {
 
@@ -27,8 +29,10 @@ const QString kMapPictureFile = QStringLiteral("pic/pic.jpeg");
 const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
 } // namespace
 
-Application::Application(const platform::Seams &seams, const QString &runDir, QObject *parent)
-    : QObject(parent), seams_(seams), runDir_(QDir::cleanPath(runDir)), queryView_(&store_)
+Application::Application(const platform::Seams &seams, const QString &programDir, const QString &dataDir,
+                         QObject *parent)
+    : QObject(parent), seams_(seams), programDir_(QDir::cleanPath(programDir)),
+      dataDir_(dataDir.isEmpty() ? programDir_ : QDir::cleanPath(dataDir)), queryView_(&store_)
 {
 }
 
@@ -42,19 +46,43 @@ MainWindow *Application::mainWindow() const
     return mainWindow_.data();
 }
 
+bool Application::isInstalledEntry(const QString &relative)
+{
+    QString entry = QDir::cleanPath(QDir::fromNativeSeparators(relative));
+    while (entry.startsWith(u'/'))
+        entry.remove(0, 1);
+    static const QStringList installed = {QStringLiteral("dat"), QStringLiteral("帮助文件.pdf"),
+                                          QStringLiteral("pic/exl.jpg"), QStringLiteral("视频教程")};
+    for (const QString &name : installed) {
+        if (entry == name || entry.startsWith(name + u'/'))
+            return true;
+    }
+    return false;
+}
+
 QString Application::path(const QString &relative) const
 {
-    return runDir_ + u'/' + relative;
+    return isInstalledEntry(relative) ? programPath(relative) : dataPath(relative);
+}
+
+QString Application::programPath(const QString &relative) const
+{
+    return programDir_ + u'/' + relative;
+}
+
+QString Application::dataPath(const QString &relative) const
+{
+    return dataDir_ + u'/' + relative;
 }
 
 QString Application::storePath() const
 {
-    return path(kStoreFile);
+    return dataPath(kStoreFile);
 }
 
 QString Application::colourTablePath() const
 {
-    return path(kColourFile);
+    return dataPath(kColourFile);
 }
 
 void Application::removeLeftovers()
@@ -70,21 +98,29 @@ void Application::layOutLiveFiles()
 {
     removeLeftovers();
     // Live data is created from the templates only when it is absent; nothing here ever
-    // replaces an existing file.
+    // replaces an existing file. A run folder's other folders come with the build or the
+    // install; a data folder of its own is laid out here like one.
+    if (dataDir_ != programDir_) {
+        for (const QString &folder : {QStringLiteral("备份"), QStringLiteral("pic")})
+            platform::makeFolder(dataPath(folder));
+    }
     if (!QFileInfo::exists(storePath())) {
-        const QString storeTemplate = path(QStringLiteral("dat/") + kStoreFile);
+        const QString storeTemplate = programPath(QStringLiteral("dat/") + kStoreFile);
         if (platform::fileExists(storeTemplate))
             platform::copyIfAbsent(storeTemplate, storePath());
         else
             OrderStore::createEmpty(storePath());
     }
-    const QString colourTemplate = path(QStringLiteral("dat/") + kColourFile);
+    const QString colourTemplate = programPath(QStringLiteral("dat/") + kColourFile);
     if (!QFileInfo::exists(colourTablePath()) && platform::fileExists(colourTemplate))
         platform::copyIfAbsent(colourTemplate, colourTablePath());
 }
 
 void Application::startProgram()
 {
+    // Every window, the login first, carries the program's icon; the desktop entry names it.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/binview/icons/binview.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
     // The five profile lists start empty (they are members of the run state).
     layOutLiveFiles();
     showLoginWindow(*this);

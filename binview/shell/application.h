@@ -16,13 +16,18 @@ class MainWindow;
 class Application : public QObject {
     Q_OBJECT
 public:
-    Application(const platform::Seams &seams, const QString &runDir, QObject *parent = nullptr);
+    // The program folder holds what is installed with the program (dat/ with the templates and
+    // the companion program, the guide, the legend picture, the tutorial folder); the data folder
+    // holds the live data. A portable run folder is both (an empty dataDir means programDir).
+    Application(const platform::Seams &seams, const QString &programDir, const QString &dataDir = {},
+                QObject *parent = nullptr);
     ~Application() override;
 
     // Lays out missing live files and opens the first window (the login).
     void startProgram();
     // Removes what interrupted writes and failed backups left behind, then creates the live
-    // store and colour table from the templates when they are absent.
+    // store and colour table from the templates when they are absent; a data folder apart from
+    // the program folder also gets its backup and picture folders.
     void layOutLiveFiles();
     // The date part of the today date box as date text; needs the main window.
     QString todayDateText() const;
@@ -48,9 +53,16 @@ public:
     QueryView &queryView() { return queryView_; }
     MainWindow *mainWindow() const;
 
-    QString runDir() const { return runDir_; }
-    // run directory + "/" + relative path
+    QString programDir() const { return programDir_; }
+    QString dataDir() const { return dataDir_; }
+    // Where an entry of the run folder layout is: installed entries in the program folder,
+    // everything else (live data, backups, settings, pictures written) in the data folder.
     QString path(const QString &relative) const;
+    QString programPath(const QString &relative) const;
+    QString dataPath(const QString &relative) const;
+    // True for the entries that come with the program: dat/..., 帮助文件.pdf, pic/exl.jpg,
+    // 视频教程/...
+    static bool isInstalledEntry(const QString &relative);
     QString storePath() const;
     QString colourTablePath() const;
 
@@ -60,7 +72,8 @@ private:
     void colourTableNotWritten(const QString &why);
 
     platform::Seams seams_;
-    QString runDir_;
+    QString programDir_;
+    QString dataDir_;
     RunState state_;
     OrderStore store_;
     QueryView queryView_;

@@ -1,4 +1,5 @@
 #include "binview/shell/application.h"
+#include "platform/datafolder.h"
 #include "platform/qtseams.h"
 #include "platform/text.h"
 #include "platform/translations.h"
@@ -21,7 +22,8 @@ int main(int argc, char **argv)
     platform::AppQuitter quitter;
     const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
 
-    binview::Application app(seams, QCoreApplication::applicationDirPath());
+    const QString programDir = QCoreApplication::applicationDirPath();
+    binview::Application app(seams, programDir, platform::dataFolder(programDir));
     app.startProgram();
     return QApplication::exec();
 }

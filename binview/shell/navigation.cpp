@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace binview {
 
@@ -42,6 +45,31 @@ QString messageBoardAddress()
            QStringLiteral("/web/gbook/index.asp?user=binview");
 }
 
+const QStringList &commandIconNames()
+{
+    static const QStringList names = {
+        QStringLiteral("x-office-spreadsheet"), QStringLiteral("go-home"),        QStringLiteral("dialog-warning"),
+        QStringLiteral("preferences-system"),   QStringLiteral("help-contents"),  QStringLiteral("application-exit"),
+        QStringLiteral("view-refresh"),         QStringLiteral("document-print"), QStringLiteral("edit-find"),
+        QStringLiteral("document-save"),        QStringLiteral("system-users"),
+    };
+    return names;
+}
+
+QIcon bundledCommandIcon(const QString &themeName)
+{
+    return QIcon(QStringLiteral(":/binview/icons/actions/%1.svg").arg(themeName));
+}
+
+QIcon commandIcon(const QString &themeName)
+{
+    // A theme that lacks some of the pictures would mix two looks on one toolbar.
+    const QStringList &names = commandIconNames();
+    const bool themeHasAll =
+        std::all_of(names.begin(), names.end(), [](const QString &name) { return QIcon::hasThemeIcon(name); });
+    return themeHasAll ? QIcon::fromTheme(themeName, bundledCommandIcon(themeName)) : bundledCommandIcon(themeName);
+}
+
 Navigation::Navigation(Application &app, MainWindow &window) : QObject(&window), app_(app), window_(window)
 {
     buildMenuBar();
@@ -60,37 +88,51 @@ void Navigation::buildMenuBar()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
+    auto decorate = [](QAction *a, const QString &icon, const QKeySequence &keys = {}) {
+        a->setIcon(commandIcon(icon));
+        a->setShortcut(keys); // the menu shows the keys beside the item
+    };
 
     QMenu *login = bar->addMenu(QStringLiteral("系统登陆"));
-    add(login, QStringLiteral("重登录"), [this] { reLogin(app_); });
+    decorate(add(login, QStringLiteral("重登录"), [this] { reLogin(app_); }), QStringLiteral("system-users"));
     login->addSeparator();
     add(login, QStringLiteral("添加用户"), [this] { addUserCommand(app_); });
     add(login, QStringLiteral("删除用户"), [this] { deleteUserCommand(app_); });
     login->addSeparator();
     add(login, QStringLiteral("修改口令"), [this] { changePasswordCommand(app_); });
     login->addSeparator();
-    add(login, QStringLiteral("关闭系统"), [this] { app_.confirmAndExit(); });
+    decorate(add(login, QStringLiteral("关闭系统"), [this] { app_.confirmAndExit(); }),
+             QStringLiteral("application-exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *view = bar->addMenu(QStringLiteral("库位查看"));
-    add(view, QStringLiteral("库位总览"), [this] { overview(); });
+    decorate(add(view, QStringLiteral("库位总览"), [this] { overview(); }), QStringLiteral("go-home"));
     view->addSeparator();
     for (int z = 0; z < 5; ++z)
         add(view, kZoneLetters[z] + QStringLiteral("区 库位"), [this, z] { zone(z + 1); });
     view->addSeparator();
-    add(view, QStringLiteral("短期预警"), [this] { shortTerm(); });
+    decorate(add(view, QStringLiteral("短期预警"), [this] { shortTerm(); }), QStringLiteral("dialog-warning"));
+    view->addSeparator();
+    decorate(add(view, QStringLiteral("刷新"), [this] { refreshPage(); }), QStringLiteral("view-refresh"),
+             QKeySequence(Qt::Key_F5));
+    decorate(add(view, QStringLiteral("打印库位图"), [this] { printMapCommand(app_); }),
+             QStringLiteral("document-print"), QKeySequence(Qt::CTRL | Qt::Key_P));
 
     QMenu *orders = bar->addMenu(QStringLiteral("订单操作"));
     QMenu *entry = orders->addMenu(QStringLiteral("录入新单"));
     for (int z = 0; z < 5; ++z)
         add(entry, kZoneLetters[z] + QStringLiteral(" 区"), [this, z] { zone(z + 1); });
-    add(orders, QStringLiteral("查询更新"), [this] { listAll(); });
+    decorate(add(orders, QStringLiteral("查询更新"), [this] { listAll(); }), QStringLiteral("x-office-spreadsheet"));
+    decorate(add(orders, QStringLiteral("按订单查询"), [this] { findOrder(); }), QStringLiteral("edit-find"),
+             QKeySequence(Qt::CTRL | Qt::Key_F));
     orders->addSeparator();
     add(orders, QStringLiteral("清除走货"), [this] { clearShippedGoods(app_); });
 
     QMenu *settings = bar->addMenu(QStringLiteral("系统设置"));
-    add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); });
+    decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); }),
+             QStringLiteral("preferences-system"));
     settings->addSeparator();
-    add(settings, QStringLiteral("数据备份"), [this] { backupCommand(app_); });
+    decorate(add(settings, QStringLiteral("数据备份"), [this] { backupCommand(app_); }),
+             QStringLiteral("document-save"));
     add(settings, QStringLiteral("备份查看"), [this] { backupHistoryCommand(app_); });
     settings->addSeparator();
     add(settings, QStringLiteral("程序初始"), [this] { initialiseCommand(app_); });
@@ -104,7 +146,8 @@ void Navigation::buildMenuBar()
 
     QMenu *help = bar->addMenu(QStringLiteral("说明文件"));
     add(help, QStringLiteral("视频教程"), [this] { openTutorials(); });
-    add(help, QStringLiteral("帮助文件"), [this] { openHelp(); });
+    decorate(add(help, QStringLiteral("帮助文件"), [this] { openHelp(); }), QStringLiteral("help-contents"),
+             QKeySequence(Qt::Key_F1));
     help->addSeparator();
     add(help, QStringLiteral("关于"), [this] { window_.showPage(10); });
 }
@@ -117,27 +160,26 @@ void Navigation::buildToolBar()
     toolBar_->setGeometry(0, 0, 660, 43);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar_->setIconSize(QSize(20, 20));
-    QStyle *style = window_.style();
-    auto add = [this, style](QStyle::StandardPixmap icon, const QString &text, auto slot) {
-        QAction *a = toolBar_->addAction(style->standardIcon(icon), text);
+    auto add = [this](const QString &icon, const QString &text, auto slot) {
+        QAction *a = toolBar_->addAction(commandIcon(icon), text);
         connect(a, &QAction::triggered, this, slot);
     };
-    add(QStyle::SP_FileDialogDetailedView, QStringLiteral("订单汇总"), [this] { listAll(); });
+    add(QStringLiteral("x-office-spreadsheet"), QStringLiteral("订单汇总"), [this] { listAll(); });
     toolBar_->addSeparator();
-    add(QStyle::SP_DesktopIcon, QStringLiteral("库位总览"), [this] {
+    add(QStringLiteral("go-home"), QStringLiteral("库位总览"), [this] {
         window_.showPage(0);
         app_.fullRefresh();
     });
-    add(QStyle::SP_MessageBoxWarning, QStringLiteral("短期预警"), [this] {
+    add(QStringLiteral("dialog-warning"), QStringLiteral("短期预警"), [this] {
         window_.showPage(8);
         app_.overviewStatistics();
     });
     toolBar_->addSeparator();
-    add(QStyle::SP_FileDialogInfoView, QStringLiteral("系统设置"), [this] { window_.showPage(9); });
+    add(QStringLiteral("preferences-system"), QStringLiteral("系统设置"), [this] { window_.showPage(9); });
     toolBar_->addSeparator();
-    add(QStyle::SP_DialogHelpButton, QStringLiteral("使用说明"), [this] { openHelp(); });
+    add(QStringLiteral("help-contents"), QStringLiteral("使用说明"), [this] { openHelp(); });
     toolBar_->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("退出系统"), [this] { app_.confirmAndExit(); });
+    add(QStringLiteral("application-exit"), QStringLiteral("退出系统"), [this] { app_.confirmAndExit(); });
     toolBar_->addSeparator();
 }
 
@@ -199,6 +241,28 @@ void Navigation::listAll()
     refreshOrderList(app_);
 }
 
+void Navigation::refreshPage()
+{
+    const int page = window_.tabs()->currentIndex();
+    if (page == 0) {
+        app_.fullRefresh(); // as the toolbar's "库位总览"
+    } else if (page >= 1 && page <= 5) {
+        app_.colourPass(); // a ship date that has come due since shows in its new colour
+        zone(page);
+    } else if (page == 7) {
+        listAll();
+    } else if (page == 8) {
+        app_.overviewStatistics(); // as the toolbar's "短期预警"; a drawn forecast stays
+    }
+    // The query, settings and welcome pages show nothing that a refresh would change.
+}
+
+void Navigation::findOrder()
+{
+    window_.showPage(7); // the list the result is shown in
+    runQuery(app_, QueryKind::OrderNo);
+}
+
 void Navigation::hideToTray()
 {
     if (!trayAvailable_) {
@@ -244,7 +308,7 @@ void Navigation::trayOverview()
     window_.showPage(0);
     app_.colourPass();
     app_.overviewStatistics();
-    saveMapPicture(app_, app_.path(QStringLiteral("pic/pic.jpeg")));
+    saveMapPicture(app_, app_.dataPath(QStringLiteral("pic/pic.jpeg")));
 }
 
 void Navigation::trayOrders()
@@ -286,17 +350,17 @@ void Navigation::startTool(const QString &program)
 
 void Navigation::startCompanion()
 {
-    app_.seams().shell->start(app_.path(executable(QStringLiteral("dat/mivo"))));
+    app_.seams().shell->start(app_.programPath(executable(QStringLiteral("dat/mivo"))));
 }
 
 void Navigation::openHelp()
 {
-    app_.seams().shell->open(QUrl::fromLocalFile(app_.path(QStringLiteral("帮助文件.pdf"))));
+    app_.seams().shell->open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("帮助文件.pdf"))));
 }
 
 void Navigation::openTutorials()
 {
-    app_.seams().shell->open(QUrl::fromLocalFile(app_.path(QStringLiteral("视频教程"))));
+    app_.seams().shell->open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("视频教程"))));
 }
 
 void Navigation::openMessageBoard()

@@ -2,6 +2,7 @@
 // How the main window reaches every page and command: the menu bar, the toolbar, the two
 // window buttons and the notification-area icon with its menu.
 
+#include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -17,6 +18,13 @@ class MainWindow;
 // same server the companion bar's handbook reads its documents from).
 QString messageBoardAddress();
 
+// The pictures of the toolbar and the menus, by their icon-theme names.
+const QStringList &commandIconNames();
+// One look for all of them: the desktop's icon theme when it has every picture, else the set
+// that comes with the program (scalable, so sharp at any screen scale).
+QIcon commandIcon(const QString &themeName);
+QIcon bundledCommandIcon(const QString &themeName);
+
 class Navigation : public QObject {
     Q_OBJECT
 public:
@@ -30,12 +38,14 @@ public:
     void setTrayAvailable(bool available) { trayAvailable_ = available; }
 
     // Commands that are only navigation.
-    void overview();     // page 0, colour pass, statistics (no painting)
-    void zone(int page); // page 1..5, paint that zone, zone order texts
-    void shortTerm();    // page 8, clear the forecast chart, statistics
-    void listAll();      // page 7, empty the list, fill it
-    void hideToTray();   // "隐藏"
-    void showFromTray(); // "显示窗口"
+    void overview();          // page 0, colour pass, statistics (no painting)
+    void zone(int page);      // page 1..5, paint that zone, zone order texts
+    void shortTerm();         // page 8, clear the forecast chart, statistics
+    void listAll();           // page 7, empty the list, fill it
+    void refreshPage();       // F5: the refresh that belongs to the page in front
+    void findOrder();         // Ctrl+F: page 7, the order number query
+    void hideToTray();        // "隐藏"
+    void showFromTray();      // "显示窗口"
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void trayOverview();  // "库位总图"
     void trayOrders();    // "订单数据"

@@ -65,8 +65,10 @@ private Q_SLOTS:
         QCOMPARE(texts(menus[0]->menu()->actions()),
                  (QStringList{"重登录", "-", "添加用户", "删除用户", "-", "修改口令", "-", "关闭系统"}));
         QCOMPARE(texts(menus[1]->menu()->actions()),
-                 (QStringList{"库位总览", "-", "A区 库位", "B区 库位", "C区 库位", "D区 库位", "E区 库位", "-", "短期预警"}));
-        QCOMPARE(texts(menus[2]->menu()->actions()), (QStringList{"录入新单", "查询更新", "-", "清除走货"}));
+                 (QStringList{"库位总览", "-", "A区 库位", "B区 库位", "C区 库位", "D区 库位", "E区 库位", "-",
+                              "短期预警", "-", "刷新", "打印库位图"}));
+        QCOMPARE(texts(menus[2]->menu()->actions()),
+                 (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货"}));
         QCOMPARE(texts(menus[2]->menu()->actions().first()->menu()->actions()),
                  (QStringList{"A 区", "B 区", "C 区", "D 区", "E 区"}));
         QCOMPARE(texts(menus[3]->menu()->actions()), (QStringList{"设置", "-", "数据备份", "备份查看", "-", "程序初始"}));
