@@ -11,6 +11,12 @@
 
 namespace mivo {
 
+// The handbook and tools windows: laid out for 150 pixels, but a window manager's title bar of
+// that width (icon and three buttons) leaves room for two or three characters of the title, so
+// both windows are a little wider and their tab controls fill the extra width.
+inline constexpr int kSideWindowWidth = 180;
+inline constexpr int kSideWindowHeight = 200;
+
 // Controls placed "relative to the tab control" sit on a page that starts below the tab rows
 // (pageTop pixels below the tab control's top).
 inline QRect onPage(int x, int y, int w, int h, int pageTop = 22)

@@ -64,12 +64,12 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
 {
     const Texts &t = texts();
     setWindowTitle(t.title);
-    setFixedSize(150, 200);
+    setFixedSize(kSideWindowWidth, kSideWindowHeight);
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         setWindowIcon(owner->windowIcon());
 
-    const QRect tabArea(-2, -2, 148, 178);
+    const QRect tabArea(-2, -2, kSideWindowWidth - 2, 178);
     tabs_ = place<QTabWidget>(this, u"查手选择夹", tabArea);
 
     // Page "档案": the box and "个人配置" sit on the page itself, the button in the group box.

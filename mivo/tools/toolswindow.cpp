@@ -54,12 +54,12 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
 {
     const Texts &t = texts();
     setWindowTitle(t.title);
-    setFixedSize(150, 200);
+    setFixedSize(kSideWindowWidth, kSideWindowHeight);
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
         setWindowIcon(owner->windowIcon());
 
-    const QRect tabArea(-1, -2, 148, 180);
+    const QRect tabArea(-1, -2, kSideWindowWidth - 2, 180);
     tabs_ = place<QTabWidget>(this, u"工具选择夹", tabArea);
 
     auto *systemPage = new QWidget;

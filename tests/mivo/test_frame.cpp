@@ -2,6 +2,7 @@
 // exit confirmation.
 
 #include "mivo/frame/application.h"
+#include "mivo/frame/layout.h"
 #include "mivo/frame/mainbar.h"
 #include "mivo/frame/rowtabs.h"
 #include "mivo/handbook/handbookwindow.h"
@@ -197,9 +198,9 @@ void FrameTest::opensBesideTheBar_data()
     QTest::addColumn<int>("barLeft");
     QTest::addColumn<int>("barTop");
     QTest::addColumn<int>("expectedLeft");
-    QTest::newRow("home at 900: to the left") << 900 << 0 << 750;
+    QTest::newRow("home at 900: to the left") << 900 << 0 << 900 - kSideWindowWidth;
     QTest::newRow("dragged to 100: to the right") << 100 << 0 << 160;
-    QTest::newRow("just right of the threshold") << 513 << 40 << 363;
+    QTest::newRow("just right of the threshold") << 513 << 40 << 513 - kSideWindowWidth;
     QTest::newRow("just left of the threshold") << 511 << 40 << 571;
 }
 
@@ -215,7 +216,7 @@ void FrameTest::opensBesideTheBar()
     HandbookWindow *w = f.app.handbook();
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->pos(), QPoint(expectedLeft, barTop + 20));
-    QCOMPARE(w->size(), QSize(150, 200));
+    QCOMPARE(w->size(), QSize(kSideWindowWidth, kSideWindowHeight));
     QCOMPARE(w->windowTitle(), QStringLiteral("查手窗口"));
     QCOMPARE(w->parentWidget(), f.app.bar());
 }
@@ -251,7 +252,7 @@ void FrameTest::handbookAndToolsButtonsCollapseFirst()
     QCOMPARE(bar->height(), 20);
     QVERIFY(f.app.tools()->isVisible());
     // Beside the bar too, but below the handbook window rather than exactly over it.
-    QCOMPARE(f.app.tools()->pos(), QPoint(750, f.app.handbook()->frameGeometry().bottom() + 1));
+    QCOMPARE(f.app.tools()->pos(), QPoint(900 - kSideWindowWidth, f.app.handbook()->frameGeometry().bottom() + 1));
     QVERIFY(!f.app.tools()->frameGeometry().intersects(f.app.handbook()->frameGeometry()));
 
     // Where nothing is in the way, beside the bar as always.
@@ -259,7 +260,7 @@ void FrameTest::handbookAndToolsButtonsCollapseFirst()
     f.app.tools()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     f.app.openTools();
-    QCOMPARE(f.app.tools()->pos(), QPoint(750, 20));
+    QCOMPARE(f.app.tools()->pos(), QPoint(900 - kSideWindowWidth, 20));
 }
 
 void FrameTest::exitAsksAndOnlyOkEnds()
@@ -431,8 +432,8 @@ void FrameTest::windowsFitTheirText()
                 QCOMPARE(clipped(window).join(QStringLiteral(" | ")), QString());
             }
         }
-        QCOMPARE(f.app.handbook()->size(), QSize(150, 200));
-        QCOMPARE(f.app.tools()->size(), QSize(150, 200));
+        QCOMPARE(f.app.handbook()->size(), QSize(kSideWindowWidth, kSideWindowHeight));
+        QCOMPARE(f.app.tools()->size(), QSize(kSideWindowWidth, kSideWindowHeight));
     }
     QApplication::setFont(before);
 }
