@@ -80,10 +80,8 @@ bool keyOf(const QString &line, QString *key, QString *value)
     if (eq < 0)
         return false;
     *key = trimmedBlanks(QStringView(line).left(eq));
-    QString v = trimmedBlanks(QStringView(line).mid(eq + 1));
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    *value = platform::unescapeIniValue(v);
+    // Only what this program quoted and escaped is unescaped; a hand-written value reads as written.
+    *value = platform::decodeIniValue(trimmedBlanks(QStringView(line).mid(eq + 1)));
     return true;
 }
 
@@ -193,7 +191,7 @@ bool PersonalListFile::write(const QString &section, const QString &key, const Q
     QStringList lines = loadLines(path_);
     while (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    const QString newLine = key + u'=' + platform::escapeIniValue(value);
+    const QString newLine = key + u'=' + platform::encodeIniValue(value);
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         lines.append(u'[' + section + u']');

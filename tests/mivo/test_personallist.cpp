@@ -269,6 +269,12 @@ void PersonalListTest::countIsClampedToTheEntriesPresent_data()
         << QStringLiteral("档案0");
     QTest::newRow("negative count") << QStringLiteral("[记录数 ]\r\n记录数=-3\r\n") + three << QStringList()
                                     << QStringLiteral("档案0");
+    // A hand-written path keeps its backslashes; only a value the program quoted is unescaped.
+    QTest::newRow("values as written")
+        << QStringLiteral("[记录数 ]\r\n记录数=3\r\n[档案0]\r\n索引=C:\\new\r\n[档案1]\r\n索引='q'\r\n"
+                          "[档案2]\r\n索引=\"a\\nb\"\r\n")
+        << QStringList{QStringLiteral("C:\\new"), QStringLiteral("q"), QStringLiteral("a\nb")}
+        << QStringLiteral("档案3");
     QTest::newRow("first section of a name counts")
         << QStringLiteral("[记录数 ]\r\n记录数=1\r\n[档案0]\r\n索引=first\r\n索引=again\r\n[档案0]\r\n索引=second\r\n")
         << QStringList{QStringLiteral("first")} << QStringLiteral("档案1");
