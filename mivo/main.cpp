@@ -1,5 +1,6 @@
 #include "mivo/frame/application.h"
 #include "platform/qtseams.h"
+#include "platform/singleinstance.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -10,6 +11,11 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("mivo"));
+    // One copy per user: two would overwrite each other's personal list.
+    platform::SingleInstance instance(QStringLiteral("mivo"),
+                                      platform::SingleInstance::userLockPath(QStringLiteral("mivo")));
+    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
+        return 0;
     // The personal list window has no owner; closing it must not end the program. Only the
     // exit confirmation does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -27,6 +33,7 @@ int main(int argc, char **argv)
     const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
 
     mivo::Application app(seams, mivo::defaultPersonalListPath());
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app, &mivo::Application::bringToFront);
     app.start();
     return QApplication::exec();
 }

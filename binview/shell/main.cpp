@@ -1,5 +1,6 @@
 #include "binview/shell/application.h"
 #include "platform/qtseams.h"
+#include "platform/singleinstance.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -9,6 +10,11 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("binview"));
+    // One copy per run folder: two would overwrite each other's changes to the shared files.
+    platform::SingleInstance instance(QStringLiteral("binview"),
+                                      QCoreApplication::applicationDirPath() + QStringLiteral("/.binview.lock"));
+    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
+        return 0;
 
     platform::QtDialogs dialogs;
     platform::DesktopShell shell;
@@ -19,6 +25,8 @@ int main(int argc, char **argv)
     const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
 
     binview::Application app(seams, QCoreApplication::applicationDirPath());
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app,
+                     &binview::Application::bringToFront);
     app.startProgram();
     return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include "mivo/handbook/personallist.h"
 #include "mivo/tools/toolswindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSystemTrayIcon>
 
@@ -144,6 +145,19 @@ void Application::openPersonalList()
     personalList_->show();
     personalList_->showNormal();
     personalList_->raise();
+}
+
+void Application::bringToFront()
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = bar_.get();
+    if (!window)
+        return;
+    if (window->isMinimized() || window->isHidden())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void Application::confirmExit()
