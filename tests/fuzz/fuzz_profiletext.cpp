@@ -1,7 +1,8 @@
 // The user file's line editor on any decrypted text: reading never faults; for the names the
-// account windows let through (no line breaks, brackets or "="; keys as trimmed), a value set
-// reads back equal and the text gains no section but the one named. (A value of nothing but "="
-// is set but never found again: the key rule needs a second non-empty part. It is kept.)
+// account windows let through (no line breaks, brackets or "=", no outer blanks: headers and
+// keys are matched as written), a value set reads back equal and the text gains no section but
+// the one named. (A value of nothing but "=" is set but never found again: the key rule needs a
+// second non-empty part. It is kept.)
 
 #include "binview/users/profiletext.h"
 #include "platform/text.h"
@@ -39,19 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     text.value(section, key);
 
-    const bool known = text.sections().contains(platform::trimBlanks(section), Qt::CaseInsensitive);
     const QByteArray bytesBefore = text.bytes();
     const bool changed = text.setValue(section, key, value);
     if (!changed)
         FUZZ_CHECK(text.bytes() == bytesBefore);
     const bool clean = acceptedName(section) && acceptedName(key) && platform::trimBlanks(key) == key &&
-                       !value.contains(u'\r') && !value.contains(u'\n') &&
+                       platform::trimBlanks(section) == section && !value.contains(u'\r') && !value.contains(u'\n') &&
                        std::any_of(value.begin(), value.end(), [](QChar c) { return c != u'='; });
     if (changed && clean) {
         FUZZ_CHECK(text.value(section, key) == value);
         const QStringList after = text.sections();
         if (after.size() != before.size()) {
-            FUZZ_CHECK(!known);
             FUZZ_CHECK(after.size() == before.size() + 1);
             FUZZ_CHECK(after.back() == platform::trimBlanks(section));
         }
