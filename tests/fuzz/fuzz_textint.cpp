@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString t = platform::trimBlanks(text);
         FUZZ_CHECK(t.size() <= text.size());
         FUZZ_CHECK(platform::textToInt(u'9' + QString(20, u'9') + text) == std::numeric_limits<int>::max());
-        FUZZ_CHECK(platform::textToInt(QStringLiteral("-9") + QString(20, u'9') + text) == std::numeric_limits<int>::min());
+        FUZZ_CHECK(platform::textToInt(QStringLiteral("-9") + QString(20, u'9') + text) ==
+                   std::numeric_limits<int>::min());
     }
     return 0;
 }
