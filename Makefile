@@ -3,16 +3,19 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_HARNESSES := ini textint datetext profiletext cryptfile personallist
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
             qt6-charts-dev libqt6opengl6-dev libsodium-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
             qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
-            qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox
+            qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build package asan-test bench clean format
+.PHONY: run test deps build package asan-test fuzz bench clean format
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
@@ -48,6 +51,21 @@ asan-test: deps
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Each fuzz harness for FUZZ_SECONDS under libFuzzer (clang, ASan, UBSan). The corpus it grows
+# and any failing input stay in $(FUZZ_BUILD)/fuzz; a failing input goes to
+# tests/fuzz/crashes/<harness>/ with its fix, where every test run replays it.
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBINVIEW_FUZZ=ON -DBINVIEW_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_harnesses
+	@set -e; for h in $(FUZZ_HARNESSES); do \
+	  mkdir -p $(FUZZ_BUILD)/fuzz/corpus/$$h $(FUZZ_BUILD)/fuzz/artifacts/$$h; \
+	  echo "== $$h: $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	    $(FUZZ_BUILD)/tests/fuzz/fuzz_$$h -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/fuzz/artifacts/$$h/ $(FUZZ_BUILD)/fuzz/corpus/$$h tests/fuzz/corpus/$$h \
+	    $$([ -d tests/fuzz/crashes/$$h ] && echo tests/fuzz/crashes/$$h); \
+	done
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
 
@@ -55,4 +73,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 #include "mivo/frame/application.h"
 #include "platform/qtseams.h"
 #include "platform/text.h"
+#include "platform/singleinstance.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -11,6 +12,11 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("mivo"));
+    // One copy per user: two would overwrite each other's personal list.
+    platform::SingleInstance instance(QStringLiteral("mivo"),
+                                      platform::SingleInstance::userLockPath(QStringLiteral("mivo")));
+    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
+        return 0;
     // The personal list window has no owner; closing it must not end the program. Only the
     // exit confirmation does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -30,6 +36,7 @@ int main(int argc, char **argv)
     const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
 
     mivo::Application app(seams, mivo::defaultPersonalListPath());
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app, &mivo::Application::bringToFront);
     app.start();
     return QApplication::exec();
 }

@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -245,6 +247,26 @@ void Application::shortTermFill()
     if (!mainWindow_)
         return;
     mainWindow_->setTodayInfo(shortTermText(todayDateText(), queryView_.rowCount(), state_.doubleRowCount));
+}
+
+void Application::bringToFront()
+{
+    if (mainWindow_ && (mainWindow_->isMinimized() || mainWindow_->isHidden()))
+        mainWindow_->showNormal();
+    // A modal dialog is the window that takes input; before the main window, the login does.
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = mainWindow_;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!window && w->isVisible() && qobject_cast<QDialog *>(w))
+            window = w;
+    }
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void Application::confirmAndExit()

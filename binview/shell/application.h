@@ -35,6 +35,8 @@ public:
     void mapRefresh();
     void fullRefresh();
     void confirmAndExit();
+    // Shows and activates the window the clerk works in (a later start asked for it).
+    void bringToFront();
 
     // The steps the refresh sequences and the navigation commands are made of.
     void colourPass();

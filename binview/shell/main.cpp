@@ -2,6 +2,7 @@
 #include "platform/datafolder.h"
 #include "platform/qtseams.h"
 #include "platform/text.h"
+#include "platform/singleinstance.h"
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -11,6 +12,11 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("binview"));
+    // One copy per data folder: two would overwrite each other's changes to the shared files.
+    const QString dataDir = platform::dataFolder(QCoreApplication::applicationDirPath());
+    platform::SingleInstance instance(QStringLiteral("binview"), dataDir + QStringLiteral("/.binview.lock"));
+    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
+        return 0;
 
     platform::QtDialogs dialogs;
     if (!platform::requireCodePage(dialogs))
@@ -23,7 +29,9 @@ int main(int argc, char **argv)
     const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    binview::Application app(seams, programDir, platform::dataFolder(programDir));
+    binview::Application app(seams, programDir, dataDir);
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app,
+                     &binview::Application::bringToFront);
     app.startProgram();
     return QApplication::exec();
 }

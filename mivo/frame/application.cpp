@@ -7,7 +7,7 @@
 #include "mivo/tools/toolswindow.h"
 #include "platform/intranet.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QSystemTrayIcon>
 
@@ -156,6 +156,19 @@ void Application::openPersonalList()
     personalList_->show();
     personalList_->showNormal();
     personalList_->raise();
+}
+
+void Application::bringToFront()
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = bar_.get();
+    if (!window)
+        return;
+    if (window->isMinimized() || window->isHidden())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void Application::confirmExit()

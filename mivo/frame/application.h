@@ -39,6 +39,8 @@ public:
     void openSettings();
     void openPersonalList();
     void confirmExit();
+    // Shows and activates the bar (a later start asked for it).
+    void bringToFront();
 
     MainBar *bar() const { return bar_.get(); }
     HandbookWindow *handbook() const;
