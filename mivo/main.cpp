@@ -1,6 +1,6 @@
 #include "mivo/frame/application.h"
+#include "platform/codepagecheck.h"
 #include "platform/qtseams.h"
-#include "platform/text.h"
 #include "platform/singleinstance.h"
 #include "platform/translations.h"
 

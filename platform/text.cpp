@@ -1,7 +1,5 @@
 #include "platform/text.h"
 
-#include "platform/seams.h"
-
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -30,18 +28,6 @@ QString fromCodePage(const QByteArray &bytes)
 bool codePageAvailable(const char *codec)
 {
     return QStringEncoder(codec).isValid() && QStringDecoder(codec).isValid();
-}
-
-bool requireCodePage(Dialogs &dialogs, const char *codec)
-{
-    if (codePageAvailable(codec))
-        return true;
-    dialogs.message(nullptr,
-                    QStringLiteral("本机的Qt缺少%1字符编码，程序无法正确读写数据文件和口令，不能启动。\n"
-                                   "请安装带ICU的Qt运行库后再启动程序。")
-                        .arg(QString::fromLatin1(codec)),
-                    {}, Icon::Critical, Buttons::Ok);
-    return false;
 }
 
 QString foldFullWidth(const QString &text)

@@ -7,8 +7,6 @@
 
 namespace platform {
 
-class Dialogs;
-
 // Every text file the programs read or write is GB18030: byte-identical to GBK for every GBK
 // character, lossless for the rest.
 QByteArray toCodePage(const QString &text);
@@ -16,9 +14,6 @@ QString fromCodePage(const QByteArray &bytes);
 
 // True when Qt can convert the code page (a Qt built without ICU or iconv cannot).
 bool codePageAvailable(const char *codec = "GB18030");
-// For the start of main(): without the code page the programs would write other bytes and
-// compute other password digests, so they refuse to start. Shows why and returns false then.
-bool requireCodePage(Dialogs &dialogs, const char *codec = "GB18030");
 
 // Folds full-width ASCII variants (U+FF01..U+FF5E) and the ideographic space to their narrow forms.
 QString foldFullWidth(const QString &text);

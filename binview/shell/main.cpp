@@ -1,7 +1,7 @@
 #include "binview/shell/application.h"
+#include "platform/codepagecheck.h"
 #include "platform/datafolder.h"
 #include "platform/qtseams.h"
-#include "platform/text.h"
 #include "platform/singleinstance.h"
 #include "platform/translations.h"
 

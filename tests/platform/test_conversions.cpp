@@ -1,5 +1,6 @@
 // Text-to-number, number formats and date text, both ways.
 
+#include "platform/codepagecheck.h"
 #include "platform/dates.h"
 #include "platform/testing/fakeseams.h"
 #include "platform/text.h"

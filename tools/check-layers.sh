@@ -1,0 +1,72 @@
+#!/bin/sh
+# Fails on an include that goes against the direction of dependencies, top to bottom:
+#   binview/shell -> binview/{orders,users,maintenance} -> binview/map -> platform core
+# with the platform desktop half above the core; mivo/* includes only mivo/* and platform/*;
+# the platform includes neither binview/ nor mivo/; the feature folders include neither each
+# other nor the shell; the map includes no feature, shell or platform desktop file, and neither
+# the map nor the platform core includes a Qt window module.
+# Known violations are listed in tools/layering-allowlist.txt, each one to be removed.
+set -eu
+cd "$(dirname "$0")/.."
+allow=tools/layering-allowlist.txt
+
+# The platform's desktop half, as platform/CMakeLists.txt lists it.
+desktop=$(awk '/^set\(PLATFORM_DESKTOP_SOURCES/ { on = 1; next }
+               on && /^\)/ { exit }
+               on { for (i = 1; i <= NF; i++) print "platform/" $i }' platform/CMakeLists.txt)
+[ -n "$desktop" ] || { echo "check-layers: no desktop list in platform/CMakeLists.txt" >&2; exit 2; }
+
+# The layer of a path: shell, feature:<name>, map, desktop, core, testing, mivo, and gui for
+# Qt's window modules spelt with their folder (<QtWidgets/QWidget> builds even without them).
+layer() {
+    case $1 in
+    binview/shell/*) echo shell ;;
+    binview/orders/* | binview/users/* | binview/maintenance/*)
+        f=${1#binview/}
+        echo "feature:${f%%/*}" ;;
+    binview/map/*) echo map ;;
+    platform/testing/*) echo testing ;;
+    platform/*)
+        if printf '%s\n' "$desktop" | grep -qxF "$1"; then echo desktop; else echo core; fi ;;
+    mivo/*) echo mivo ;;
+    QtGui/* | QtWidgets/* | QtPrintSupport/* | QtCharts/* | QtSvg/* | QtOpenGL*/*) echo gui ;;
+    *) echo other ;;
+    esac
+}
+
+# May a file of layer $1 include a file of layer $2?
+allowed() {
+    [ "$1" = "$2" ] || [ "$2" = other ] && return 0
+    case $1:$2 in
+    shell:feature:* | shell:map | shell:desktop | shell:core) return 0 ;;
+    feature:*:map | feature:*:desktop | feature:*:core) return 0 ;;
+    map:core | desktop:core | testing:desktop | testing:core) return 0 ;;
+    mivo:desktop | mivo:core) return 0 ;;
+    shell:gui | feature:*:gui | desktop:gui | testing:gui | mivo:gui) return 0 ;;
+    esac
+    return 1
+}
+
+found=$(find binview mivo platform -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort |
+    while read -r file; do
+        sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]\([^">]*/[^">]*\)[">].*|\1|p' "$file" |
+            while read -r target; do
+                allowed "$(layer "$file")" "$(layer "$target")" || echo "$file -> $target"
+            done
+    done)
+
+known=$(grep -v '^[[:space:]]*\(#\|$\)' "$allow" | sed 's/[[:space:]]*$//' || true)
+new=$(printf '%s\n' "$found" | grep -vxF -e "$known" | grep . || true)
+if [ -z "$known" ]; then new=$found; fi
+gone=$(printf '%s\n' "$known" | grep -vxF -e "$found" | grep . || true)
+
+if [ -n "$gone" ]; then
+    echo "No longer found, so remove from $allow:"
+    printf "%s\n" "$gone" | sed "s/^/  /"
+fi
+if [ -n "$new" ]; then
+    echo "Includes against the layering (shell -> orders/users/maintenance -> map -> platform):"
+    printf '%s\n' "$new" | sed 's/^/  /'
+    exit 1
+fi
+echo "Layering: no new wrong include ($(printf '%s\n' "$known" | grep -c .) known, listed in $allow)."
