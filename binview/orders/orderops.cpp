@@ -112,7 +112,10 @@ bool removeRecord(OrderStore &store, qint64 id)
 {
     if (!store.beginTransaction())
         return false;
-    if (!store.remove(id) || !store.purge()) {
+    // A record marked earlier (an older file may hold some) only needs the purge.
+    const std::optional<OrderRecord> record = store.record(id);
+    const bool marked = record && record->removed;
+    if ((!marked && !store.remove(id)) || !store.purge()) {
         store.rollbackTransaction();
         return false;
     }

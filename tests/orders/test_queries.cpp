@@ -248,6 +248,25 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.size(), asked);
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 1);
     }
+
+    // A record an older file holds marked removed is still listed; clearing its row drops it.
+    void clearARecordMarkedEarlier()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        OrderStore &s = app.store();
+        testenv::addOrder(s, QStringLiteral("kept"), QStringLiteral("A1"), QStringLiteral("M"), 1, day(2008, 6, 1), 0);
+        testenv::addOrder(s, QStringLiteral("marked"), QStringLiteral("B2"), QStringLiteral("M"), 1, day(2008, 6, 1),
+                          0);
+        QVERIFY(s.remove(s.rows().at(1).id));
+        app.fullRefresh();
+        QCOMPARE(column(app, 0), (QStringList{QStringLiteral("kept"), QStringLiteral("marked")}));
+        app.mainWindow()->orderView()->selectRow(1);
+        clearSelectedBin(app);
+        QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("是否决定删除B2中的订单？"));
+        QCOMPARE(column(app, 0), QStringList{QStringLiteral("kept")});
+        QCOMPARE(s.count(), 1);
+    }
 };
 
 QTEST_MAIN(TestQueries)
