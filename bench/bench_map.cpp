@@ -37,14 +37,15 @@ struct Fixture {
             static const int sizes[] = {16, 17, 10, 8, 12};
             for (int i = 0; i < records; ++i) {
                 const int z = i % 5;
-                s.addBlank();
-                s.write(1, QStringLiteral("SO-%1").arg(i));
-                s.write(2, QString(QLatin1Char(zones[z])) + QString::number(i / 5 % sizes[z] + 1));
-                s.write(3, QStringLiteral("M%1").arg(i % 40));
-                s.write(4, 10 + i % 90);
-                s.write(5, today - i % 30);
-                s.write(6, i % 7 == 0 ? 0.0 : today + i % 9 - 2);
-                s.write(7, QStringLiteral("备注%1").arg(i));
+                binview::OrderRecord r;
+                r.orderNo = QStringLiteral("SO-%1").arg(i);
+                r.bin = QString(QLatin1Char(zones[z])) + QString::number(i / 5 % sizes[z] + 1);
+                r.model = QStringLiteral("M%1").arg(i % 40);
+                r.quantity = 10 + i % 90;
+                r.dateIn = today - i % 30;
+                r.shipDate = i % 7 == 0 ? 0.0 : today + i % 9 - 2;
+                r.remarks = QStringLiteral("备注%1").arg(i);
+                s.add(r);
             }
             s.commitTransaction();
         }
@@ -107,8 +108,7 @@ void BM_MapRefreshAfterForeignChange(benchmark::State &state)
     int change = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        other.first();
-        if (!other.write(7, QStringLiteral("改%1").arg(++change)))
+        if (!other.setRemarks(other.rows().front().id, QStringLiteral("改%1").arg(++change)))
             state.SkipWithError(qPrintable(other.errorText()));
         state.ResumeTiming();
         f.app->mapRefresh();
@@ -161,16 +161,14 @@ void BM_AddOneOrder(benchmark::State &state)
     Fixture &f = fixture(static_cast<int>(state.range(0)));
     binview::OrderStore &s = f.app->store();
     for (auto _ : state) {
-        s.beginTransaction();
-        s.addBlank();
-        s.write(1, QStringLiteral("NEW"));
-        s.write(2, QStringLiteral("B8"));
-        s.write(3, QStringLiteral("M"));
-        s.write(4, 1);
-        s.write(5, 39625.0);
-        s.write(6, 39627.0);
-        s.write(7, QString());
-        s.commitTransaction();
+        binview::OrderRecord r;
+        r.orderNo = QStringLiteral("NEW");
+        r.bin = QStringLiteral("B8");
+        r.model = QStringLiteral("M");
+        r.quantity = 1;
+        r.dateIn = 39625.0;
+        r.shipDate = 39627.0;
+        s.add(r);
         f.app->mapRefresh();
     }
 }

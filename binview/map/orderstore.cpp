@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace binview {
 
 namespace {
@@ -21,6 +23,14 @@ QString columnName(int position)
 bool isDateField(int position)
 {
     return position == DateIn || position == ShipDate;
+}
+
+// A null QString would bind as NULL, which the text columns refuse: it stands for no text.
+QVariant bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
 }
 
 } // namespace
@@ -121,7 +131,7 @@ void OrderStore::close()
     rows_.clear();
     loaded_ = false;
     inTransaction_ = false;
-    current_ = -1;
+    lastAdded_ = 0;
 }
 
 bool OrderStore::reload()
@@ -153,8 +163,6 @@ bool OrderStore::reload()
     }
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
-    if (current_ >= static_cast<qsizetype>(rows_.size()))
-        current_ = rows_.empty() ? -1 : 0;
     return true;
 }
 
@@ -175,143 +183,178 @@ bool OrderStore::fail(const QString &what)
     return false;
 }
 
-bool OrderStore::select(const QString &table)
-{
-    return isOpen() && table == kTableName;
-}
-
-void OrderStore::first()
-{
-    ensureLoaded();
-    current_ = rows_.empty() ? -1 : 0;
-}
-
 int OrderStore::count()
 {
     ensureLoaded();
     return static_cast<int>(rows_.size());
 }
 
-int OrderStore::recordNumber() const
+qsizetype OrderStore::indexOf(qint64 id, bool forWrite)
 {
-    return current_ < 0 ? 0 : static_cast<int>(current_) + 1;
-}
-
-bool OrderStore::skip(int step)
-{
-    if (rows_.empty() || current_ < 0)
-        return false;
-    const qsizetype last = static_cast<qsizetype>(rows_.size()) - 1;
-    const qsizetype before = current_;
-    current_ = std::clamp<qsizetype>(current_ + step, 0, last);
-    return current_ != before;
-}
-
-const OrderRecord *OrderStore::current() const
-{
-    if (current_ < 0 || current_ >= static_cast<qsizetype>(rows_.size()))
-        return nullptr;
-    return &rows_[static_cast<size_t>(current_)];
-}
-
-QVariant OrderStore::read(const QString &field) const
-{
-    const OrderRecord *r = current();
-    return r ? r->value(fieldPosition(field)) : QVariant();
-}
-
-QString OrderStore::readText(const QString &field) const
-{
-    const OrderRecord *r = current();
-    return r ? r->text(fieldPosition(field)) : QString();
-}
-
-QString OrderStore::readDisplay(const QString &field) const
-{
-    const OrderRecord *r = current();
-    return r ? r->displayText(fieldPosition(field)) : QString();
-}
-
-bool OrderStore::write(const QString &field, const QVariant &value)
-{
-    const int position = fieldPosition(field);
-    if (position == 0)
-        return fail(QStringLiteral("没有字段") + field);
-    return writeValue(position, value);
-}
-
-bool OrderStore::write(int position, const QVariant &value)
-{
-    if (position < 1 || position > kFieldCount)
-        return fail(QStringLiteral("没有第%1个字段").arg(position));
-    return writeValue(position, value);
-}
-
-bool OrderStore::writeValue(int position, const QVariant &value)
-{
-    if (!isOpen())
-        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
-    if (current_ < 0 || current_ >= static_cast<qsizetype>(rows_.size()))
-        return fail(QStringLiteral("没有当前记录"));
-    OrderRecord &r = rows_[static_cast<size_t>(current_)];
-    QVariant stored;
-    if (position == Quantity) {
-        stored = value.typeId() == QMetaType::QString ? platform::textToInt(value.toString()) : value.toInt();
-    } else if (isDateField(position)) {
-        stored = value.typeId() == QMetaType::QString ? platform::textToDate(value.toString()) : value.toDouble();
-    } else {
-        stored = value.toString();
+    if (!isOpen()) {
+        fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+        return -1;
     }
+    ensureLoaded();
+    // rows_ is in id order, as the file gives it.
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), id,
+                                     [](const OrderRecord &r, qint64 value) { return r.id < value; });
+    if (it == rows_.end() || it->id != id) {
+        fail(QStringLiteral("没有这条记录"));
+        return -1;
+    }
+    if (forWrite && it->removed) {
+        fail(QStringLiteral("这条记录已删除"));
+        return -1;
+    }
+    return it - rows_.begin();
+}
+
+std::optional<OrderRecord> OrderStore::record(qint64 id)
+{
+    const QString error = error_; // a lookup is no failure to report
+    const qsizetype i = indexOf(id, false);
+    error_ = error;
+    if (i < 0)
+        return std::nullopt;
+    return rows_[static_cast<size_t>(i)];
+}
+
+bool OrderStore::update(qint64 id, const OrderRecord &fields)
+{
+    const qsizetype i = indexOf(id, true);
+    if (i < 0)
+        return false;
+    QStringList columns;
+    for (int position = 1; position <= kFieldCount; ++position)
+        columns.append(columnName(position) + QStringLiteral(" = ?"));
     QSqlQuery q(file_.database());
-    q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
-    q.addBindValue(stored);
-    q.addBindValue(r.id);
+    q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(kTableName, columns.join(u',')));
+    for (int position = 1; position <= kFieldCount; ++position)
+        q.addBindValue(bindable(fields.value(position)));
+    q.addBindValue(id);
     if (!q.exec())
         return fail(q.lastError().text());
+    if (q.numRowsAffected() != 1) {
+        reload(); // another process dropped it after our last look
+        return fail(QStringLiteral("没有这条记录"));
+    }
+    OrderRecord &r = rows_[static_cast<size_t>(i)];
+    const bool removed = r.removed;
+    r = fields;
+    r.id = id;
+    r.removed = removed;
+    return true;
+}
+
+bool OrderStore::setField(qint64 id, int position, const QVariant &value)
+{
+    const qsizetype i = indexOf(id, true);
+    if (i < 0)
+        return false;
+    QSqlQuery q(file_.database());
+    q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
+    q.addBindValue(bindable(value));
+    q.addBindValue(id);
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (q.numRowsAffected() != 1) {
+        reload();
+        return fail(QStringLiteral("没有这条记录"));
+    }
+    OrderRecord &r = rows_[static_cast<size_t>(i)];
     switch (position) {
-    case OrderNo: r.orderNo = stored.toString(); break;
-    case BinCode: r.bin = stored.toString(); break;
-    case Model: r.model = stored.toString(); break;
-    case Quantity: r.quantity = stored.toInt(); break;
-    case DateIn: r.dateIn = stored.toDouble(); break;
-    case ShipDate: r.shipDate = stored.toDouble(); break;
-    case Remarks: r.remarks = stored.toString(); break;
+    case OrderNo: r.orderNo = value.toString(); break;
+    case BinCode: r.bin = value.toString(); break;
+    case Model: r.model = value.toString(); break;
+    case Quantity: r.quantity = value.toInt(); break;
+    case DateIn: r.dateIn = value.toDouble(); break;
+    case ShipDate: r.shipDate = value.toDouble(); break;
+    case Remarks: r.remarks = value.toString(); break;
     default: break;
     }
     return true;
 }
 
-bool OrderStore::addBlank()
+bool OrderStore::setOrderNo(qint64 id, const QString &value)
 {
-    if (!isOpen())
-        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
-    ensureLoaded();
+    return setField(id, OrderNo, value);
+}
+
+bool OrderStore::setBin(qint64 id, const QString &value)
+{
+    return setField(id, BinCode, value);
+}
+
+bool OrderStore::setModel(qint64 id, const QString &value)
+{
+    return setField(id, Model, value);
+}
+
+bool OrderStore::setQuantity(qint64 id, int value)
+{
+    return setField(id, Quantity, value);
+}
+
+bool OrderStore::setDateIn(qint64 id, double value)
+{
+    return setField(id, DateIn, value);
+}
+
+bool OrderStore::setShipDate(qint64 id, double value)
+{
+    return setField(id, ShipDate, value);
+}
+
+bool OrderStore::setRemarks(qint64 id, const QString &value)
+{
+    return setField(id, Remarks, value);
+}
+
+bool OrderStore::remove(qint64 id)
+{
+    const qsizetype i = indexOf(id, true);
+    if (i < 0)
+        return false;
     QSqlQuery q(file_.database());
-    if (!q.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(kTableName)))
+    q.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn));
+    q.addBindValue(id);
+    if (!q.exec())
         return fail(q.lastError().text());
-    OrderRecord r;
-    r.id = q.lastInsertId().toLongLong();
-    rows_.push_back(r);
-    current_ = static_cast<qsizetype>(rows_.size()) - 1;
+    if (q.numRowsAffected() != 1) {
+        reload();
+        return fail(QStringLiteral("没有这条记录"));
+    }
+    rows_[static_cast<size_t>(i)].removed = true;
     return true;
 }
 
-bool OrderStore::remove()
+std::optional<qint64> OrderStore::add(const OrderRecord &record)
 {
-    if (!isOpen())
-        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
-    OrderRecord *r = current_ < 0 || current_ >= static_cast<qsizetype>(rows_.size())
-                         ? nullptr
-                         : &rows_[static_cast<size_t>(current_)];
-    if (!r)
-        return fail(QStringLiteral("没有当前记录"));
+    if (!isOpen()) {
+        fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+        return std::nullopt;
+    }
+    ensureLoaded();
+    QStringList columns;
+    for (int position = 1; position <= kFieldCount; ++position)
+        columns.append(columnName(position));
     QSqlQuery q(file_.database());
-    q.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn));
-    q.addBindValue(r->id);
-    if (!q.exec())
-        return fail(q.lastError().text());
-    r->removed = true;
-    return true;
+    q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?,?,?,?,?,?,?)").arg(kTableName, columns.join(u',')));
+    for (int position = 1; position <= kFieldCount; ++position)
+        q.addBindValue(bindable(record.value(position)));
+    if (!q.exec()) {
+        fail(q.lastError().text());
+        return std::nullopt;
+    }
+    OrderRecord r = record;
+    r.id = q.lastInsertId().toLongLong();
+    r.removed = false;
+    // Where a reload would put it: store order is id order.
+    const auto at = std::upper_bound(rows_.begin(), rows_.end(), r.id,
+                                     [](qint64 value, const OrderRecord &row) { return value < row.id; });
+    rows_.insert(at, r);
+    return r.id;
 }
 
 bool OrderStore::purge()
@@ -322,21 +365,24 @@ bool OrderStore::purge()
     if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
         return fail(q.lastError().text());
     std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
-    current_ = rows_.empty() ? -1 : 0;
     return true;
 }
 
-bool OrderStore::find(const std::function<bool(const OrderRecord &)> &condition)
+bool OrderStore::addBlank()
 {
-    if (current_ < 0)
-        return false;
-    for (qsizetype i = current_; i < static_cast<qsizetype>(rows_.size()); ++i) {
-        if (condition(rows_[static_cast<size_t>(i)])) {
-            current_ = i;
-            return true;
-        }
-    }
-    return false;
+    const std::optional<qint64> id = add(OrderRecord{});
+    lastAdded_ = id.value_or(0);
+    return id.has_value();
+}
+
+bool OrderStore::write(int position, const QVariant &value)
+{
+    if (position < 1 || position > kFieldCount)
+        return fail(QStringLiteral("没有第%1个字段").arg(position));
+    const QVariant stored = position == Quantity    ? QVariant(value.toInt())
+                            : isDateField(position) ? QVariant(value.toDouble())
+                                                    : QVariant(value.toString());
+    return setField(lastAdded_, position, stored);
 }
 
 bool OrderStore::beginTransaction()

@@ -1,6 +1,6 @@
 #pragma once
-// The order store: one table of order records in store order, with a single current record
-// (the record operations) and a read-only rows-and-columns view of the same rows (QueryView).
+// The order store: one table of order records in store order (the INTEGER PRIMARY KEY), reached
+// by record id, and a read-only rows-and-columns view of the same rows (QueryView).
 //
 // The rows are held in memory and read from the file once per change: writes through this
 // object update the copy in place, and a change by another process (SQLite's data_version) makes
@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 namespace binview {
@@ -47,6 +47,8 @@ struct OrderRecord {
     QString text(int position) const;
     // The text shown in lists and windows: as text(), with "待定" for a pending ship date.
     QString displayText(int position) const;
+
+    bool operator==(const OrderRecord &) const = default;
 };
 
 class OrderStore {
@@ -69,25 +71,31 @@ public:
     // Why the last open or write failed, for the clerk's message.
     QString errorText() const { return error_; }
 
-    // Record operations.
-    bool select(const QString &table); // only the store's own table exists
-    void first();
-    int count();
-    int recordNumber() const; // 1-based; 0 when there is no current record
-    // Moves the current record by step, stopping at the first and the last record; false when
-    // it could not move (the walk has reached an end).
-    bool skip(int step = 1);
-    QVariant read(const QString &field) const;
-    QString readText(const QString &field) const;
-    QString readDisplay(const QString &field) const;
-    const OrderRecord *current() const;
-    bool write(const QString &field, const QVariant &value);
-    bool write(int position, const QVariant &value);
+    int count(); // the number of records, removed ones included
+
+    // Records by id. Each write is one statement, so it is one transaction of its own or joins
+    // the open one; a write that fails changes nothing, neither the file nor the rows in memory.
+    // A record marked removed stays readable until purge() but can no longer change.
+    std::optional<OrderRecord> record(qint64 id);
+    // Writes the seven fields of fields to the record id (fields.id and fields.removed are not used).
+    bool update(qint64 id, const OrderRecord &fields);
+    bool setOrderNo(qint64 id, const QString &value);
+    bool setBin(qint64 id, const QString &value);
+    bool setModel(qint64 id, const QString &value);
+    bool setQuantity(qint64 id, int value);
+    bool setDateIn(qint64 id, double value);
+    bool setShipDate(qint64 id, double value);
+    bool setRemarks(qint64 id, const QString &value);
+    // Marks the record removed; purge() drops it.
+    bool remove(qint64 id);
+    // Appends a record with the seven fields of record; the new record's id, or nothing.
+    std::optional<qint64> add(const OrderRecord &record);
+    bool purge(); // drops the marked records
+
+    // Kept for testenv::addOrder (tests/support), which still builds a record field by field:
+    // addBlank() adds an empty record and write() sets a field of the record it added last.
     bool addBlank();
-    bool remove();  // marks the current record
-    bool purge();   // drops the marked records; record 1 becomes current
-    // Tests records from the current one on; the first match becomes current.
-    bool find(const std::function<bool(const OrderRecord &)> &condition);
+    bool write(int position, const QVariant &value);
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();
@@ -105,14 +113,17 @@ private:
     bool ensureLoaded();
     bool reload();
     bool fail(const QString &what);
-    bool writeValue(int position, const QVariant &value);
+    // The index of the record id in rows_, or -1; fails with the reason when it is unknown, or
+    // marked removed and forWrite.
+    qsizetype indexOf(qint64 id, bool forWrite);
+    bool setField(qint64 id, int position, const QVariant &value);
 
     platform::RecordFile file_;
     std::vector<OrderRecord> rows_;
     qint64 loadedVersion_ = -1;
     bool loaded_ = false;
     bool inTransaction_ = false;
-    qsizetype current_ = -1;
+    qint64 lastAdded_ = 0; // for write()
     QString error_;
 };
 

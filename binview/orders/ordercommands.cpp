@@ -285,7 +285,7 @@ void runQuery(Application &app, QueryKind kind)
 
     openLiveStoreForQueries(app);
     OrderStore &store = app.store();
-    std::vector<OrderListModel::Row> rows = searchRows(store, queryCondition(kind, *entered));
+    std::vector<OrderRow> rows = searchRows(store, queryCondition(kind, *entered));
     const int records = store.count();
     OrderListModel *list = window->orderList();
     list->clear();
@@ -310,19 +310,18 @@ void clearSelectedBin(Application &app)
                         platform::Buttons::Ok);
         return;
     }
-    const OrderListModel::Row cells = window->orderList()->row(row);
-    app.state().selectedBin = cells[BinCode - 1];
+    const OrderRow shown = window->orderList()->at(row);
+    app.state().selectedBin = shown.cells[BinCode - 1];
     // The record the selected row shows, not merely the bin's first record: a shared bin has
     // several rows.
     OrderStore &store = app.store();
-    if (!findRecordOfRow(store, cells))
+    if (!recordOfRow(store, shown))
         return; // the list is out of date
     const QString bin = app.state().selectedBin;
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
-    // Find it again: the question may have let a refresh move the current record.
-    if (!findRecordOfRow(store, cells) || !removeCurrentRecord(store)) {
+    if (!removeRecord(store, shown.id)) {
         dialogs.message(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
@@ -362,7 +361,7 @@ void refreshOrderList(Application &app)
     app.orderListFill();
 }
 
-void rewriteSelectedRow(MainWindow &window, const OrderListModel::Row &row)
+void rewriteSelectedRow(MainWindow &window, const OrderRow &row)
 {
     const int selected = window.selectedRow();
     OrderListModel *list = window.orderList();

@@ -38,7 +38,7 @@ OrderEntryWindow *orderEntryWindow(Application &app);
 // The balloon of "查看详情".
 QLabel *binBalloon(Application &app);
 
-// Puts row in place of the order list's selected row, keeping it selected.
-void rewriteSelectedRow(MainWindow &window, const OrderListModel::Row &row);
+// Puts row (cells and record id) in place of the order list's selected row, keeping it selected.
+void rewriteSelectedRow(MainWindow &window, const OrderRow &row);
 
 } // namespace binview

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace binview {
 
 namespace {
@@ -80,13 +82,10 @@ OrderDetailsDialog::OrderDetailsDialog(Application &app, QWidget *parent) : QDia
     provider_->setProperty("path", app_.storePath());
     OrderStore &store = app_.store();
     store.open(app_.storePath());
-    store.select(kTableName);
-    store.first();
-    const QString bin = windowBin_;
-    if (store.count() > 0 && store.find([&bin](const OrderRecord &r) { return r.bin == bin; }))
-        showRecord(store.current());
-    else
-        showRecord(nullptr);
+    const std::vector<OrderRecord> &rows = store.rows();
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [this](const OrderRecord &r) { return r.bin == windowBin_; });
+    showRecord(first == rows.end() ? nullptr : &*first);
 }
 
 void OrderDetailsDialog::build()
@@ -156,7 +155,7 @@ void OrderDetailsDialog::showRecord(const OrderRecord *record)
 {
     if (!record) {
         // No record of the bin (an out-of-date list): nothing to edit or delete.
-        shownId_ = 0;
+        shownId_.reset();
         for (QLineEdit *e : {orderNo_, model_, quantity_, bin_})
             e->clear();
         remarks_->clear();
@@ -188,23 +187,6 @@ void OrderDetailsDialog::showRecord(const OrderRecord *record)
     delete_->setEnabled(true);
 }
 
-const OrderRecord *OrderDetailsDialog::locateShown()
-{
-    if (shownId_ == 0)
-        return nullptr;
-    OrderStore &store = app_.store();
-    const OrderRecord *r = store.current();
-    if (r && r->id == shownId_)
-        return r;
-    // Something moved the cursor (a refresh reloaded the rows): find the record again.
-    store.select(kTableName);
-    store.first();
-    const qint64 id = shownId_;
-    if (store.count() > 0 && store.find([id](const OrderRecord &rec) { return rec.id == id; }))
-        return store.current();
-    return nullptr;
-}
-
 void OrderDetailsDialog::stepForward()
 {
     step(1);
@@ -217,18 +199,24 @@ void OrderDetailsDialog::stepBack()
 
 void OrderDetailsDialog::step(int direction)
 {
-    OrderStore &store = app_.store();
-    if (!locateShown()) {
-        // Nothing shown yet: the first step forward starts at the first record.
-        store.select(kTableName);
-        store.first();
-        if (direction > 0 && store.current()) {
-            showRecord(store.current());
+    // Steps through the whole store in store order, from the record shown.
+    const std::vector<OrderRecord> &rows = app_.store().rows();
+    const auto shown =
+        shownId_ ? std::find_if(rows.begin(), rows.end(), [id = *shownId_](const OrderRecord &r) { return r.id == id; })
+                 : rows.end();
+    if (shown == rows.end()) {
+        // Nothing shown (or it is gone): the first step forward starts at the first record.
+        if (direction > 0 && !rows.empty()) {
+            showRecord(&rows.front());
             return;
         }
-    } else if (store.skip(direction)) {
-        showRecord(store.current());
-        return;
+    } else {
+        const qsizetype at = shown - rows.begin();
+        const qsizetype to = std::clamp<qsizetype>(at + direction, 0, static_cast<qsizetype>(rows.size()) - 1);
+        if (to != at) {
+            showRecord(&rows[static_cast<size_t>(to)]);
+            return;
+        }
     }
     app_.seams().dialogs->message(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious, QString(),
                                   platform::Icon::Information, platform::Buttons::Ok);
@@ -266,46 +254,30 @@ void OrderDetailsDialog::enterEditMode()
 void OrderDetailsDialog::save()
 {
     OrderStore &store = app_.store();
-    auto failed = [this, &store] {
+    const qint64 id = shownId_.value_or(0);
+    // The stored record with the window's changes; all fields change together in update(),
+    // which refuses a record that is gone and says why.
+    OrderRecord fields = store.record(id).value_or(OrderRecord{});
+    fields.orderNo = orderNo_->text();
+    fields.model = model_->text();
+    fields.quantity = platform::textToInt(quantity_->text());
+    fields.remarks = remarks_->toPlainText();
+    if (changeBin_->isChecked())
+        fields.bin = bin_->text();
+    if (changeDateIn_->isChecked())
+        fields.dateIn = dateBoxValue(dateIn_);
+    fields.shipDate = changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate;
+    if (!shownId_ || !store.update(id, fields)) {
         app_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
                                       platform::Icon::Critical, platform::Buttons::Ok);
-    };
-    if (!locateShown()) {
-        failed();
-        return;
-    }
-    // All fields change together or not at all.
-    if (!store.beginTransaction() || !locateShown()) {
-        failed();
-        return;
-    }
-    const QStringList &f = fieldNames();
-    bool ok = store.write(f[OrderNo - 1], orderNo_->text());
-    ok = ok && store.write(f[Model - 1], model_->text());
-    ok = ok && store.write(f[Quantity - 1], platform::textToInt(quantity_->text()));
-    ok = ok && store.write(f[Remarks - 1], remarks_->toPlainText());
-    if (changeBin_->isChecked())
-        ok = ok && store.write(f[BinCode - 1], bin_->text());
-    if (changeDateIn_->isChecked())
-        ok = ok && store.write(f[DateIn - 1], dateBoxValue(dateIn_));
-    ok = ok && store.write(f[ShipDate - 1], changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate);
-    if (!ok) {
-        const QString why = store.errorText();
-        store.rollbackTransaction();
-        app_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(why), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
-        return;
-    }
-    if (!store.commitTransaction()) {
-        failed();
         return;
     }
     // The bin the record leaves is green until the refresh recolours it from its other records.
     if (changeBin_->isChecked())
         app_.setColourWord(windowBin_, kGreen);
-    const OrderRecord *r = locateShown();
-    if (MainWindow *window = app_.mainWindow(); window && r)
-        rewriteSelectedRow(*window, currentRecordRow(store));
+    const std::optional<OrderRecord> saved = store.record(id);
+    if (MainWindow *window = app_.mainWindow(); window && saved)
+        rewriteSelectedRow(*window, orderRowOf(*saved));
     app_.mapRefresh();
     app_.seams().dialogs->message(this, ordertext::kUpdated, ordertext::kNotice, platform::Icon::Information,
                                   platform::Buttons::Ok);
@@ -314,19 +286,19 @@ void OrderDetailsDialog::save()
 
 void OrderDetailsDialog::deleteShown()
 {
-    if (!locateShown())
+    if (!shownId_ || !app_.store().record(*shownId_))
         return;
     const platform::Answer answer =
         app_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
                                       platform::Icon::Warning, platform::Buttons::OkCancel);
     if (answer != platform::Answer::Ok)
         return;
-    if (!locateShown() || !removeCurrentRecord(app_.store())) {
+    if (!removeRecord(app_.store(), *shownId_)) {
         app_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(app_.store().errorText()), ordertext::kWarning,
                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
-    shownId_ = 0;
+    shownId_.reset();
     app_.setColourWord(windowBin_, kGreen);
     accept();
     app_.fullRefresh();

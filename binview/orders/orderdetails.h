@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
@@ -24,7 +26,7 @@ public:
 
     // The bin of the record shown (selectedBin until a step).
     QString windowBin() const { return windowBin_; }
-    bool hasRecord() const { return shownId_ != 0; }
+    bool hasRecord() const { return shownId_.has_value(); }
     bool editing() const { return editing_; }
 
     void stepForward();
@@ -38,8 +40,6 @@ protected:
 private:
     void build();
     void showRecord(const OrderRecord *record);
-    // Makes the record shown the store's current record again; null when it is gone.
-    const OrderRecord *locateShown();
     void step(int direction);
     void enterEditMode();
     void save();
@@ -47,7 +47,7 @@ private:
 
     Application &app_;
     QString windowBin_;
-    qint64 shownId_ = 0;
+    std::optional<qint64> shownId_; // the record shown
     bool editing_ = false;
 
     QObject *provider_ = nullptr;

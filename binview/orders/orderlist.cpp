@@ -34,7 +34,7 @@ QString OrderListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= 7)
         return {};
-    return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+    return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
@@ -69,7 +69,7 @@ void OrderListModel::clear()
     endResetModel();
 }
 
-void OrderListModel::appendRows(std::vector<Row> rows)
+void OrderListModel::appendRows(std::vector<OrderRow> rows)
 {
     if (rows.empty())
         return;
@@ -82,7 +82,7 @@ void OrderListModel::appendRows(std::vector<Row> rows)
     endInsertRows();
 }
 
-void OrderListModel::setRow(int index, Row row)
+void OrderListModel::setRow(int index, OrderRow row)
 {
     if (index < 0 || index >= rowCount())
         return;
@@ -90,30 +90,15 @@ void OrderListModel::setRow(int index, Row row)
     Q_EMIT dataChanged(this->index(index, 0), this->index(index, 6));
 }
 
-OrderListModel::Row currentRecordRow(const OrderStore &store)
-{
-    OrderListModel::Row row;
-    const OrderRecord *r = store.current();
-    if (!r)
-        return row;
-    for (int c = 0; c < 7; ++c)
-        row[static_cast<size_t>(c)] = r->displayText(c + 1);
-    return row;
-}
-
 int orderListFill(OrderStore &store, OrderListModel &model)
 {
-    store.select(kTableName);
-    store.first();
-    const int n = store.count();
-    std::vector<OrderListModel::Row> rows;
-    rows.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        rows.push_back(currentRecordRow(store));
-        store.skip(1);
-    }
+    const std::vector<OrderRecord> &records = store.rows();
+    std::vector<OrderRow> rows;
+    rows.reserve(records.size());
+    for (const OrderRecord &r : records)
+        rows.push_back(orderRowOf(r));
     model.appendRows(std::move(rows));
-    return n;
+    return static_cast<int>(records.size());
 }
 
 } // namespace binview

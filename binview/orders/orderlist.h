@@ -1,5 +1,8 @@
 #pragma once
-// The order list: one row per order record, seven columns, in store order.
+// The order list: one row per order record, seven columns, in store order. Each row knows the
+// id of the record it shows.
+
+#include "binview/orders/orderrow.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -9,12 +12,10 @@
 
 namespace binview {
 
-class OrderStore;
-
 class OrderListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using Row = std::array<QString, 7>;
+    using Row = OrderRow::Cells;
 
     explicit OrderListModel(QObject *parent = nullptr);
 
@@ -24,20 +25,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void clear();
-    void appendRows(std::vector<Row> rows);
-    void setRow(int index, Row row);
-    const Row &row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    void appendRows(std::vector<OrderRow> rows);
+    void setRow(int index, OrderRow row);
+    const OrderRow &at(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    const Row &row(int index) const { return at(index).cells; }
     QString cell(int row, int column) const; // column from 0
 
     static const QStringList &headers();
     static const std::array<int, 7> &columnWidths();
 
 private:
-    std::vector<Row> rows_;
+    std::vector<OrderRow> rows_;
 };
-
-// The list's seven cells for the current record of the store.
-OrderListModel::Row currentRecordRow(const OrderStore &store);
 
 // Appends one row per record of the store (it does not empty the list first); returns the
 // number of records.

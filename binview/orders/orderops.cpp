@@ -11,23 +11,17 @@ namespace binview {
 
 bool appendOrder(OrderStore &store, const NewOrder &order)
 {
-    if (!store.beginTransaction())
-        return false;
-    bool ok = store.addBlank();
-    ok = ok && store.write(OrderNo, order.orderNo);
-    ok = ok && store.write(BinCode, order.bin);
-    ok = ok && store.write(Model, order.model);
+    OrderRecord record; // a blank record's values where the order leaves a field unset
+    record.orderNo = order.orderNo;
+    record.bin = order.bin;
+    record.model = order.model;
     if (order.quantity)
-        ok = ok && store.write(Quantity, *order.quantity);
-    ok = ok && store.write(DateIn, order.dateIn);
+        record.quantity = *order.quantity;
+    record.dateIn = order.dateIn;
     if (order.shipDate)
-        ok = ok && store.write(ShipDate, *order.shipDate);
-    ok = ok && store.write(Remarks, order.remarks);
-    if (!ok) {
-        store.rollbackTransaction();
-        return false;
-    }
-    return store.commitTransaction();
+        record.shipDate = *order.shipDate;
+    record.remarks = order.remarks;
+    return store.add(record).has_value();
 }
 
 NewOrder batchOrder(const RunState &state, const QString &bin)
@@ -77,18 +71,12 @@ QString binBalloonText(const QueryView &view, const QString &bin)
     return text;
 }
 
-std::vector<OrderListModel::Row> searchRows(OrderStore &store, const RecordCondition &condition)
+std::vector<OrderRow> searchRows(OrderStore &store, const RecordCondition &condition)
 {
-    std::vector<OrderListModel::Row> rows;
-    store.select(kTableName);
-    store.first();
-    const int n = store.count();
-    for (int i = 0; i < n; ++i) {
-        if (!store.find(condition))
-            break; // nothing further matches
-        rows.push_back(currentRecordRow(store));
-        if (!store.skip(1))
-            break; // the match was the last record
+    std::vector<OrderRow> rows;
+    for (const OrderRecord &r : store.rows()) {
+        if (condition(r))
+            rows.push_back(orderRowOf(r));
     }
     return rows;
 }
@@ -112,31 +100,22 @@ RecordCondition queryCondition(QueryKind kind, const QString &text)
     return [](const OrderRecord &) { return false; };
 }
 
-bool findRecordOfRow(OrderStore &store, const OrderListModel::Row &row)
+std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row)
 {
-    store.select(kTableName);
-    store.first();
-    if (store.count() == 0)
-        return false;
-    return store.find([&row](const OrderRecord &r) {
-        for (int c = 0; c < kFieldCount; ++c) {
-            if (r.displayText(c + 1) != row[static_cast<size_t>(c)])
-                return false;
-        }
-        return true;
-    });
+    std::optional<OrderRecord> record = store.record(row.id);
+    if (!record || orderRowOf(*record).cells != row.cells)
+        return std::nullopt;
+    return record;
 }
 
-bool removeCurrentRecord(OrderStore &store)
+bool removeRecord(OrderStore &store, qint64 id)
 {
-    if (!store.current())
-        return false;
-    const qint64 id = store.current()->id;
     if (!store.beginTransaction())
         return false;
-    // The transaction start may reload the rows; the record is the one it was.
-    store.first();
-    if (!store.find([id](const OrderRecord &r) { return r.id == id; }) || !store.remove() || !store.purge()) {
+    // A record marked earlier (an older file may hold some) only needs the purge.
+    const std::optional<OrderRecord> record = store.record(id);
+    const bool marked = record && record->removed;
+    if ((!marked && !store.remove(id)) || !store.purge()) {
         store.rollbackTransaction();
         return false;
     }
@@ -145,27 +124,25 @@ bool removeCurrentRecord(OrderStore &store)
 
 bool clearShipped(OrderStore &store, double today, QStringList *bins)
 {
-    store.select(kTableName);
-    store.first();
-    const int n = store.count();
-    if (n == 0)
+    if (store.count() == 0)
         return true;
     if (!store.beginTransaction())
         return false;
-    store.first();
     const double day = platform::datePart(today);
     QStringList removed;
-    for (int i = 0; i < n; ++i) {
-        const OrderRecord *r = store.current();
-        if (r && r->shipDate != platform::kEmptyDate && platform::datePart(r->shipDate) < day) {
-            removed.append(r->bin);
-            if (!store.remove()) {
-                store.rollbackTransaction();
-                return false;
-            }
+    std::vector<qint64> ids;
+    for (const OrderRecord &r : store.rows()) {
+        if (r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < day) {
+            removed.append(r.bin);
+            if (!r.removed) // one marked earlier goes with the others
+                ids.push_back(r.id);
         }
-        if (!store.skip(1))
-            break;
+    }
+    for (const qint64 id : ids) {
+        if (!store.remove(id)) {
+            store.rollbackTransaction();
+            return false;
+        }
     }
     if (!removed.isEmpty() && !store.purge()) {
         store.rollbackTransaction();

@@ -3,7 +3,7 @@
 // the query matches and shipped-goods clearing. The windows and menu commands wire controls to
 // these.
 
-#include "binview/orders/orderlist.h"
+#include "binview/orders/orderrow.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,9 +14,7 @@
 
 namespace binview {
 
-class OrderStore;
 class QueryView;
-struct OrderRecord;
 struct RunState;
 
 // A new record as the entry paths write it; unset fields are not written and keep the values
@@ -49,21 +47,20 @@ QString binBalloonText(const QueryView &view, const QString &bin);
 
 using RecordCondition = std::function<bool(const OrderRecord &)>;
 
-// Every record that satisfies the condition, once each, in store order, as list rows. Starts
-// from the first record.
-std::vector<OrderListModel::Row> searchRows(OrderStore &store, const RecordCondition &condition);
+// Every record that satisfies the condition, once each, in store order, as list rows.
+std::vector<OrderRow> searchRows(OrderStore &store, const RecordCondition &condition);
 
 enum class QueryKind { OrderNo, Zone, Model, Quantity, SharedBin };
 
 // The match rule of each query kind for the entered text.
 RecordCondition queryCondition(QueryKind kind, const QString &text);
 
-// Makes current the first record whose list row equals row (all seven cells, list formats);
-// false when none does.
-bool findRecordOfRow(OrderStore &store, const OrderListModel::Row &row);
+// The record a list row shows, while the row still shows it as stored (all seven cells, list
+// formats); nothing when the list is out of date.
+std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row);
 
-// Marks and purges the current record in one transaction.
-bool removeCurrentRecord(OrderStore &store);
+// Marks and purges the record id in one transaction.
+bool removeRecord(OrderStore &store, qint64 id);
 
 // Removes every record whose ship date is set and lies before today (calendar days), in one
 // transaction. bins receives the bin of each removed record, in store order.

@@ -1,4 +1,4 @@
-// The order store: record operations, the query view, and files that must never be altered.
+// The order store: records by id, the query view, and files that must never be altered.
 
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
@@ -27,6 +27,46 @@ QString storeIn(const QTemporaryDir &dir)
     return path;
 }
 
+// Makes every write to a record whose remarks read "locked" fail, as a full disk would.
+bool lockRecords(const QString &path)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inject"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const char *trigger :
+             {"CREATE TRIGGER lock_update BEFORE UPDATE ON \"库位数据\" WHEN OLD.\"备注\" = 'locked' "
+              "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+              "CREATE TRIGGER lock_insert BEFORE INSERT ON \"库位数据\" WHEN NEW.\"备注\" = 'locked' "
+              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"})
+            ok = ok && QSqlQuery(db).exec(QString::fromUtf8(trigger));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("inject"));
+    return ok;
+}
+
+OrderRecord order(const QString &orderNo, const QString &bin, const QString &remarks = {})
+{
+    OrderRecord r;
+    r.orderNo = orderNo;
+    r.bin = bin;
+    r.model = QStringLiteral("M");
+    r.quantity = 5;
+    r.dateIn = day(2008, 6, 1);
+    r.remarks = remarks;
+    return r;
+}
+
+// What the file holds, read by another connection.
+std::vector<OrderRecord> inFile(const QString &path)
+{
+    OrderStore other;
+    other.open(path);
+    return other.rows();
+}
+
 QStringList column(OrderStore &store, int col)
 {
     QStringList out;
@@ -40,69 +80,141 @@ QStringList column(OrderStore &store, int col)
 class TestOrderStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void blankRecordAndWrites()
+    void addAndReadById()
     {
         QTemporaryDir dir;
         OrderStore store;
         QCOMPARE(store.open(storeIn(dir)), OrderStore::Status::Open);
-        QVERIFY(store.select(kTableName));
         QCOMPARE(store.count(), 0);
-        QCOMPARE(store.recordNumber(), 0);
 
-        QVERIFY(store.addBlank());
-        QCOMPARE(store.recordNumber(), 1);
-        QCOMPARE(store.read(QStringLiteral("订单号")).toString(), QString());
-        QCOMPARE(store.read(QStringLiteral("订单数量")).toInt(), 0);
-        QCOMPARE(store.readDisplay(QStringLiteral("出货日期")), QStringLiteral("待定"));
-        QCOMPARE(store.readText(QStringLiteral("出货日期")), QStringLiteral("1899年12月30日"));
+        // A blank record: the file's defaults.
+        const std::optional<qint64> blank = store.add(OrderRecord{});
+        QVERIFY(blank);
+        const std::optional<OrderRecord> r = store.record(*blank);
+        QVERIFY(r);
+        QCOMPARE(r->orderNo, QString());
+        QCOMPARE(r->quantity, 0);
+        QCOMPARE(r->displayText(ShipDate), QStringLiteral("待定"));
+        QCOMPARE(r->text(ShipDate), QStringLiteral("1899年12月30日"));
         // The query view gives empty text for both dates of a blank record.
         QCOMPARE(store.cellText(1, DateIn), QString());
         QCOMPARE(store.cellText(1, ShipDate), QString());
 
-        QVERIFY(store.write(1, QStringLiteral("SO-1")));
-        QVERIFY(store.write(QStringLiteral("区域"), QStringLiteral("B8")));
-        QVERIFY(store.write(4, QStringLiteral("１２")));
-        QVERIFY(store.write(6, day(2008, 6, 26)));
-        QCOMPARE(store.cellText(1, OrderNo), QStringLiteral("SO-1"));
-        QCOMPARE(store.cellText(1, BinCode), QStringLiteral("B8"));
-        QCOMPARE(store.cellText(1, Quantity), QStringLiteral("12"));
-        QCOMPARE(store.cellText(1, ShipDate), QStringLiteral("2008年6月26日"));
-        QVERIFY(!store.write(8, 1));
-        QVERIFY(!store.write(QStringLiteral("没有"), 1));
+        OrderRecord full = order(QStringLiteral("SO-1"), QStringLiteral("B8"), QStringLiteral("备注"));
+        full.shipDate = day(2008, 6, 26);
+        const std::optional<qint64> id = store.add(full);
+        QVERIFY(id);
+        QVERIFY(*id > *blank); // store order
+        full.id = *id;
+        QCOMPARE(*store.record(*id), full);
+        QCOMPARE(store.cellText(2, Quantity), QStringLiteral("5"));
+        QCOMPARE(store.cellText(2, ShipDate), QStringLiteral("2008年6月26日"));
+        QVERIFY(!store.record(*id + 1));
 
         // Everything is durable at once: a second store on the same file sees it.
-        OrderStore other;
-        QCOMPARE(other.open(store.path()), OrderStore::Status::Open);
-        QCOMPARE(other.rowCount(), 1);
-        QCOMPARE(other.cellText(1, ShipDate), QStringLiteral("2008年6月26日"));
+        QCOMPARE(inFile(store.path()), store.rows());
     }
 
-    void deletePurgeAndFind()
+    // Each write by id against a live record, an unknown id, a record marked removed and a
+    // write the file refuses: a refused write leaves the rows and the file as they were.
+    void writesById_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("error"); // empty: the write succeeds
+        const QString unknown = QStringLiteral("没有这条记录");
+        const QString removed = QStringLiteral("这条记录已删除");
+        const QString full = QStringLiteral("disk full");
+        for (const char *op : {"update", "setRemarks", "setQuantity", "remove"}) {
+            const QString o = QLatin1String(op);
+            QTest::addRow("%s live", op) << o << "live" << QString();
+            QTest::addRow("%s unknown id", op) << o << "unknown" << unknown;
+            QTest::addRow("%s removed record", op) << o << "removed" << removed;
+            QTest::addRow("%s refused", op) << o << "locked" << full;
+        }
+        QTest::newRow("add") << "add"
+                             << "live" << QString();
+        QTest::newRow("add refused") << "add"
+                                     << "locked" << full;
+    }
+    void writesById()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, target);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        OrderStore store;
+        store.open(storeIn(dir));
+        const qint64 live = store.add(order(QStringLiteral("O1"), QStringLiteral("A1"))).value_or(0);
+        const qint64 gone = store.add(order(QStringLiteral("O2"), QStringLiteral("B2"))).value_or(0);
+        const qint64 locked =
+            store.add(order(QStringLiteral("O3"), QStringLiteral("C3"), QStringLiteral("locked"))).value_or(0);
+        QVERIFY(store.remove(gone));
+        QVERIFY(store.record(gone)->removed); // readable until purged
+        QVERIFY(lockRecords(store.path()));
+        const qint64 id = target == QLatin1String("live")      ? live
+                          : target == QLatin1String("removed") ? gone
+                          : target == QLatin1String("locked")  ? locked
+                                                               : locked + 100;
+        const std::vector<OrderRecord> before = store.rows();
+
+        OrderRecord fields = order(QStringLiteral("N"), QStringLiteral("Z9"), QStringLiteral("new"));
+        fields.quantity = 9;
+        fields.shipDate = day(2008, 7, 1);
+        std::optional<qint64> added;
+        bool ok = false;
+        if (op == QLatin1String("update")) {
+            ok = store.update(id, fields);
+        } else if (op == QLatin1String("setRemarks")) {
+            ok = store.setRemarks(id, QStringLiteral("new"));
+        } else if (op == QLatin1String("setQuantity")) {
+            ok = store.setQuantity(id, 9);
+        } else if (op == QLatin1String("remove")) {
+            ok = store.remove(id);
+        } else {
+            added = store.add(target == QLatin1String("locked")
+                                  ? order(QStringLiteral("N"), QStringLiteral("Z9"), QStringLiteral("locked"))
+                                  : fields);
+            ok = added.has_value();
+        }
+
+        QCOMPARE(ok, error.isEmpty());
+        QCOMPARE(inFile(store.path()), store.rows()); // memory and file agree
+        if (!ok) {
+            QVERIFY2(store.errorText().contains(error), qPrintable(store.errorText()));
+            QCOMPARE(store.rows(), before);
+            return;
+        }
+        std::vector<OrderRecord> expected = before;
+        OrderRecord &changed = expected[0];
+        if (op == QLatin1String("update")) {
+            fields.id = live;
+            changed = fields;
+        } else if (op == QLatin1String("setRemarks")) {
+            changed.remarks = QStringLiteral("new");
+        } else if (op == QLatin1String("setQuantity")) {
+            changed.quantity = 9;
+        } else if (op == QLatin1String("remove")) {
+            changed.removed = true;
+        } else {
+            fields.id = *added;
+            expected.push_back(fields);
+        }
+        QCOMPARE(store.rows(), expected);
+    }
+
+    void purgeDropsTheMarkedRecords()
     {
         QTemporaryDir dir;
         OrderStore store;
         store.open(storeIn(dir));
         for (const char *bin : {"A1", "B2", "C3", "B2"})
             testenv::addOrder(store, QStringLiteral("O") + QLatin1String(bin), QLatin1String(bin), {}, 1, 0, 0);
-
-        store.first();
-        auto inB2 = [](const OrderRecord &r) { return r.bin == QStringLiteral("B2"); };
-        QVERIFY(store.find(inB2));
-        QCOMPARE(store.recordNumber(), 2);
-        QVERIFY(store.find(inB2)); // the current record is tested first
-        QCOMPARE(store.recordNumber(), 2);
-        store.skip();
-        QVERIFY(store.find(inB2));
-        QCOMPARE(store.recordNumber(), 4);
-        store.skip(-1);
-        QCOMPARE(store.recordNumber(), 3);
-        QVERIFY(!store.find([](const OrderRecord &r) { return r.bin == QStringLiteral("E1"); }));
-        QCOMPARE(store.recordNumber(), 3);
-
-        QVERIFY(store.remove());
+        const qint64 c3 = store.rows().at(2).id;
+        QVERIFY(store.remove(c3));
         QCOMPARE(store.count(), 4); // marked, not yet gone
         QVERIFY(store.purge());
-        QCOMPARE(store.recordNumber(), 1);
+        QVERIFY(!store.record(c3));
         QCOMPARE(column(store, BinCode), (QStringList{"A1", "B2", "B2"}));
 
         OrderStore reopened;
@@ -130,14 +242,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         OrderStore store;
         store.open(storeIn(dir));
+        const qint64 kept = store.add(order(QStringLiteral("K"), QStringLiteral("A1"))).value_or(0);
+        const std::vector<OrderRecord> before = store.rows();
+        // Writes by id join the open transaction and go with it.
         QVERIFY(store.beginTransaction());
-        testenv::addOrder(store, QStringLiteral("X"), QStringLiteral("D1"), {}, 1, 0, 0);
-        QCOMPARE(store.rowCount(), 1);
+        QVERIFY(store.add(order(QStringLiteral("X"), QStringLiteral("D1"))));
+        QVERIFY(store.setBin(kept, QStringLiteral("E5")));
+        QVERIFY(store.remove(kept));
+        QCOMPARE(store.rowCount(), 2);
         store.rollbackTransaction();
-        QCOMPARE(store.rowCount(), 0);
-        OrderStore other;
-        other.open(store.path());
-        QCOMPARE(other.rowCount(), 0);
+        QCOMPARE(store.rows(), before);
+        QCOMPARE(inFile(store.path()), before);
     }
 
     void refusedFilesAreLeftAlone_data()
@@ -158,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(int(store.open(path)), status);
         QVERIFY(!store.isOpen());
         QCOMPARE(store.rowCount(), 0);
-        QVERIFY(!store.addBlank());
+        QVERIFY(!store.add(OrderRecord{}));
         QVERIFY(!store.errorText().isEmpty());
         QByteArray after;
         platform::readFile(path, &after);
@@ -195,8 +310,10 @@ private Q_SLOTS:
         QCOMPARE(store.open(path), OrderStore::Status::Missing);
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(store.count(), 0);
-        store.first();
-        QVERIFY(!store.find([](const OrderRecord &) { return true; }));
+        QVERIFY(!store.record(1));
+        QVERIFY(!store.update(1, OrderRecord{}));
+        QVERIFY(!store.add(OrderRecord{}));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void queryViewFollowsProvider()

@@ -50,12 +50,13 @@ void addFour(Application &app)
                       day(2008, 6, 28), QStringLiteral("二"));
     testenv::addOrder(s, QStringLiteral("2008-03"), QStringLiteral("C3"), QStringLiteral("VC3"), 30, day(2008, 6, 3), 0,
                       QStringLiteral("三"));
-    s.addBlank();
-    s.write(1, kOtherGoodsOrderNo);
-    s.write(2, QStringLiteral("B2"));
-    s.write(3, kOtherGoodsModel);
-    s.write(5, day(2008, 6, 4));
-    s.write(7, QStringLiteral("合库 2008-02"));
+    OrderRecord other;
+    other.orderNo = kOtherGoodsOrderNo;
+    other.bin = QStringLiteral("B2");
+    other.model = kOtherGoodsModel;
+    other.dateIn = day(2008, 6, 4);
+    other.remarks = QStringLiteral("合库 2008-02");
+    s.add(other);
     app.fullRefresh();
 }
 
@@ -158,9 +159,8 @@ private Q_SLOTS:
         Application &app = f.start();
         addFour(app);
         OrderStore &s = app.store();
-        s.first();
-        s.remove();
-        s.purge(); // A1 gone, the list still shows it
+        QVERIFY(s.remove(s.rows().front().id));
+        QVERIFY(s.purge()); // A1 gone, the list still shows it
         openOnRow(f, app, 0, [&](QDialog *d) {
             QVERIFY(shownOrderNo(d).isEmpty());
             QVERIFY(testenv::child<QLineEdit>(d, "编辑框区域")->text().isEmpty());
@@ -264,9 +264,7 @@ private Q_SLOTS:
         Application &app = f.start();
         addFour(app);
         // Make the other-goods record B2's only one, so B2 empties when it moves.
-        app.store().first();
-        app.store().skip(1);
-        app.store().write(2, QStringLiteral("B9"));
+        QVERIFY(app.store().setBin(app.store().rows().at(1).id, QStringLiteral("B9")));
         app.fullRefresh();
         QCOMPARE(testenv::colourOf(app, QStringLiteral("B2")), QStringLiteral("蓝色"));
         openOnRow(f, app, 3, [&](QDialog *d) {
@@ -361,6 +359,34 @@ private Q_SLOTS:
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 3); // rebuilt
     }
 
+    // A save puts the record saved into the selected row, which from then on stands for that
+    // record: "清空该库位" on it deletes the record saved; the row left out of date does nothing.
+    void aRewrittenRowStandsForTheRecordSaved()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addFour(app);
+        openOnRow(f, app, 3, [&](QDialog *d) { // the bin's first record: 2008-02
+            QCOMPARE(shownOrderNo(d), QStringLiteral("2008-02"));
+            click(d, "按钮修改");
+            testenv::child<QPlainTextEdit>(d, "编辑框备注")->setPlainText(QStringLiteral("改"));
+            click(d, "按钮修改");
+        });
+        OrderListModel *list = app.mainWindow()->orderList();
+        QCOMPARE(list->cell(3, 0), QStringLiteral("2008-02"));
+        QCOMPARE(list->at(3).id, app.store().rows().at(1).id);
+        const qsizetype asked = f.fakes.dialogs.messages.size();
+        app.mainWindow()->orderView()->selectRow(1); // still shows the old remarks
+        clearSelectedBin(app);
+        QCOMPARE(f.fakes.dialogs.messages.size(), asked);
+        app.mainWindow()->orderView()->selectRow(3);
+        clearSelectedBin(app);
+        QStringList orderNos;
+        for (const OrderRecord &r : app.store().rows())
+            orderNos << r.orderNo;
+        QCOMPARE(orderNos, (QStringList{QStringLiteral("2008-01"), QStringLiteral("2008-03"), kOtherGoodsOrderNo}));
+    }
+
     void failedSaveIsNotReportedAsSuccess()
     {
         testenv::BinviewFixture f;
@@ -383,8 +409,7 @@ private Q_SLOTS:
         QCOMPARE(app.store().rows().at(0).quantity, 10); // the earlier writes were undone too
         OrderStore other;
         other.open(app.storePath());
-        other.first();
-        QCOMPARE(other.read(QStringLiteral("订单数量")).toInt(), 10);
+        QCOMPARE(other.rows().at(0).quantity, 10);
     }
 
     void balloon()

@@ -88,9 +88,13 @@ bool failRemarksWrites(const QString &storePath)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inject"));
         db.setDatabaseName(storePath);
-        ok = db.open() && QSqlQuery(db).exec(
-                              QStringLiteral("CREATE TRIGGER fail_remarks BEFORE UPDATE OF \"备注\" ON \"库位数据\" "
-                                             "WHEN NEW.\"备注\" = 'boom' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        // A new record arrives as one insert: that write fails too.
+        ok = db.open();
+        for (const char *trigger : {"fail_insert BEFORE INSERT", "fail_update BEFORE UPDATE OF \"备注\""}) {
+            ok = ok && QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER %1 ON \"库位数据\" WHEN NEW.\"备注\" = 'boom' "
+                                                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                              .arg(QString::fromUtf8(trigger)));
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("inject"));

@@ -32,14 +32,14 @@ QStringList column(Application &app, int c)
 
 void addOther(OrderStore &s, const QString &bin, const QString &details, double ship = 0)
 {
-    s.addBlank();
-    s.write(1, kOtherGoodsOrderNo);
-    s.write(2, bin);
-    s.write(3, kOtherGoodsModel);
-    s.write(5, day(2008, 6, 1));
-    if (ship != 0)
-        s.write(6, ship);
-    s.write(7, details);
+    OrderRecord r;
+    r.orderNo = kOtherGoodsOrderNo;
+    r.bin = bin;
+    r.model = kOtherGoodsModel;
+    r.dateIn = day(2008, 6, 1);
+    r.shipDate = ship;
+    r.remarks = details;
+    s.add(r);
 }
 
 // Six records that tell the match rules apart; column 1 names each.
@@ -241,13 +241,31 @@ private Q_SLOTS:
 
         // An out-of-date list: the row's record is gone, nothing happens and nothing is asked.
         const qsizetype asked = f.fakes.dialogs.messages.size();
-        s.first();
-        s.remove();
-        s.purge();
+        QVERIFY(s.remove(s.rows().front().id));
+        QVERIFY(s.purge());
         app.mainWindow()->orderView()->selectRow(0);
         clearSelectedBin(app);
         QCOMPARE(f.fakes.dialogs.messages.size(), asked);
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 1);
+    }
+
+    // A record an older file holds marked removed is still listed; clearing its row drops it.
+    void clearARecordMarkedEarlier()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        OrderStore &s = app.store();
+        testenv::addOrder(s, QStringLiteral("kept"), QStringLiteral("A1"), QStringLiteral("M"), 1, day(2008, 6, 1), 0);
+        testenv::addOrder(s, QStringLiteral("marked"), QStringLiteral("B2"), QStringLiteral("M"), 1, day(2008, 6, 1),
+                          0);
+        QVERIFY(s.remove(s.rows().at(1).id));
+        app.fullRefresh();
+        QCOMPARE(column(app, 0), (QStringList{QStringLiteral("kept"), QStringLiteral("marked")}));
+        app.mainWindow()->orderView()->selectRow(1);
+        clearSelectedBin(app);
+        QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("是否决定删除B2中的订单？"));
+        QCOMPARE(column(app, 0), QStringList{QStringLiteral("kept")});
+        QCOMPARE(s.count(), 1);
     }
 };
 

@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.first().icon, platform::Icon::Warning);
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 0);
         QVERIFY(app.mainWindow()->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text().contains(QStringLiteral("使用率：0%")));
-        QVERIFY(!app.store().addBlank());
+        QVERIFY(!app.store().add(OrderRecord{}));
         app.fullRefresh();
         QByteArray after;
         platform::readFile(app.storePath(), &after);
