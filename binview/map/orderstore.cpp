@@ -131,7 +131,6 @@ void OrderStore::close()
     rows_.clear();
     loaded_ = false;
     inTransaction_ = false;
-    lastAdded_ = 0;
 }
 
 bool OrderStore::reload()
@@ -366,23 +365,6 @@ bool OrderStore::purge()
         return fail(q.lastError().text());
     std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
     return true;
-}
-
-bool OrderStore::addBlank()
-{
-    const std::optional<qint64> id = add(OrderRecord{});
-    lastAdded_ = id.value_or(0);
-    return id.has_value();
-}
-
-bool OrderStore::write(int position, const QVariant &value)
-{
-    if (position < 1 || position > kFieldCount)
-        return fail(QStringLiteral("没有第%1个字段").arg(position));
-    const QVariant stored = position == Quantity    ? QVariant(value.toInt())
-                            : isDateField(position) ? QVariant(value.toDouble())
-                                                    : QVariant(value.toString());
-    return setField(lastAdded_, position, stored);
 }
 
 bool OrderStore::beginTransaction()

@@ -92,11 +92,6 @@ public:
     std::optional<qint64> add(const OrderRecord &record);
     bool purge(); // drops the marked records
 
-    // Kept for testenv::addOrder (tests/support), which still builds a record field by field:
-    // addBlank() adds an empty record and write() sets a field of the record it added last.
-    bool addBlank();
-    bool write(int position, const QVariant &value);
-
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();
     bool commitTransaction();
@@ -123,7 +118,6 @@ private:
     qint64 loadedVersion_ = -1;
     bool loaded_ = false;
     bool inTransaction_ = false;
-    qint64 lastAdded_ = 0; // for write()
     QString error_;
 };
 

@@ -36,14 +36,15 @@ QString colourOf(binview::Application &app, const QString &bin)
 void addOrder(binview::OrderStore &store, const QString &orderNo, const QString &bin, const QString &model,
               int quantity, double dateIn, double shipDate, const QString &remarks)
 {
-    store.addBlank();
-    store.write(1, orderNo);
-    store.write(2, bin);
-    store.write(3, model);
-    store.write(4, quantity);
-    store.write(5, dateIn);
-    store.write(6, shipDate);
-    store.write(7, remarks);
+    binview::OrderRecord record;
+    record.orderNo = orderNo;
+    record.bin = bin;
+    record.model = model;
+    record.quantity = quantity;
+    record.dateIn = dateIn;
+    record.shipDate = shipDate;
+    record.remarks = remarks;
+    store.add(record);
 }
 
 } // namespace testenv
