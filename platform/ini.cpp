@@ -23,15 +23,16 @@ QString trimmed(QStringView s)
     return s.mid(b, e - b).toString();
 }
 
-// True for a header line, with its section name.
-bool headerName(const QString &line, QString *name = nullptr)
+// True for a header line, with its section name (trimmed unless exact).
+bool headerName(const QString &line, QString *name = nullptr, bool exact = false)
 {
     const QString t = trimmed(line);
     if (!t.startsWith(u'['))
         return false;
     if (name) {
         const qsizetype close = t.indexOf(u']');
-        *name = trimmed(QStringView(t).mid(1, close < 0 ? -1 : close - 1));
+        const QStringView inner = QStringView(t).mid(1, close < 0 ? -1 : close - 1);
+        *name = exact ? inner.toString() : trimmed(inner);
     }
     return true;
 }
@@ -73,6 +74,11 @@ bool sameName(const QString &a, const QString &b)
 }
 
 } // namespace
+
+QString iniNameKey(const QString &name, bool exact)
+{
+    return (exact ? name : trimmed(name)).toCaseFolded();
+}
 
 QString escapeIniValue(const QString &value)
 {
@@ -138,9 +144,9 @@ bool IniDocument::isValidName(const QString &section, const QString &key)
            !trimmed(key).startsWith(u'[');
 }
 
-IniDocument IniDocument::fromText(const QString &text)
+IniDocument IniDocument::fromText(const QString &text, IniOptions options)
 {
-    IniDocument doc;
+    IniDocument doc(options);
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -155,6 +161,10 @@ IniDocument IniDocument::fromText(const QString &text)
     }
     if (!current.isEmpty())
         doc.lines_.append(current);
+    if (options.dropTrailingEmptyLines) {
+        while (!doc.lines_.isEmpty() && doc.lines_.back().isEmpty())
+            doc.lines_.removeLast();
+    }
     return doc;
 }
 
@@ -162,16 +172,17 @@ bool IniDocument::load(const QString &path)
 {
     QByteArray bytes;
     const bool ok = readFile(path, &bytes);
-    *this = fromText(ok ? fromCodePage(bytes) : QString());
+    *this = fromText(ok ? fromCodePage(bytes) : QString(), options_);
     return ok;
 }
 
 qsizetype IniDocument::findSection(const QString &section) const
 {
-    const QString want = trimmed(section);
+    const bool exact = options_.exactSectionNames;
+    const QString want = exact ? section : trimmed(section);
     QString name;
     for (qsizetype i = 0; i < lines_.size(); ++i) {
-        if (headerName(lines_[i], &name) && sameName(name, want))
+        if (headerName(lines_[i], &name, exact) && sameName(name, want))
             return i;
     }
     return -1;
@@ -222,7 +233,7 @@ QStringList IniDocument::sections() const
     QStringList out;
     QString name;
     for (const QString &line : lines_) {
-        if (headerName(line, &name))
+        if (headerName(line, &name, options_.exactSectionNames))
             out.append(name);
     }
     return out;
@@ -235,7 +246,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     const QString newLine = trimmed(key) + u'=' + encodeIniValue(value, quote);
     qsizetype header = findSection(section);
     if (header < 0) {
-        lines_.append(u'[' + trimmed(section) + u']');
+        lines_.append(u'[' + (options_.exactSectionNames ? section : trimmed(section)) + u']');
         lines_.append(newLine);
         modified_ = true;
         return true;
@@ -303,24 +314,60 @@ bool IniDocument::save(const QString &path, QString *error)
     return true;
 }
 
-QString readProfileString(const QString &path, const QString &section, const QString &key,
-                          const QString &fallback)
+QString readProfileString(const QString &path, const QString &section, const QString &key, const QString &fallback,
+                          IniOptions options)
 {
-    IniDocument doc;
+    IniDocument doc(options);
     doc.load(path);
     return doc.value(section, key, fallback);
 }
 
 bool writeProfileString(const QString &path, const QString &section, const QString &key, const QString &value,
-                        IniQuote quote)
+                        IniQuote quote, IniOptions options)
 {
     if (!IniDocument::isValidName(section, key))
         return false;
-    IniDocument doc;
+    IniDocument doc(options);
     doc.load(path);
     if (!doc.setValue(section, key, value, quote))
         return true;
     return doc.save(path);
+}
+
+IniLookup::IniLookup(const IniDocument &doc) : exact_(doc.options_.exactSectionNames)
+{
+    QString name;
+    QString key;
+    QString stored;
+    QHash<QString, QString> *current = nullptr; // null inside a later section of a name already seen
+    for (const QString &line : doc.lines_) {
+        if (headerName(line, &name, exact_)) {
+            const QString folded = iniNameKey(name, exact_);
+            current = values_.contains(folded) ? nullptr : &values_[folded];
+            if (current)
+                sections_.append(name);
+            continue;
+        }
+        if (current && splitKey(line, &key, &stored)) {
+            const QString k = key.toCaseFolded();
+            if (!current->contains(k))
+                current->insert(k, decodeIniValue(stored));
+        }
+    }
+}
+
+QString IniLookup::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    const auto s = values_.constFind(iniNameKey(section, exact_));
+    if (s == values_.cend())
+        return fallback;
+    const auto v = s->constFind(iniNameKey(key));
+    return v == s->cend() ? fallback : *v;
+}
+
+bool IniLookup::hasSection(const QString &section) const
+{
+    return values_.contains(iniNameKey(section, exact_));
 }
 
 } // namespace platform

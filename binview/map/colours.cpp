@@ -30,7 +30,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
 
     // The last row of a bin decides its word; sections are created in order of first appearance,
     // exactly as writing row by row would. Rows are grouped by their exact bin text first (cheap),
-    // then by the section name as the table matches it (trimmed, any letter case).
+    // then by the section name as the table matches it.
     struct Seen {
         int first = 0;
         int last = 0;
@@ -56,7 +56,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     QList<QPair<int, QString>> order; // first row, section key
     for (const QString &bin : texts) {
         const Seen &seen = byText[bin];
-        const QString key = bin.trimmed().toLower();
+        const QString key = platform::iniNameKey(bin);
         auto it = bySection.find(key);
         if (it == bySection.end()) {
             bySection.insert(key, seen);
@@ -73,7 +73,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     platform::IniDocument table;
     table.load(tablePath);
     for (const auto &[first, bin] : order) {
-        if (table.setValue(bin, kColourKey, bySection.value(bin.trimmed().toLower()).word))
+        if (table.setValue(bin, kColourKey, bySection.value(platform::iniNameKey(bin)).word))
             ++result.binsWritten;
     }
     if (table.isModified()) {

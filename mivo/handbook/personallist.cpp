@@ -2,20 +2,17 @@
 
 #include "mivo/frame/layout.h"
 #include "mivo/handbook/linkcontrol.h"
-#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTreeWidget>
 
@@ -47,177 +44,57 @@ const Texts &texts()
     return t;
 }
 
-bool isBlank(QChar c)
+// The count section's name ends in a blank that must stay: sections are matched as written.
+// Writing has always left out empty lines at the end of the file.
+constexpr platform::IniOptions kListFormat{.exactSectionNames = true, .dropTrailingEmptyLines = true};
+
+platform::IniDocument loadList(const QString &path)
 {
-    return c == u' ' || c == u'\t';
+    platform::IniDocument doc(kListFormat);
+    doc.load(path);
+    return doc;
 }
 
-QString trimmedBlanks(QStringView s)
+// The highest n below `limit` whose section "档案n" is present, or -1.
+int lastEntryBelow(const platform::IniLookup &list, int limit)
 {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b).toString();
-}
-
-// The section a header line names, exactly as written between the brackets.
-bool headerName(const QString &line, QString *name)
-{
-    const QString t = trimmedBlanks(line);
-    if (!t.startsWith(u'['))
-        return false;
-    const qsizetype close = t.indexOf(u']');
-    *name = t.mid(1, close < 0 ? -1 : close - 1);
-    return true;
-}
-
-bool keyOf(const QString &line, QString *key, QString *value)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-        return false;
-    *key = trimmedBlanks(QStringView(line).left(eq));
-    // Only what this program quoted and escaped is unescaped; a hand-written value reads as written.
-    *value = platform::decodeIniValue(trimmedBlanks(QStringView(line).mid(eq + 1)));
-    return true;
-}
-
-QStringList loadLines(const QString &path)
-{
-    QByteArray bytes;
-    if (!platform::readFile(path, &bytes))
-        return {};
-    return platform::fromCodePage(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-}
-
-qsizetype findSection(const QStringList &lines, const QString &section)
-{
-    QString name;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (headerName(lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
-            return i;
+    const QString prefix = PersonalListFile::entrySection(0).chopped(1).toCaseFolded();
+    int last = -1;
+    for (const QString &section : list.sections()) {
+        const QString name = section.toCaseFolded();
+        if (!name.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int n = name.mid(prefix.size()).toInt(&ok);
+        // Only the name the entry is read under: "档案07" is no entry.
+        if (ok && n >= 0 && n < limit && n > last && PersonalListFile::entrySection(n).toCaseFolded() == name)
+            last = n;
     }
-    return -1;
+    return last;
 }
-
-qsizetype sectionEnd(const QStringList &lines, qsizetype header)
-{
-    QString name;
-    qsizetype i = header + 1;
-    while (i < lines.size() && !headerName(lines[i], &name))
-        ++i;
-    return i;
-}
-
-} // namespace
-
-namespace {
-
-// The file read once: for every section (the first of each name, names compared without regard
-// to letter case) its keys' first values.
-class ParsedList {
-public:
-    explicit ParsedList(const QStringList &lines)
-    {
-        QString name;
-        QString k;
-        QString v;
-        QHash<QString, QString> *current = nullptr;
-        for (const QString &line : lines) {
-            if (headerName(line, &name)) {
-                const QString folded = name.toCaseFolded();
-                current = sections_.contains(folded) ? nullptr : &sections_[folded];
-                continue;
-            }
-            if (current && keyOf(line, &k, &v)) {
-                const QString key = k.toCaseFolded();
-                if (!current->contains(key))
-                    current->insert(key, v);
-            }
-        }
-    }
-
-    bool hasSection(const QString &section) const { return sections_.contains(section.toCaseFolded()); }
-    QString value(const QString &section, const QString &key) const
-    {
-        const auto s = sections_.constFind(section.toCaseFolded());
-        return s == sections_.cend() ? QString() : s->value(key.toCaseFolded());
-    }
-    // The highest n below `limit` whose section "档案n" is present, or -1.
-    int lastEntryBelow(int limit) const
-    {
-        const QString prefix = PersonalListFile::entrySection(0).chopped(1).toCaseFolded();
-        int last = -1;
-        for (auto s = sections_.cbegin(); s != sections_.cend(); ++s) {
-            if (!s.key().startsWith(prefix))
-                continue;
-            bool ok = false;
-            const int n = s.key().mid(prefix.size()).toInt(&ok);
-            // Only the name the entry is read under: "档案07" is no entry.
-            if (ok && n >= 0 && n < limit && n > last && PersonalListFile::entrySection(n).toCaseFolded() == s.key())
-                last = n;
-        }
-        return last;
-    }
-
-private:
-    QHash<QString, QHash<QString, QString>> sections_;
-};
 
 } // namespace
 
 QString PersonalListFile::read(const QString &section, const QString &key) const
 {
-    return ParsedList(loadLines(path_)).value(section, key);
+    return loadList(path_).value(section, key);
 }
 
 QStringList PersonalListFile::indexTexts() const
 {
-    const ParsedList parsed(loadLines(path_));
-    const int stored = qMax(0, platform::textToInt(parsed.value(countSection(), texts().countKey)));
-    const int rows = parsed.lastEntryBelow(stored) + 1;
+    const platform::IniLookup list(loadList(path_));
+    const int stored = qMax(0, platform::textToInt(list.value(countSection(), texts().countKey)));
+    const int rows = lastEntryBelow(list, stored) + 1;
     QStringList out;
     out.reserve(rows);
     for (int n = 0; n < rows; ++n)
-        out.append(parsed.value(entrySection(n), texts().indexKey));
+        out.append(list.value(entrySection(n), texts().indexKey));
     return out;
 }
 
 bool PersonalListFile::write(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = loadLines(path_);
-    while (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    const QString newLine = key + u'=' + platform::encodeIniValue(value);
-    const qsizetype header = findSection(lines, section);
-    if (header < 0) {
-        lines.append(u'[' + section + u']');
-        lines.append(newLine);
-    } else {
-        const qsizetype end = sectionEnd(lines, header);
-        qsizetype at = -1;
-        QString k;
-        QString v;
-        for (qsizetype i = header + 1; i < end && at < 0; ++i) {
-            if (keyOf(lines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
-                at = i;
-        }
-        if (at >= 0) {
-            if (v == value)
-                return true;
-            lines[at] = newLine;
-        } else {
-            qsizetype insertAt = end;
-            while (insertAt > header + 1 && trimmedBlanks(lines[insertAt - 1]).isEmpty())
-                --insertAt;
-            lines.insert(insertAt, newLine);
-        }
-    }
-    return platform::writeFileAtomic(path_,
-                                     platform::toCodePage(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return platform::writeProfileString(path_, section, key, value, platform::IniQuote::AsNeeded, kListFormat);
 }
 
 int PersonalListFile::count() const

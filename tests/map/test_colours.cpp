@@ -1,8 +1,8 @@
 // The colour pass, the colour lookup and the overview statistics.
 
 #include "binview/map/colours.h"
-#include "binview/map/overview.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/overview.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -75,10 +75,11 @@ private Q_SLOTS:
     void passMatchesRowByRowWrites()
     {
         Store s;
-        QVERIFY(platform::writeFileAtomic(s.table(), platform::toCodePage(QStringLiteral("[C1]\r\n颜色=绿色\r\n[b8]\r\nx=1\r\n"))));
-        s.add(QStringLiteral("B8"), kDay + 10);     // blue, then overwritten by the later row
-        s.add(QStringLiteral("A1"), kDay + 1);      // red
-        s.add(QStringLiteral("B8"), kDay - 5);      // black: the last row of B8 wins
+        QVERIFY(platform::writeFileAtomic(
+            s.table(), platform::toCodePage(QStringLiteral("[C1]\r\n颜色=绿色\r\n[b8]\r\nx=1\r\n"))));
+        s.add(QStringLiteral("B8"), kDay + 10); // blue, then overwritten by the later row
+        s.add(QStringLiteral("A1"), kDay + 1);  // red
+        s.add(QStringLiteral("B8"), kDay - 5);  // black: the last row of B8 wins
         s.add(QStringLiteral("E12"), platform::kEmptyDate);
         const double now = kDay + 0.5;
 
@@ -101,6 +102,36 @@ private Q_SLOTS:
         const ColourPassResult again = colourPass(s.view, now, s.table());
         QVERIFY(!again.fileWritten);
         QCOMPARE(again.binsWritten, 0);
+    }
+
+    // Bins the table takes for one section share a word; any other difference in the text makes
+    // another section.
+    void binsGroupedAsTheTableMatchesThem_data()
+    {
+        QTest::addColumn<QStringList>("bins");
+        QTest::newRow("blanks and letter case") << QStringList{"B8", " b8\t", "A1"};
+        QTest::newRow("ideographic space") << QStringList{"B8", QStringLiteral("\u3000B8")};
+        QTest::newRow("letter case beyond ASCII")
+            << QStringList{QStringLiteral("Σ1"), QStringLiteral("ς1"), QStringLiteral("Σ1")};
+    }
+    void binsGroupedAsTheTableMatchesThem()
+    {
+        QFETCH(QStringList, bins);
+        Store s;
+        const double now = kDay + 0.5;
+        double ship = kDay + 10;
+        for (const QString &bin : bins) {
+            s.add(bin, ship);
+            ship -= 8; // blue, red, black: each row changes the word
+        }
+        platform::IniDocument expected;
+        for (int i = 1; i <= s.view.rowCount(); ++i)
+            expected.setValue(s.view.cellText(i, BinCode), kColourKey,
+                              colourWord(s.view.cellDate(i, ShipDate), s.view.cellText(i, ShipDate).isEmpty(), now));
+        QVERIFY(colourPass(s.view, now, s.table()).fileWritten);
+        QByteArray bytes;
+        platform::readFile(s.table(), &bytes);
+        QCOMPARE(platform::fromCodePage(bytes), expected.text());
     }
 
     void emptyStoreWritesNothing()
@@ -143,14 +174,16 @@ private Q_SLOTS:
         Store s;
         OverviewStats empty = overviewStats(s.view, QStringLiteral("2008年6月26日"));
         QCOMPARE(empty.used, 0);
-        QCOMPARE(empty.label, QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：0库位\r\n使用率：0%"));
+        QCOMPARE(empty.label,
+                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：0库位\r\n使用率：0%"));
         for (const char *bin : {"A1", "d2", "A3", "B1", "B2", "C1", "C2", "E1", "E2", "X9"})
             s.add(QLatin1String(bin), kDay);
         const OverviewStats st = overviewStats(s.view, QStringLiteral("2008年6月26日"));
         QCOMPARE(st.doubleRowCount, 3);
         QCOMPARE(st.used, 13);
         QCOMPARE(st.rate, 14);
-        QCOMPARE(st.label, QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：13库位\r\n使用率：14%"));
+        QCOMPARE(st.label,
+                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：13库位\r\n使用率：14%"));
 
         // A code naming both A and D counts twice; over 87 units the rate passes 100.
         for (int i = 0; i < 80; ++i)
@@ -179,7 +212,8 @@ private Q_SLOTS:
     void shortTermLabel()
     {
         QCOMPARE(shortTermText(QStringLiteral("2008年6月26日"), 12, 2),
-                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：14库位\r\n使用率：13.79310344828%"));
+                 QStringLiteral(
+                     "今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：14库位\r\n使用率：13.79310344828%"));
     }
 };
 

@@ -75,6 +75,7 @@ private slots:
     void emptyIndexIsRefused();
     void clearAsksFirst();
     void countSectionKeepsItsTrailingSpace();
+    void writesKeepTheFileAsWritten();
     void countIsClampedToTheEntriesPresent_data();
     void countIsClampedToTheEntriesPresent();
     void doubleClickOpensTheProductFile();
@@ -210,6 +211,18 @@ void PersonalListTest::countSectionKeepsItsTrailingSpace()
     Fixture::flushDeletes();
     f.writeFile(QStringLiteral("[记录数 ]\r\n记录数=abc\r\n[档案0]\r\n索引=x\r\n"));
     QCOMPARE(PersonalListFile(f.path).count(), 0);
+}
+
+void PersonalListTest::writesKeepTheFileAsWritten()
+{
+    Fixture f;
+    // The count without the space is another section and stays as it is; empty lines at the end
+    // of the file are left out once it is rewritten.
+    f.writeFile(QStringLiteral("[记录数]\r\n记录数=7\r\n[记录数 ]\r\n记录数=1\r\n[档案0]\r\n索引=a\r\n\r\n\r\n"));
+    f.open();
+    f.add(QStringLiteral("new"), QStringLiteral("N-1"));
+    QCOMPARE(f.fileText(), QStringLiteral("[记录数]\r\n记录数=7\r\n[记录数 ]\r\n记录数=2\r\n[档案0]\r\n索引=a\r\n"
+                                          "[档案1]\r\n索引=new\r\n主件料号=N-1\r\n"));
 }
 
 void PersonalListTest::doubleClickOpensTheProductFile()
