@@ -246,6 +246,17 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
     return true;
 }
 
+bool OrderStore::changeOneRecord(QSqlQuery &q)
+{
+    if (!q.exec())
+        return fail(q.lastError().text());
+    if (q.numRowsAffected() != 1) {
+        reload(); // another process removed it: show the store as it is
+        return fail(QStringLiteral("没有这条记录"));
+    }
+    return true;
+}
+
 bool OrderStore::setField(qint64 id, int position, const QVariant &value)
 {
     const qsizetype i = indexOf(id, true);
@@ -255,12 +266,8 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
     q.addBindValue(bindable(value));
     q.addBindValue(id);
-    if (!q.exec())
-        return fail(q.lastError().text());
-    if (q.numRowsAffected() != 1) {
-        reload();
-        return fail(QStringLiteral("没有这条记录"));
-    }
+    if (!changeOneRecord(q))
+        return false;
     OrderRecord &r = rows_[static_cast<size_t>(i)];
     switch (position) {
     case OrderNo: r.orderNo = value.toString(); break;
@@ -318,12 +325,8 @@ bool OrderStore::remove(qint64 id)
     QSqlQuery q(file_.database());
     q.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn));
     q.addBindValue(id);
-    if (!q.exec())
-        return fail(q.lastError().text());
-    if (q.numRowsAffected() != 1) {
-        reload();
-        return fail(QStringLiteral("没有这条记录"));
-    }
+    if (!changeOneRecord(q))
+        return false;
     rows_[static_cast<size_t>(i)].removed = true;
     return true;
 }

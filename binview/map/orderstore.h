@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace binview {
 
 enum Field { OrderNo = 1, BinCode, Model, Quantity, DateIn, ShipDate, Remarks };
@@ -111,6 +113,8 @@ private:
     // The index of the record id in rows_, or -1; fails with the reason when it is unknown, or
     // marked removed and forWrite.
     qsizetype indexOf(qint64 id, bool forWrite);
+    // Runs an UPDATE of one record; false (and a reload) when it changed none.
+    bool changeOneRecord(QSqlQuery &q);
     bool setField(qint64 id, int position, const QVariant &value);
 
     platform::RecordFile file_;
