@@ -73,10 +73,10 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *strip = new QWidget(central);
-    strip->setObjectName(QStringLiteral("工具条区"));
-    strip->setFixedHeight(kStripHeight);
-    layout->addWidget(strip);
+    toolStrip_ = new QWidget(central);
+    toolStrip_->setObjectName(QStringLiteral("工具条区"));
+    toolStrip_->setFixedHeight(kStripHeight);
+    layout->addWidget(toolStrip_);
 
     // The tab control fills the window below the strip.
     tabs_ = new QTabWidget(central);
@@ -259,9 +259,9 @@ void MainWindow::buildWelcomePage(QWidget *page)
     big.setBold(true);
     welcome->setFont(big);
     welcome->setAlignment(Qt::AlignCenter);
-    auto *credits = new QPushButton(QStringLiteral("Brenmark 成品仓库项目组 出品\n点击进入留言板"), canvas);
-    credits->setObjectName(QStringLiteral("超级按钮1"));
-    credits->setGeometry(123, 74, 520, 104);
+    creditsButton_ = new QPushButton(QStringLiteral("Brenmark 成品仓库项目组 出品\n点击进入留言板"), canvas);
+    creditsButton_->setObjectName(QStringLiteral("超级按钮1"));
+    creditsButton_->setGeometry(123, 74, 520, 104);
     transparentLabel(QStringLiteral("透明标签171"),
                      QStringLiteral("[将成品仓库单元化.可视化.预警化管理]\r\n\r\n入库原则:\r\n先排计划预设,\r\n再拉成品入库.\r\n\r\n"
                                     "特色:\r\n1 单元化管理;\r\n2 自动根据出货日期进行颜色更改;\r\n3 入库:点击鼠标即可完成操作;\r\n"

@@ -18,6 +18,8 @@ class QTableView;
 
 class QPieSeries;
 
+class QPushButton;
+
 namespace binview {
 
 class Application;
@@ -34,6 +36,10 @@ public:
     ~MainWindow() override;
 
     QTabWidget *tabs() const { return tabs_; }
+    // The strip above the tabs that carries the toolbar and the window buttons.
+    QWidget *toolStrip() const { return toolStrip_; }
+    // The welcome page's button to the maker's message board.
+    QPushButton *creditsButton() const { return creditsButton_; }
     void showPage(int index);
 
     BinTile *zoneTile(const QString &code) const { return zoneTiles_.value(code); }
@@ -76,6 +82,8 @@ private:
 
     Application &app_;
     QTabWidget *tabs_ = nullptr;
+    QWidget *toolStrip_ = nullptr;
+    QPushButton *creditsButton_ = nullptr;
     QList<QWidget *> pages_;
     QHash<QString, BinTile *> zoneTiles_;
     QHash<QString, BinTile *> miniTiles_;

@@ -76,8 +76,7 @@ Navigation::Navigation(Application &app, MainWindow &window) : QObject(&window),
     buildToolBar();
     buildWindowButtons();
     buildTrayMenu();
-    if (auto *credits = window_.findChild<QPushButton *>(QStringLiteral("超级按钮1")))
-        connect(credits, &QPushButton::clicked, this, &Navigation::openMessageBoard);
+    connect(window_.creditsButton(), &QPushButton::clicked, this, &Navigation::openMessageBoard);
 }
 
 void Navigation::buildMenuBar()
@@ -154,7 +153,7 @@ void Navigation::buildMenuBar()
 
 void Navigation::buildToolBar()
 {
-    QWidget *strip = window_.findChild<QWidget *>(QStringLiteral("工具条区"));
+    QWidget *strip = window_.toolStrip();
     toolBar_ = new QToolBar(strip);
     toolBar_->setObjectName(QStringLiteral("工具条"));
     toolBar_->setGeometry(0, 0, 660, 43);
@@ -185,7 +184,7 @@ void Navigation::buildToolBar()
 
 void Navigation::buildWindowButtons()
 {
-    QWidget *strip = window_.findChild<QWidget *>(QStringLiteral("工具条区"));
+    QWidget *strip = window_.toolStrip();
     auto *minimise = new QPushButton(QStringLiteral("最小化"), strip);
     minimise->setObjectName(QStringLiteral("按钮最小化"));
     minimise->setGeometry(666, 8, 48, 35);
