@@ -22,7 +22,7 @@
 namespace fuzzing {
 
 // An input is "field0 NUL field1 NUL ... rest": the first `fields` NUL-ended parts parameterise
-// the operation, the rest is the file. Missing fields are empty. Readable seeds stay easy to write.
+// the operation, the rest is the file. Missing fields are empty, so a hand-made input stays short.
 inline QList<QByteArray> split(const uint8_t *data, size_t size, int fields)
 {
     const QByteArray all(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

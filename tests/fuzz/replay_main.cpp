@@ -1,6 +1,6 @@
-// Replays stored fuzz inputs (seed corpus and every input that once failed) through a harness,
-// so that the ordinary test run keeps a fault found by fuzzing fixed. Arguments: files or
-// folders; a folder contributes every file below it.
+// Replays the fuzz inputs kept in the tree (the starting inputs and every one that once failed)
+// through a harness, so that the ordinary test run keeps a fault found by fuzzing fixed.
+// Arguments: files or folders; a folder contributes every file below it.
 
 #include <QDirIterator>
 #include <QFile>
