@@ -12,27 +12,16 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-QString trimmed(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b).toString();
-}
-
 // True for a header line, with its section name (trimmed unless exact).
 bool headerName(const QString &line, QString *name = nullptr, bool exact = false)
 {
-    const QString t = trimmed(line);
+    const QString t = iniTrimmed(line);
     if (!t.startsWith(u'['))
         return false;
     if (name) {
         const qsizetype close = t.indexOf(u']');
         const QStringView inner = QStringView(t).mid(1, close < 0 ? -1 : close - 1);
-        *name = exact ? inner.toString() : trimmed(inner);
+        *name = exact ? inner.toString() : iniTrimmed(inner);
     }
     return true;
 }
@@ -43,9 +32,9 @@ bool splitKey(const QString &line, QString *key, QString *stored)
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
-    *key = trimmed(QStringView(line).left(eq));
+    *key = iniTrimmed(QStringView(line).left(eq));
     if (stored)
-        *stored = trimmed(QStringView(line).mid(eq + 1));
+        *stored = iniTrimmed(QStringView(line).mid(eq + 1));
     return true;
 }
 
@@ -75,9 +64,20 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
+QString iniTrimmed(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
 QString iniNameKey(const QString &name, bool exact)
 {
-    return (exact ? name : trimmed(name)).toCaseFolded();
+    return (exact ? name : iniTrimmed(name)).toCaseFolded();
 }
 
 QString escapeIniValue(const QString &value)
@@ -141,7 +141,7 @@ bool IniDocument::isValidName(const QString &section, const QString &key)
 {
     auto breaks = [](const QString &s) { return s.contains(u'\r') || s.contains(u'\n'); };
     return !breaks(section) && !section.contains(u']') && !breaks(key) && !key.contains(u'=') &&
-           !trimmed(key).startsWith(u'[');
+           !iniTrimmed(key).startsWith(u'[');
 }
 
 IniDocument IniDocument::fromText(const QString &text, IniOptions options)
@@ -179,7 +179,7 @@ bool IniDocument::load(const QString &path)
 qsizetype IniDocument::findSection(const QString &section) const
 {
     const bool exact = options_.exactSectionNames;
-    const QString want = exact ? section : trimmed(section);
+    const QString want = exact ? section : iniTrimmed(section);
     QString name;
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         if (headerName(lines_[i], &name, exact) && sameName(name, want))
@@ -198,7 +198,7 @@ qsizetype IniDocument::sectionEnd(qsizetype header) const
 
 qsizetype IniDocument::findKey(qsizetype header, const QString &key) const
 {
-    const QString want = trimmed(key);
+    const QString want = iniTrimmed(key);
     const qsizetype end = sectionEnd(header);
     QString k;
     for (qsizetype i = header + 1; i < end; ++i) {
@@ -243,10 +243,10 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
 {
     if (!isValidName(section, key))
         return false;
-    const QString newLine = trimmed(key) + u'=' + encodeIniValue(value, quote);
+    const QString newLine = iniTrimmed(key) + u'=' + encodeIniValue(value, quote);
     qsizetype header = findSection(section);
     if (header < 0) {
-        lines_.append(u'[' + (options_.exactSectionNames ? section : trimmed(section)) + u']');
+        lines_.append(u'[' + (options_.exactSectionNames ? section : iniTrimmed(section)) + u']');
         lines_.append(newLine);
         modified_ = true;
         return true;
@@ -264,7 +264,7 @@ bool IniDocument::setValue(const QString &section, const QString &key, const QSt
     }
     // New key: after the last non-blank line of the section.
     qsizetype at = sectionEnd(header);
-    while (at > header + 1 && trimmed(lines_[at - 1]).isEmpty())
+    while (at > header + 1 && iniTrimmed(lines_[at - 1]).isEmpty())
         --at;
     lines_.insert(at, newLine);
     modified_ = true;

@@ -101,6 +101,9 @@ QString readProfileString(const QString &path, const QString &section, const QSt
 bool writeProfileString(const QString &path, const QString &section, const QString &key, const QString &value,
                         IniQuote quote = IniQuote::AsNeeded, IniOptions options = {});
 
+// A name or value without its outer blanks (spaces and tabs), as the file's lines are read.
+QString iniTrimmed(QStringView text);
+
 // The text after "=" for a value, and the value of that text (trimmed, as found in the file).
 QString encodeIniValue(const QString &value, IniQuote quote = IniQuote::AsNeeded);
 QString decodeIniValue(const QString &stored);

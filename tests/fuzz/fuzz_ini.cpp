@@ -10,29 +10,13 @@ using platform::IniDocument;
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QString trimmed(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
-
 // Outer blanks are trimmed and one outer pair of matching quotes is dropped on reading, as the
 // profile functions do: such values cannot come back unchanged.
 bool keepsItsForm(const QString &value)
 {
     if (value.isEmpty())
         return true;
-    if (isBlank(value.front()) || isBlank(value.back()))
+    if (platform::iniTrimmed(value) != value)
         return false;
     return !(value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front());
 }
@@ -63,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(same.text() == doc.text());
 
     const QString textBefore = doc.text();
-    const bool hadSection = doc.sections().contains(trimmed(section), Qt::CaseInsensitive);
+    const bool hadSection = doc.sections().contains(platform::iniTrimmed(section), Qt::CaseInsensitive);
     const bool changed = doc.setValue(section, key, value);
     const IniDocument reread = writtenAndRead(doc);
     const QStringList after = reread.sections();
@@ -75,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             FUZZ_CHECK(after.size() == before.size() + 1);
             FUZZ_CHECK(after.mid(0, before.size()) == before);
-            FUZZ_CHECK(after.back() == trimmed(section));
+            FUZZ_CHECK(after.back() == platform::iniTrimmed(section));
         }
         if (keepsItsForm(value))
             FUZZ_CHECK(reread.value(section, key) == value);
