@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,6 +62,9 @@ public:
     using Status = platform::RecordFile::Status;
 
     OrderStore();
+    ~OrderStore();
+    OrderStore(const OrderStore &) = delete;
+    OrderStore &operator=(const OrderStore &) = delete;
 
     // Creates an empty store (the template) at path; fails if the path exists.
     static bool createEmpty(const QString &path, QString *error = nullptr);
@@ -105,10 +110,17 @@ public:
     // The cell read back as a date: kMinDate for an empty date cell.
     double cellDate(int row, int column) const;
     const std::vector<OrderRecord> &rows();
+    // Changes whenever the rows in memory change (a write through this object or a reload), so
+    // that what is worked out from them can be kept until then.
+    quint64 generation() const { return generation_; }
 
 private:
     bool ensureLoaded();
     bool reload();
+    bool readRows();
+    bool readRowsThroughDriver();
+    // The statement for sql, prepared once per open file and kept.
+    QSqlQuery &statement(const QString &sql);
     bool fail(const QString &what);
     // The index of the record id in rows_, or -1; fails with the reason when it is unknown, or
     // marked removed and forWrite.
@@ -122,7 +134,10 @@ private:
     qint64 loadedVersion_ = -1;
     bool loaded_ = false;
     bool inTransaction_ = false;
+    quint64 generation_ = 0;
     QString error_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    std::unique_ptr<QSqlQuery> unprepared_;
 };
 
 // The query view: the rows and columns of the store that a provider path points at.
@@ -134,6 +149,9 @@ public:
     int rowCount() const;
     QString cellText(int row, int column) const;
     double cellDate(int row, int column) const;
+    // Changes whenever what the view shows may have changed (see OrderStore::generation); it
+    // notices another process's writes.
+    quint64 revision() const;
 
 private:
     bool active() const;
