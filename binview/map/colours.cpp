@@ -83,6 +83,19 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     return result;
 }
 
+bool setColourWords(const QString &tablePath, const QStringList &bins, const QString &word, QString *error)
+{
+    if (bins.isEmpty())
+        return true;
+    platform::IniDocument table;
+    table.load(tablePath);
+    for (const QString &bin : bins)
+        table.setValue(bin, kColourKey, word);
+    if (!table.isModified())
+        return true;
+    return table.save(tablePath, error);
+}
+
 void lookupColour(const platform::IniDocument &table, const QString &bin, PackedColour &paintColour)
 {
     const QString w = table.value(bin, kColourKey);

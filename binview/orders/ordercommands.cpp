@@ -342,8 +342,7 @@ void clearShippedGoods(Application &app)
                                 : platform::dateFromDateTime(app.seams().clock->now());
     QStringList bins;
     if (clearShipped(app.store(), today, &bins)) {
-        for (const QString &bin : bins)
-            greenBin(app, bin);
+        app.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {
         dialogs.message(window, ordertext::kDeleteFailed.arg(app.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);

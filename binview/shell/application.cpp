@@ -133,6 +133,7 @@ void Application::openMainWindow()
     if (mainWindow_)
         return;
     mainWindow_ = new MainWindow(*this);
+    derived_ = {}; // the new window's zone texts and figures are still to be set
     installOrderCommands(*this, *mainWindow_);
     installMaintenance(*this, *mainWindow_);
     queryView_.setProviderPath(storePath());
@@ -181,18 +182,36 @@ void Application::colourPass()
 {
     if (mainWindow_)
         state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
+    // The pass gives the table the words of the rows; with the same rows, the same moment and
+    // the table as the last pass left it, it would change nothing.
+    const quint64 revision = queryView_.revision();
+    QByteArray table;
+    platform::readFile(colourTablePath(), &table);
+    if (derived_.colourRevision && *derived_.colourRevision == revision && derived_.colourNow == state_.nowStamp &&
+        derived_.colourTable == table)
+        return;
     const ColourPassResult result = binview::colourPass(queryView_, state_.nowStamp, colourTablePath());
-    if (!result.ok)
+    if (!result.ok) {
+        derived_.colourRevision.reset();
         colourTableNotWritten(result.error);
+        return;
+    }
+    if (result.fileWritten)
+        platform::readFile(colourTablePath(), &table);
+    derived_.colourRevision = revision;
+    derived_.colourNow = state_.nowStamp;
+    derived_.colourTable = table;
 }
 
 void Application::setColourWord(const QString &bin, const QString &word)
 {
-    platform::IniDocument table;
-    table.load(colourTablePath());
-    table.setValue(bin, kColourKey, word);
+    setColourWords({bin}, word);
+}
+
+void Application::setColourWords(const QStringList &bins, const QString &word)
+{
     QString why;
-    if (!table.save(colourTablePath(), &why))
+    if (!binview::setColourWords(colourTablePath(), bins, word, &why))
         colourTableNotWritten(why);
 }
 
@@ -229,7 +248,19 @@ void Application::overviewStatistics()
 {
     if (!mainWindow_)
         return;
-    const OverviewStats stats = binview::overviewStats(queryView_, todayDateText());
+    // The counts walk every row: worked out again only when the rows changed.
+    const QString dateText = todayDateText();
+    const quint64 revision = queryView_.revision();
+    if (!derived_.statsRevision || *derived_.statsRevision != revision) {
+        derived_.stats = binview::overviewStats(queryView_, dateText);
+        derived_.statsRevision = revision;
+        derived_.statsDate = dateText;
+    } else if (derived_.statsDate != dateText) {
+        derived_.stats.label =
+            usageText(dateText, QString::number(derived_.stats.used), QString::number(derived_.stats.rate));
+        derived_.statsDate = dateText;
+    }
+    const OverviewStats &stats = derived_.stats;
     state_.doubleRowCount = stats.doubleRowCount;
     mainWindow_->showUsage(stats);
     mainWindow_->setTodayInfo(stats.label);
@@ -238,8 +269,14 @@ void Application::overviewStatistics()
 
 void Application::zoneOrderTexts()
 {
-    if (mainWindow_)
-        mainWindow_->setZoneTexts(binview::zoneOrderTexts(queryView_));
+    if (!mainWindow_)
+        return;
+    // The boxes hold the texts of the rows they were made from.
+    const quint64 revision = queryView_.revision();
+    if (derived_.zoneTextRevision && *derived_.zoneTextRevision == revision)
+        return;
+    mainWindow_->setZoneTexts(binview::zoneOrderTexts(queryView_));
+    derived_.zoneTextRevision = revision;
 }
 
 void Application::shortTermFill()

@@ -3,11 +3,14 @@
 // the seams, and runs the start, refresh and exit sequences.
 
 #include "binview/map/orderstore.h"
+#include "binview/map/overview.h"
 #include "binview/shell/runstate.h"
 #include "platform/seams.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 namespace binview {
 
@@ -42,6 +45,8 @@ public:
     void colourPass();
     // Sets one bin's colour word in the colour table (reported like the colour pass's writes).
     void setColourWord(const QString &bin, const QString &word);
+    // The same for several bins, in one write of the table.
+    void setColourWords(const QStringList &bins, const QString &word);
     void paintZone(QChar zone);
     void overviewStatistics();
     void zoneOrderTexts();
@@ -81,6 +86,18 @@ private:
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
     bool colourTableFailureShown_ = false;
+    // What the refresh steps worked out from the rows, by the query view's revision: a refresh
+    // that finds the rows unchanged does not walk them again.
+    struct Derived {
+        std::optional<quint64> colourRevision;
+        double colourNow = 0;
+        QByteArray colourTable; // the table as the pass left it
+        std::optional<quint64> statsRevision;
+        QString statsDate;
+        OverviewStats stats;
+        std::optional<quint64> zoneTextRevision;
+    };
+    Derived derived_;
 };
 
 } // namespace binview
