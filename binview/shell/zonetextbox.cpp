@@ -83,10 +83,12 @@ void ZoneTextBox::holdEnough()
 
 QMimeData *ZoneTextBox::createMimeDataFromSelection() const
 {
-    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
-    if (data && held_ < text_.size() && selection.selectionEnd() >= document()->characterCount() - 1)
-        data->setText(text_.mid(selection.selectionStart()));
+    if (held_ == text_.size() || selection.selectionEnd() < document()->characterCount() - 1)
+        return QPlainTextEdit::createMimeDataFromSelection();
+    // The selection runs to the end of the part held: it goes on to the end of the text.
+    auto *data = new QMimeData;
+    data->setText(text_.mid(selection.selectionStart()));
     return data;
 }
 

@@ -4,6 +4,7 @@
 #include "binview/orders/orderlist.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/zonetextbox.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -15,6 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -240,6 +245,78 @@ private Q_SLOTS:
         w->findChild<QPushButton *>(QStringLiteral("按钮刷新"))->click();
         QCOMPARE(w->zoneTile(QStringLiteral("B3"))->colour(), packColour(0, 0, 0));
         QCOMPARE(app.state().nowStamp, platform::dateFromDateTime(QDateTime(kToday.addDays(3), QTime(10, 0))));
+    }
+
+    // A refresh that finds the rows unchanged skips walking them, but still sees what others
+    // changed: the colour table edited outside, a record written by another process.
+    void refreshSeesChangesMadeElsewhere()
+    {
+        testenv::BinviewFixture f;
+        {
+            OrderStore::createEmpty(f.run.path(QStringLiteral("库位数据.edb")));
+            OrderStore store;
+            store.open(f.run.path(QStringLiteral("库位数据.edb")));
+            testenv::addOrder(store, QStringLiteral("SO"), QStringLiteral("B3"), {}, 1, day(kToday), day(kToday.addDays(2)));
+        }
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("B3")), kRed);
+        QVERIFY(platform::writeProfileString(app.colourTablePath(), QStringLiteral("B3"), kColourKey, kGreen));
+        app.mapRefresh();
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("B3")), kRed);
+        QCOMPARE(w->zoneTile(QStringLiteral("B3"))->colour(), packColour(255, 0, 0));
+
+        {
+            OrderStore other;
+            other.open(app.storePath());
+            testenv::addOrder(other, QStringLiteral("SO-2"), QStringLiteral("B4"), {}, 1, day(kToday), day(kToday.addDays(-1)));
+        }
+        app.mapRefresh();
+        QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2"));
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("B4")), kBlack);
+        QCOMPARE(app.state().doubleRowCount, 0);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(),
+                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：2库位\r\n使用率：2%"));
+        // A new day with the same rows: the label follows the date.
+        w->todayBox()->setDate(kToday.addDays(1));
+        app.mapRefresh();
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text().startsWith(
+            QStringLiteral("今日日期：2008年6月27日\r\n")));
+    }
+
+    // A zone's text can be long: the box holds the part near what is shown and the rest follows
+    // as the clerk scrolls; the text itself and what is copied are whole.
+    void zoneTextBoxHoldsWhatIsShown()
+    {
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("   B%1：  SO-%2").arg(i % 17 + 1).arg(i);
+        ZoneTextBox box;
+        box.resize(736, 117);
+        box.setZoneText(text);
+        QCOMPARE(box.heldLength(), 0); // not on screen yet
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.zoneText(), text);
+        QVERIFY(box.heldLength() > 0 && box.heldLength() < text.size() / 10);
+        QCOMPARE(box.toPlainText(), text.left(box.heldLength()));
+
+        // Scrolling to the end brings in the rest, a part at a time.
+        QScrollBar *bar = box.verticalScrollBar();
+        for (int step = 0; step < 100 && box.heldLength() < text.size(); ++step) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(box.toPlainText(), text);
+
+        // A new text starts at the top again; select-all copies all of it.
+        const QString other = text.mid(13);
+        box.setZoneText(other);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(box.heldLength() < other.size());
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), other);
     }
 
     void shortTermFill()
