@@ -200,8 +200,11 @@ void OrderStore::close()
 {
     statements_.clear(); // before the connection goes
     unprepared_.reset();
+    sqlite3_finalize(removeStatement_);
+    removeStatement_ = nullptr;
     file_.close();
     ++generation_;
+    forgetChanges();
     rows_.clear();
     loaded_ = false;
     inTransaction_ = false;
@@ -212,6 +215,7 @@ bool OrderStore::reload()
     rows_.clear();
     loaded_ = false;
     ++generation_;
+    forgetChanges();
     if (!file_.isOpen())
         return false;
     if (!readRows()) {
@@ -387,10 +391,12 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
     }
     OrderRecord &r = rows_[static_cast<size_t>(i)];
     const bool removed = r.removed;
+    const QString oldBin = r.bin;
     r = fields;
     r.id = id;
     r.removed = removed;
     ++generation_;
+    noteChange(oldBin, r.bin, false);
     return true;
 }
 
@@ -416,6 +422,7 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     if (!changeOneRecord(q))
         return false;
     OrderRecord &r = rows_[static_cast<size_t>(i)];
+    const QString oldBin = r.bin;
     switch (position) {
     case OrderNo: r.orderNo = value.toString(); break;
     case BinCode: r.bin = value.toString(); break;
@@ -427,6 +434,7 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     default: break;
     }
     ++generation_;
+    noteChange(oldBin, r.bin, false);
     return true;
 }
 
@@ -470,14 +478,35 @@ bool OrderStore::remove(qint64 id)
     const qsizetype i = indexOf(id, true);
     if (i < 0)
         return false;
-    // Prepared once: clearing runs it once per shipped order.
+    // Clearing runs this once per shipped order: prepared once, and run through SQLite's own
+    // interface where the driver is SQLite's (a tenth of the cost of a QSqlQuery run).
     static const QString sql = QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn);
-    QSqlQuery &q = statement(sql);
-    q.bindValue(0, id);
-    if (!changeOneRecord(q))
-        return false;
+    if (sqlite3 *db = sqliteHandle(file_.database())) {
+        if (!removeStatement_ &&
+            sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &removeStatement_, nullptr) !=
+                SQLITE_OK) {
+            sqlite3_finalize(removeStatement_);
+            removeStatement_ = nullptr;
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_bind_int64(removeStatement_, 1, id);
+        const int rc = sqlite3_step(removeStatement_);
+        const int changed = sqlite3_changes(db);
+        sqlite3_reset(removeStatement_);
+        if (rc != SQLITE_DONE)
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (changed != 1) {
+            reload(); // another process removed it: show the store as it is
+            return fail(QStringLiteral("没有这条记录"));
+        }
+    } else {
+        QSqlQuery &q = statement(sql);
+        q.bindValue(0, id);
+        if (!changeOneRecord(q))
+            return false;
+    }
     rows_[static_cast<size_t>(i)].removed = true;
-    ++generation_;
+    ++generation_; // a marked row still shows: no change to note
     return true;
 }
 
@@ -507,8 +536,10 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
     // Where a reload would put it: store order is id order.
     const auto at = std::upper_bound(rows_.begin(), rows_.end(), r.id,
                                      [](qint64 value, const OrderRecord &row) { return value < row.id; });
+    const bool last = at == rows_.end();
     rows_.insert(at, r);
     ++generation_;
+    noteChange(QString(), r.bin, last);
     return r.id;
 }
 
@@ -519,8 +550,17 @@ bool OrderStore::purge()
     QSqlQuery q(file_.database());
     if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
         return fail(q.lastError().text());
-    if (std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; }) > 0)
-        ++generation_;
+    QStringList gone;
+    for (const OrderRecord &r : rows_) {
+        if (r.removed)
+            gone.append(r.bin);
+    }
+    if (gone.isEmpty())
+        return true;
+    std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
+    ++generation_;
+    for (const QString &bin : gone)
+        noteChange(bin, QString(), false);
     return true;
 }
 
@@ -556,6 +596,43 @@ void OrderStore::rollbackTransaction()
     inTransaction_ = false;
     file_.database().rollback();
     reload(); // the copy in memory had the rolled-back changes
+}
+
+void OrderStore::noteChange(const QString &oldBin, const QString &newBin, bool added)
+{
+    // Past a few thousand changes, working out what they touched costs as much as a walk over
+    // all rows.
+    if (changes_.size() >= 4096) {
+        forgetChanges();
+        return;
+    }
+    changes_.push_back({generation_, oldBin, newBin, added});
+}
+
+void OrderStore::forgetChanges()
+{
+    changes_.clear();
+    changesFrom_ = generation_;
+}
+
+std::optional<OrderStore::RowChanges> OrderStore::changesSince(quint64 since) const
+{
+    if (since < changesFrom_ || since > generation_)
+        return std::nullopt;
+    RowChanges out;
+    for (const Change &c : changes_) {
+        if (c.generation <= since)
+            continue;
+        for (const QString *bin : {&c.oldBin, &c.newBin}) {
+            if (!bin->isNull() && !out.bins.contains(*bin))
+                out.bins.append(*bin);
+        }
+        if (c.added)
+            ++out.added;
+        else
+            out.addedOnly = false;
+    }
+    return out;
 }
 
 int OrderStore::rowCount()
@@ -602,24 +679,51 @@ quint64 QueryView::revision() const
     return store_->generation() + 1;
 }
 
+QueryView QueryView::subset(std::vector<int> rows) const
+{
+    QueryView view(*this);
+    if (rows_) {
+        for (int &row : rows)
+            row = storeRow(row);
+    }
+    view.rows_ = std::make_shared<const std::vector<int>>(std::move(rows));
+    return view;
+}
+
 bool QueryView::active() const
 {
-    return store_ && store_->isOpen() && !providerPath_.isEmpty() && providerPath_ == store_->path();
+    if (!store_)
+        return false;
+    // Opening, closing or reading the store again advances its generation.
+    if (activeGeneration_ != store_->generation()) {
+        active_ = store_->isOpen() && !providerPath_.isEmpty() && providerPath_ == store_->path();
+        activeGeneration_ = store_->generation();
+    }
+    return active_;
+}
+
+int QueryView::storeRow(int row) const
+{
+    if (!rows_)
+        return row;
+    return row >= 1 && row <= static_cast<int>(rows_->size()) ? (*rows_)[static_cast<size_t>(row - 1)] : 0;
 }
 
 int QueryView::rowCount() const
 {
-    return active() ? store_->rowCount() : 0;
+    if (!active())
+        return 0;
+    return rows_ ? static_cast<int>(rows_->size()) : store_->rowCount();
 }
 
 QString QueryView::cellText(int row, int column) const
 {
-    return active() ? store_->cellText(row, column) : QString();
+    return active() ? store_->cellText(storeRow(row), column) : QString();
 }
 
 double QueryView::cellDate(int row, int column) const
 {
-    return active() ? store_->cellDate(row, column) : platform::kMinDate;
+    return active() ? store_->cellDate(storeRow(row), column) : platform::kMinDate;
 }
 
 } // namespace binview

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace binview {
 
@@ -114,6 +115,17 @@ public:
     // that what is worked out from them can be kept until then.
     quint64 generation() const { return generation_; }
 
+    // What changed in the rows after generation since, as far as the rows' texts and dates go:
+    // the bin of every row that came, went or was written (its old and its new bin), and
+    // whether every change was a row added after all others. Nothing when the rows were read
+    // again since, or too much changed to keep track: then any row may have changed.
+    struct RowChanges {
+        QStringList bins;
+        bool addedOnly = true;
+        int added = 0; // rows added, the last rows of the store
+    };
+    std::optional<RowChanges> changesSince(quint64 since) const;
+
 private:
     bool ensureLoaded();
     bool reload();
@@ -128,6 +140,9 @@ private:
     // Runs an UPDATE of one record; false (and a reload) when it changed none.
     bool changeOneRecord(QSqlQuery &q);
     bool setField(qint64 id, int position, const QVariant &value);
+    // Notes a change of one row for changesSince(); the generation has been advanced.
+    void noteChange(const QString &oldBin, const QString &newBin, bool added);
+    void forgetChanges();
 
     platform::RecordFile file_;
     std::vector<OrderRecord> rows_;
@@ -138,13 +153,26 @@ private:
     QString error_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     std::unique_ptr<QSqlQuery> unprepared_;
+    sqlite3_stmt *removeStatement_ = nullptr;
+    struct Change {
+        quint64 generation;
+        QString oldBin;
+        QString newBin;
+        bool added;
+    };
+    std::vector<Change> changes_;
+    quint64 changesFrom_ = 0; // changes_ holds every change after this generation
 };
 
 // The query view: the rows and columns of the store that a provider path points at.
 class QueryView {
 public:
     explicit QueryView(OrderStore *store) : store_(store) {}
-    void setProviderPath(const QString &path) { providerPath_ = path; }
+    void setProviderPath(const QString &path)
+    {
+        providerPath_ = path;
+        activeGeneration_ = ~quint64(0);
+    }
     QString providerPath() const { return providerPath_; }
     int rowCount() const;
     QString cellText(int row, int column) const;
@@ -152,11 +180,21 @@ public:
     // Changes whenever what the view shows may have changed (see OrderStore::generation); it
     // notices another process's writes.
     quint64 revision() const;
+    OrderStore *store() const { return store_; }
+
+    // The same view over only some of its rows: rows are 1-based rows of this view, in order.
+    // It reads the store as it is when read, so it is to be used before the store changes.
+    QueryView subset(std::vector<int> rows) const;
 
 private:
     bool active() const;
+    int storeRow(int row) const;
     OrderStore *store_;
     QString providerPath_;
+    std::shared_ptr<const std::vector<int>> rows_; // null: all rows
+    // active() asks for the store's path; the answer holds until the store or the path changes.
+    mutable quint64 activeGeneration_ = ~quint64(0);
+    mutable bool active_ = false;
 };
 
 } // namespace binview

@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <unordered_map>
+
 namespace binview {
 
 namespace {
@@ -29,6 +31,24 @@ const QString kStoreFile = QStringLiteral("库位数据.edb");
 const QString kColourFile = QStringLiteral("clor.ini");
 const QString kMapPictureFile = QStringLiteral("pic/pic.jpeg");
 const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
+
+// The rows of view whose bin text passes test, as a view of their own. The test runs once per
+// distinct text object: the store shares one text among the rows of a bin.
+template <typename Test> QueryView rowsWhere(const QueryView &view, OrderStore &store, Test test)
+{
+    std::vector<int> rows;
+    std::unordered_map<const QChar *, bool> verdicts;
+    const std::vector<OrderRecord> &all = store.rows();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString &bin = all[i].bin;
+        const auto [it, fresh] = verdicts.try_emplace(bin.constData(), false);
+        if (fresh)
+            it->second = test(bin);
+        if (it->second)
+            rows.push_back(static_cast<int>(i) + 1);
+    }
+    return view.subset(std::move(rows));
+}
 } // namespace
 
 Application::Application(const platform::Seams &seams, const QString &programDir, const QString &dataDir,
@@ -183,14 +203,26 @@ void Application::colourPass()
     if (mainWindow_)
         state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
     // The pass gives the table the words of the rows; with the same rows, the same moment and
-    // the table as the last pass left it, it would change nothing.
+    // the table as the last pass left it, it would change nothing. A bin's word comes from its
+    // own rows only, so when some rows changed since, the pass over the rows of their bins
+    // (the sections the table files them under) gives the table the whole pass would.
     const quint64 revision = queryView_.revision();
     QByteArray table;
     platform::readFile(colourTablePath(), &table);
-    if (derived_.colourRevision && *derived_.colourRevision == revision && derived_.colourNow == state_.nowStamp &&
-        derived_.colourTable == table)
+    const bool sameBase = derived_.colourRevision && derived_.colourNow == state_.nowStamp && derived_.colourTable == table;
+    if (sameBase && *derived_.colourRevision == revision)
         return;
-    const ColourPassResult result = binview::colourPass(queryView_, state_.nowStamp, colourTablePath());
+    QueryView rows = queryView_;
+    if (sameBase && revision != 0 && *derived_.colourRevision != 0) {
+        if (const auto changes = store_.changesSince(*derived_.colourRevision - 1)) {
+            QSet<QString> sections;
+            for (const QString &bin : changes->bins)
+                sections.insert(platform::iniNameKey(bin));
+            rows = rowsWhere(queryView_, store_,
+                             [&](const QString &bin) { return sections.contains(platform::iniNameKey(bin)); });
+        }
+    }
+    const ColourPassResult result = binview::colourPass(rows, state_.nowStamp, colourTablePath());
     if (!result.ok) {
         derived_.colourRevision.reset();
         colourTableNotWritten(result.error);
@@ -271,11 +303,39 @@ void Application::zoneOrderTexts()
 {
     if (!mainWindow_)
         return;
-    // The boxes hold the texts of the rows they were made from.
+    // The boxes hold the texts of the rows they were made from. After some rows changed, only
+    // the zones those rows' bins name are made again, and rows added after all others only
+    // add their entries at the ends.
     const quint64 revision = queryView_.revision();
     if (derived_.zoneTextRevision && *derived_.zoneTextRevision == revision)
         return;
-    mainWindow_->setZoneTexts(binview::zoneOrderTexts(queryView_));
+    std::optional<OrderStore::RowChanges> changes;
+    if (derived_.zoneTextRevision && *derived_.zoneTextRevision != 0 && revision != 0)
+        changes = store_.changesSince(*derived_.zoneTextRevision - 1);
+    std::array<QString, 5> texts = derived_.zoneTexts;
+    if (!changes) {
+        texts = binview::zoneOrderTexts(queryView_);
+    } else if (changes->addedOnly) {
+        std::vector<int> added;
+        const int n = queryView_.rowCount();
+        for (int row = n - changes->added + 1; row <= n; ++row)
+            added.push_back(row);
+        const std::array<QString, 5> more = binview::zoneOrderTexts(queryView_.subset(std::move(added)));
+        for (size_t z = 0; z < texts.size(); ++z)
+            texts[z] += more[z];
+    } else {
+        for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
+            const QChar letter = kZoneLetters[z];
+            const auto names = [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); };
+            if (std::none_of(changes->bins.begin(), changes->bins.end(), names))
+                continue;
+            // Every row of the zone names its letter; rows of another zone among them stay out.
+            texts[static_cast<size_t>(z)] =
+                binview::zoneOrderTexts(rowsWhere(queryView_, store_, names))[static_cast<size_t>(z)];
+        }
+    }
+    mainWindow_->setZoneTexts(texts);
+    derived_.zoneTexts = texts;
     derived_.zoneTextRevision = revision;
 }
 

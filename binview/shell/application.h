@@ -96,6 +96,7 @@ private:
         QString statsDate;
         OverviewStats stats;
         std::optional<quint64> zoneTextRevision;
+        std::array<QString, 5> zoneTexts;
     };
     Derived derived_;
 };

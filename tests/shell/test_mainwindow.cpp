@@ -1,6 +1,9 @@
 // The main window, its tiles and the start, refresh and exit sequences of the application.
 
 #include "binview/map/bins.h"
+#include "binview/map/colours.h"
+#include "binview/map/overview.h"
+#include "binview/orders/orderops.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
@@ -25,6 +28,7 @@
 #include <QPieSlice>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -282,6 +286,76 @@ private Q_SLOTS:
         app.mapRefresh();
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text().startsWith(
             QStringLiteral("今日日期：2008年6月27日\r\n")));
+    }
+
+    // The refresh works out only what the changes since the last one touched; whatever the
+    // changes, the colour table, the zone texts and the figures must be what working them all
+    // out again gives.
+    void refreshAfterChangesMatchesAFullOne()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        OrderStore &store = app.store();
+        QRandomGenerator random(13);
+        const QStringList binTexts = {QStringLiteral("A1"), QStringLiteral("B8"), QStringLiteral("b8"), QStringLiteral(" B8"),
+                                      QStringLiteral("C5"), QStringLiteral("D2"), QStringLiteral("E12"), QStringLiteral("AD3"),
+                                      QStringLiteral("X9")};
+        const auto anyBin = [&] { return binTexts[random.bounded(int(binTexts.size()))]; };
+        const auto anyShip = [&] { return random.bounded(4) == 0 ? 0.0 : day(kToday.addDays(random.bounded(-4, 6))); };
+        const auto anyId = [&] { return store.rows().at(size_t(random.bounded(int(store.rows().size())))).id; };
+        int serial = 0;
+        const auto addOne = [&](OrderStore &s) {
+            testenv::addOrder(s, QStringLiteral("SO-%1").arg(++serial), anyBin(), QStringLiteral("M"), 1, day(kToday), anyShip());
+        };
+        for (int i = 0; i < 30; ++i)
+            addOne(store);
+        app.mapRefresh();
+        for (int step = 0; step < 120; ++step) {
+            const int kind = random.bounded(9);
+            for (int k = 0, n = random.bounded(1, 4); k < n; ++k) {
+                switch (kind) {
+                case 0: case 1: addOne(store); break;
+                case 2: store.setBin(anyId(), anyBin()); break;
+                case 3: store.setShipDate(anyId(), anyShip()); break;
+                case 4: store.setOrderNo(anyId(), QStringLiteral("N%1").arg(step)); break;
+                case 5: removeRecord(store, anyId()); break;
+                case 6: {
+                    OrderStore other;
+                    other.open(app.storePath());
+                    addOne(other);
+                    break;
+                }
+                case 7: platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen); break;
+                default: w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3))); break;
+                }
+            }
+            QByteArray before;
+            platform::readFile(app.colourTablePath(), &before);
+            const QString copy = f.run.path(QStringLiteral("expected.ini"));
+            QVERIFY(platform::writeFileAtomic(copy, before));
+            app.mapRefresh();
+            colourPass(app.queryView(), app.state().nowStamp, copy);
+            QByteArray expected;
+            QByteArray got;
+            platform::readFile(copy, &expected);
+            platform::readFile(app.colourTablePath(), &got);
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("step %1, change %2").arg(step).arg(kind)));
+            const std::array<QString, 5> texts = zoneOrderTexts(app.queryView());
+            for (int z = 0; z < 5; ++z)
+                QVERIFY2(w->zoneText(z) == texts[size_t(z)], qPrintable(QStringLiteral("step %1 zone %2").arg(step).arg(z)));
+            const OverviewStats stats = overviewStats(app.queryView(), app.todayDateText());
+            QCOMPARE(app.state().doubleRowCount, stats.doubleRowCount);
+            QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(), stats.label);
+            for (const Bin &bin : bins()) {
+                PackedColour colour = packColour(1, 2, 3);
+                platform::IniDocument table;
+                table.load(app.colourTablePath());
+                lookupColour(table, bin.code, colour);
+                if (colour != packColour(1, 2, 3))
+                    QCOMPARE(w->zoneTile(bin.code)->colour(), colour);
+            }
+        }
     }
 
     // A zone's text can be long: the box holds the part near what is shown and the rest follows
