@@ -616,6 +616,10 @@ int main(int argc, char **argv)
     if (args.value(0) == u"--start")
         return startChild(args.value(1), false, argc, argv);
     QApplication qapp(argc, argv);
+    if (args.value(0) == u"--make") { // a folder to look at one size with a profiler
+        makeFolder(args.value(2), args.value(1).toInt());
+        return 0;
+    }
     if (args.value(0) == u"--size") {
         SizeRun(args.value(2), args.value(1).toInt()).run();
         return 0;

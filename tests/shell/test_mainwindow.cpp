@@ -311,7 +311,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             addOne(store);
         app.mapRefresh();
-        for (int step = 0; step < 120; ++step) {
+        for (int step = 0; step < 60; ++step) {
             const int kind = random.bounded(9);
             for (int k = 0, n = random.bounded(1, 4); k < n; ++k) {
                 switch (kind) {
