@@ -216,16 +216,17 @@ struct Result {
 
 class SizeRun {
 public:
-    SizeRun(const QString &dir, int n) : dir_(dir), n_(n) {}
+    // only: run just that operation, many times (to look at it with a profiler).
+    SizeRun(const QString &dir, int n, const QString &only = {}) : dir_(dir), n_(n), only_(only) {}
 
     void run()
     {
-        const int reps = n_ >= 100000 ? 3 : n_ >= 10000 ? 5 : 9;
+        const int reps = !only_.isEmpty() ? 30 : n_ >= 100000 ? 5 : n_ >= 10000 ? 9 : 15;
         const QString store = dir_ + u'/' + kStoreName;
 
         // Login to the main window, the rows read for the first time.
         std::vector<double> logins;
-        for (int i = 0; i < reps; ++i) {
+        for (int i = 0; i < (wanted(QStringLiteral("login")) ? reps : 1); ++i) {
             app_.reset();
             settle();
             app_ = std::make_unique<Application>(fakes_.seams(), dir_);
@@ -243,7 +244,7 @@ public:
             if (!app_->mainWindow() || !app_->mainWindow()->isVisible())
                 qFatal("the main window did not open");
         }
-        const double readFloor = timeMs(reps, [&] {
+        const double readFloor = timed(QStringLiteral("login"), reps, [&] {
             Db db(store);
             db.readAll(kSelectAll);
         });
@@ -256,7 +257,7 @@ public:
 
         // Zone page switch: back and forth between two zones, each switch timed.
         int page = 2;
-        add(QStringLiteral("zone"), timeMs(reps * 2, [&] {
+        add(QStringLiteral("zone"), timed(QStringLiteral("zone"), reps * 2, [&] {
                 page = page == 2 ? 3 : 2;
                 nav->zone(page);
             }));
@@ -264,7 +265,7 @@ public:
 
         // Add one order to a bin of the zone on screen, through the entry window.
         int added = 0;
-        add(QStringLiteral("add"), timeMs(reps, [&] {
+        add(QStringLiteral("add"), timed(QStringLiteral("add"), reps, [&] {
                 app_->state().currentBin = QStringLiteral("B8");
                 OrderEntryWindow *entry = openOrderEntry(*app_, OrderEntryWindow::SinglePage);
                 entry->findChild<QLineEdit *>(QStringLiteral("编辑框输入订单号1"))->setText(QStringLiteral("NEW-%1").arg(++added));
@@ -275,13 +276,13 @@ public:
 
         // "订单汇总": the list page, emptied and filled, painted.
         QAction *summary = toolAction(QStringLiteral("订单汇总"));
-        add(QStringLiteral("summary"), timeMs(reps, [&] { summary->trigger(); }), readFloor);
+        add(QStringLiteral("summary"), timed(QStringLiteral("summary"), reps, [&] { summary->trigger(); }), readFloor);
 
         // Edit one order: its details window on a list row, "修改", new remarks, saved.
         QTableView *view = w->orderView();
         const int row = w->orderList()->rowCount() / 2;
         int edits = 0;
-        add(QStringLiteral("edit"), timeMs(reps, [&] {
+        add(QStringLiteral("edit"), timed(QStringLiteral("edit"), reps, [&] {
                 view->selectRow(row);
                 view->scrollTo(view->model()->index(row, 0));
                 fakes_.dialogs.modalDrivers.push_back([&](QDialog *d) {
@@ -294,11 +295,11 @@ public:
 
         // One query: the model query, about one order in forty.
         Db queryDb(store);
-        const double queryFloor = timeMs(reps, [&] {
+        const double queryFloor = timed(QStringLiteral("query"), reps, [&] {
             queryDb.readAll("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", "
                             "\"已删除\" FROM \"库位数据\" WHERE substr(\"型号\", 1, 3) = 'M07' ORDER BY id");
         });
-        add(QStringLiteral("query"), timeMs(reps, [&] {
+        add(QStringLiteral("query"), timed(QStringLiteral("query"), reps, [&] {
                 fakes_.dialogs.inputs.push_back(QStringLiteral("M07"));
                 runQuery(*app_, QueryKind::Model);
             }),
@@ -306,11 +307,11 @@ public:
 
         // "显示全部" on the list page.
         QAction *all = MainWindow::findAction(w->listMenu(), QStringLiteral("显示全部"));
-        add(QStringLiteral("all"), timeMs(reps, [&] { all->trigger(); }), readFloor);
+        add(QStringLiteral("all"), timed(QStringLiteral("all"), reps, [&] { all->trigger(); }), readFloor);
 
         // "清空该库位" on a list row; the record comes back (untimed) for the next run.
         std::optional<OrderRecord> taken;
-        add(QStringLiteral("clearbin"), timeMs(
+        add(QStringLiteral("clearbin"), timed(QStringLiteral("clearbin"), 
                                             reps,
                                             [&] {
                                                 view->selectRow(row);
@@ -335,14 +336,14 @@ public:
         }
         bool first = true;
         add(QStringLiteral("clearshipped"),
-            timeMs(reps, [&] { clearShippedGoods(*app_); },
+            timed(QStringLiteral("clearshipped"), reps, [&] { clearShippedGoods(*app_); },
                    [&] {
                        if (!first)
                            putBack(due);
                        first = false;
                    }),
-            timeMs(
-                reps,
+            timed(
+                QStringLiteral("clearshipped"), reps,
                 [&] {
                     Db db(copyPath());
                     db.exec("BEGIN");
@@ -353,11 +354,13 @@ public:
                     db.exec("COMMIT");
                 },
                 [&] { copyStore(store); }));
-        putBack(due);
+        if (!first)
+            putBack(due);
 
         // "数据备份": the map picture and a snapshot of the store (VACUUM INTO); the floor is
         // the snapshot through the C API.
-        add(QStringLiteral("backup"), timeMs(reps, [&] { backupCommand(*app_); }), timeMs(reps, [&] {
+        add(QStringLiteral("backup"), timed(QStringLiteral("backup"), reps, [&] { backupCommand(*app_); }),
+            timed(QStringLiteral("backup"), reps, [&] {
                 QFile::remove(copyPath());
                 Db db(store);
                 db.exec(QStringLiteral("VACUUM INTO '%1'").arg(copyPath()).toUtf8().constData());
@@ -411,14 +414,24 @@ private:
         QFile::copy(store, copyPath());
     }
 
+    bool wanted(const QString &op) const { return only_.isEmpty() || only_ == op; }
+
+    double timed(const QString &op, int reps, const std::function<void()> &fn, const std::function<void()> &setup = {})
+    {
+        return wanted(op) ? timeMs(reps, fn, setup) : -1;
+    }
+
     void add(const QString &op, double ms, double floorMs = -1)
     {
+        if (!wanted(op))
+            return;
         std::printf("R\t%s\t%.3f\t%.3f\n", qPrintable(op), ms, floorMs);
         std::fflush(stdout);
     }
 
     QString dir_;
     int n_;
+    QString only_;
     platform::testing::FakeSeams fakes_;
     std::unique_ptr<Application> app_;
 };
@@ -621,7 +634,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (args.value(0) == u"--size") {
-        SizeRun(args.value(2), args.value(1).toInt()).run();
+        SizeRun(args.value(2), args.value(1).toInt(), args.value(3)).run();
         return 0;
     }
     return parent(args);

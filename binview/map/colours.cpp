@@ -5,6 +5,7 @@
 #include "platform/ini.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -89,8 +90,13 @@ bool setColourWords(const QString &tablePath, const QStringList &bins, const QSt
         return true;
     platform::IniDocument table;
     table.load(tablePath);
-    for (const QString &bin : bins)
-        table.setValue(bin, kColourKey, word);
+    QSet<QString> done; // a bin named again changes nothing more
+    for (const QString &bin : bins) {
+        if (!done.contains(bin)) {
+            done.insert(bin);
+            table.setValue(bin, kColourKey, word);
+        }
+    }
     if (!table.isModified())
         return true;
     return table.save(tablePath, error);

@@ -20,6 +20,7 @@ namespace binview {
 namespace {
 
 const QString kRemovedColumn = QStringLiteral("已删除");
+constexpr int kAllFields = ((1 << (kFieldCount + 1)) - 1) & ~1;
 
 QString columnName(int position)
 {
@@ -391,12 +392,17 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
     }
     OrderRecord &r = rows_[static_cast<size_t>(i)];
     const bool removed = r.removed;
-    const QString oldBin = r.bin;
+    const OrderRecord old = r;
     r = fields;
     r.id = id;
     r.removed = removed;
     ++generation_;
-    noteChange(oldBin, r.bin, false);
+    int written = 0;
+    for (int position = 1; position <= kFieldCount; ++position) {
+        if (old.value(position) != r.value(position))
+            written |= 1 << position;
+    }
+    noteChange(old.bin, r.bin, written);
     return true;
 }
 
@@ -434,7 +440,7 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     default: break;
     }
     ++generation_;
-    noteChange(oldBin, r.bin, false);
+    noteChange(oldBin, r.bin, 1 << position);
     return true;
 }
 
@@ -539,7 +545,7 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
     const bool last = at == rows_.end();
     rows_.insert(at, r);
     ++generation_;
-    noteChange(QString(), r.bin, last);
+    noteChange(QString(), r.bin, kAllFields, last);
     return r.id;
 }
 
@@ -560,7 +566,7 @@ bool OrderStore::purge()
     std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
     ++generation_;
     for (const QString &bin : gone)
-        noteChange(bin, QString(), false);
+        noteChange(bin, QString(), kAllFields);
     return true;
 }
 
@@ -598,7 +604,7 @@ void OrderStore::rollbackTransaction()
     reload(); // the copy in memory had the rolled-back changes
 }
 
-void OrderStore::noteChange(const QString &oldBin, const QString &newBin, bool added)
+void OrderStore::noteChange(const QString &oldBin, const QString &newBin, int fields, bool added)
 {
     // Past a few thousand changes, working out what they touched costs as much as a walk over
     // all rows.
@@ -606,7 +612,7 @@ void OrderStore::noteChange(const QString &oldBin, const QString &newBin, bool a
         forgetChanges();
         return;
     }
-    changes_.push_back({generation_, oldBin, newBin, added});
+    changes_.push_back({generation_, oldBin, newBin, fields, added});
 }
 
 void OrderStore::forgetChanges()
@@ -627,6 +633,7 @@ std::optional<OrderStore::RowChanges> OrderStore::changesSince(quint64 since) co
             if (!bin->isNull() && !out.bins.contains(*bin))
                 out.bins.append(*bin);
         }
+        out.fields |= c.fields;
         if (c.added)
             ++out.added;
         else

@@ -115,14 +115,16 @@ public:
     // that what is worked out from them can be kept until then.
     quint64 generation() const { return generation_; }
 
-    // What changed in the rows after generation since, as far as the rows' texts and dates go:
-    // the bin of every row that came, went or was written (its old and its new bin), and
-    // whether every change was a row added after all others. Nothing when the rows were read
-    // again since, or too much changed to keep track: then any row may have changed.
+    // What changed in the rows after generation since: the bin of every row that came, went or
+    // was written (its old and its new bin), the fields written, and whether every change was
+    // a row added after all others. Nothing when the rows were read again since, or too much
+    // changed to keep track: then any row may have changed.
     struct RowChanges {
         QStringList bins;
         bool addedOnly = true;
-        int added = 0; // rows added, the last rows of the store
+        int added = 0;  // rows added, the last rows of the store
+        int fields = 0; // bit 1 << position of each field written; a row come or gone sets all
+        bool touched(int position) const { return fields & (1 << position); }
     };
     std::optional<RowChanges> changesSince(quint64 since) const;
 
@@ -141,7 +143,7 @@ private:
     bool changeOneRecord(QSqlQuery &q);
     bool setField(qint64 id, int position, const QVariant &value);
     // Notes a change of one row for changesSince(); the generation has been advanced.
-    void noteChange(const QString &oldBin, const QString &newBin, bool added);
+    void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false);
     void forgetChanges();
 
     platform::RecordFile file_;
@@ -158,6 +160,7 @@ private:
         quint64 generation;
         QString oldBin;
         QString newBin;
+        int fields;
         bool added;
     };
     std::vector<Change> changes_;

@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <array>
+#include <cmath>
 #include <unordered_map>
 
 namespace binview {
@@ -38,16 +40,49 @@ template <typename Test> QueryView rowsWhere(const QueryView &view, OrderStore &
 {
     std::vector<int> rows;
     std::unordered_map<const QChar *, bool> verdicts;
+    // The last few verdicts by text object, ahead of the map.
+    struct Recent {
+        const QChar *text = nullptr;
+        bool verdict = false;
+    };
+    std::array<Recent, 256> recent{};
     const std::vector<OrderRecord> &all = store.rows();
     for (size_t i = 0; i < all.size(); ++i) {
         const QString &bin = all[i].bin;
-        const auto [it, fresh] = verdicts.try_emplace(bin.constData(), false);
-        if (fresh)
-            it->second = test(bin);
-        if (it->second)
+        const QChar *text = bin.constData();
+        Recent &slot = recent[(reinterpret_cast<quintptr>(text) >> 4) & 255];
+        if (slot.text != text) {
+            const auto [it, fresh] = verdicts.try_emplace(text, false);
+            if (fresh)
+                it->second = test(bin);
+            slot = {text, it->second};
+        }
+        if (slot.verdict)
             rows.push_back(static_cast<int>(i) + 1);
     }
     return view.subset(std::move(rows));
+}
+
+// The last n rows of view, as a view of their own.
+QueryView lastRows(const QueryView &view, int n)
+{
+    std::vector<int> rows;
+    const int count = view.rowCount();
+    for (int row = count - n + 1; row <= count; ++row)
+        rows.push_back(row);
+    return view.subset(std::move(rows));
+}
+
+// The figures of rows rows, doubleRowCount of them in double bins, as overviewStats gives them.
+OverviewStats overviewFigures(int rows, int doubleRowCount, const QString &dateText)
+{
+    OverviewStats s;
+    s.rows = rows;
+    s.doubleRowCount = doubleRowCount;
+    s.used = rows + doubleRowCount;
+    s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
+    s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
+    return s;
 }
 } // namespace
 
@@ -210,18 +245,23 @@ void Application::colourPass()
     QByteArray table;
     platform::readFile(colourTablePath(), &table);
     const bool sameBase = derived_.colourRevision && derived_.colourNow == state_.nowStamp && derived_.colourTable == table;
-    if (sameBase && *derived_.colourRevision == revision)
+    if (sameBase && *derived_.colourRevision == revision && derived_.colourSet.isEmpty())
         return;
+    // Bins whose word was set since the pass count as changed too.
     QueryView rows = queryView_;
     if (sameBase && revision != 0 && *derived_.colourRevision != 0) {
         if (const auto changes = store_.changesSince(*derived_.colourRevision - 1)) {
+            QStringList bins = derived_.colourSet;
+            if (changes->touched(BinCode) || changes->touched(ShipDate))
+                bins += changes->bins;
             QSet<QString> sections;
-            for (const QString &bin : changes->bins)
+            for (const QString &bin : bins)
                 sections.insert(platform::iniNameKey(bin));
             rows = rowsWhere(queryView_, store_,
                              [&](const QString &bin) { return sections.contains(platform::iniNameKey(bin)); });
         }
     }
+    derived_.colourSet.clear();
     const ColourPassResult result = binview::colourPass(rows, state_.nowStamp, colourTablePath());
     if (!result.ok) {
         derived_.colourRevision.reset();
@@ -242,9 +282,20 @@ void Application::setColourWord(const QString &bin, const QString &word)
 
 void Application::setColourWords(const QStringList &bins, const QString &word)
 {
+    // The next colour pass takes these bins as changed, while the table is as it left it.
+    QByteArray before;
+    platform::readFile(colourTablePath(), &before);
+    const bool tracked = derived_.colourRevision && derived_.colourTable == before;
     QString why;
-    if (!binview::setColourWords(colourTablePath(), bins, word, &why))
+    if (!binview::setColourWords(colourTablePath(), bins, word, &why)) {
+        derived_.colourRevision.reset();
         colourTableNotWritten(why);
+        return;
+    }
+    if (tracked) {
+        platform::readFile(colourTablePath(), &derived_.colourTable);
+        derived_.colourSet += bins;
+    }
 }
 
 void Application::colourTableNotWritten(const QString &why)
@@ -280,16 +331,28 @@ void Application::overviewStatistics()
 {
     if (!mainWindow_)
         return;
-    // The counts walk every row: worked out again only when the rows changed.
+    // The counts walk every row: worked out again only when the rows' bins changed, and for
+    // rows added after all others, only over those.
     const QString dateText = todayDateText();
     const quint64 revision = queryView_.revision();
     if (!derived_.statsRevision || *derived_.statsRevision != revision) {
-        derived_.stats = binview::overviewStats(queryView_, dateText);
+        std::optional<OrderStore::RowChanges> changes;
+        if (derived_.statsRevision && *derived_.statsRevision != 0 && revision != 0)
+            changes = store_.changesSince(*derived_.statsRevision - 1);
+        if (changes && !changes->touched(BinCode)) {
+            if (derived_.statsDate != dateText)
+                derived_.stats = overviewFigures(derived_.stats.rows, derived_.stats.doubleRowCount, dateText);
+        } else if (changes && changes->addedOnly) {
+            const OverviewStats more = binview::overviewStats(lastRows(queryView_, changes->added), dateText);
+            derived_.stats = overviewFigures(derived_.stats.rows + more.rows,
+                                             derived_.stats.doubleRowCount + more.doubleRowCount, dateText);
+        } else {
+            derived_.stats = binview::overviewStats(queryView_, dateText);
+        }
         derived_.statsRevision = revision;
         derived_.statsDate = dateText;
     } else if (derived_.statsDate != dateText) {
-        derived_.stats.label =
-            usageText(dateText, QString::number(derived_.stats.used), QString::number(derived_.stats.rate));
+        derived_.stats = overviewFigures(derived_.stats.rows, derived_.stats.doubleRowCount, dateText);
         derived_.statsDate = dateText;
     }
     const OverviewStats &stats = derived_.stats;
@@ -315,12 +378,10 @@ void Application::zoneOrderTexts()
     std::array<QString, 5> texts = derived_.zoneTexts;
     if (!changes) {
         texts = binview::zoneOrderTexts(queryView_);
+    } else if (!changes->touched(BinCode) && !changes->touched(OrderNo)) {
+        // The texts show only these two.
     } else if (changes->addedOnly) {
-        std::vector<int> added;
-        const int n = queryView_.rowCount();
-        for (int row = n - changes->added + 1; row <= n; ++row)
-            added.push_back(row);
-        const std::array<QString, 5> more = binview::zoneOrderTexts(queryView_.subset(std::move(added)));
+        const std::array<QString, 5> more = binview::zoneOrderTexts(lastRows(queryView_, changes->added));
         for (size_t z = 0; z < texts.size(); ++z)
             texts[z] += more[z];
     } else {

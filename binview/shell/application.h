@@ -92,6 +92,7 @@ private:
         std::optional<quint64> colourRevision;
         double colourNow = 0;
         QByteArray colourTable; // the table as the pass left it
+        QStringList colourSet;  // bins whose word was set since
         std::optional<quint64> statsRevision;
         QString statsDate;
         OverviewStats stats;

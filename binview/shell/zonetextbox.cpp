@@ -21,8 +21,18 @@ void ZoneTextBox::setZoneText(const QString &text)
 {
     if (text == text_ && !pending_)
         return;
+    // A text that goes on from the part held (an order added at the end of a long zone) leaves
+    // the box as it is; it goes back to the top as a new text would.
+    const bool samePart = !pending_ && isVisible() && held_ < text_.size() && held_ < text.size() &&
+                          QStringView(text).first(held_) == QStringView(text_).first(held_);
     text_ = text;
     pending_ = !isVisible();
+    if (samePart) {
+        setTextCursor(QTextCursor(document()));
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+        return;
+    }
     if (!pending_)
         showText();
 }

@@ -391,6 +391,15 @@ private Q_SLOTS:
         box.selectAll();
         box.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), other);
+
+        // A text that goes on from the part held (an order added at the end) keeps that part
+        // and, as any new text, shows from the top.
+        bar->setValue(bar->maximum() / 2);
+        const QString longer = other + QStringLiteral("   B1：  X");
+        box.setZoneText(longer);
+        QCOMPARE(box.zoneText(), longer);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(box.toPlainText(), longer.left(box.heldLength()));
     }
 
     void shortTermFill()
