@@ -3,7 +3,7 @@
 // the seams, and runs the start, refresh and exit sequences.
 
 #include "binview/map/orderstore.h"
-#include "binview/shell/runstate.h"
+#include "binview/map/runstate.h"
 #include "platform/seams.h"
 
 #include <QObject>
