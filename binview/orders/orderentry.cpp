@@ -153,8 +153,7 @@ OrderEntryWindow::OrderEntryWindow(OrderHost &host, QWidget *parent) : QWidget(p
 
     connect(single_.confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmSingle);
     connect(batch_.confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmBatch);
-    for (QPushButton *cancel :
-         {single_.cancel, batch_.cancel, findChild<QPushButton *>(QStringLiteral("按钮取消输入新其他"))})
+    for (QPushButton *cancel : {single_.cancel, batch_.cancel})
         connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -199,9 +198,10 @@ void OrderEntryWindow::buildOtherPage(QWidget *page)
     otherDetails_->setGeometry(kFieldX, 141, kFieldWidth, 111);
     otherDetails_->setTabChangesFocus(true);
     auto *confirm = button(QStringLiteral("按钮确认输入新其他"), kConfirm, kFieldX, page);
-    button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
+    auto *cancel = button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
     otherWarning_ = warningLabel(QStringLiteral("标签加入警告"), page);
     connect(confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmOther);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void OrderEntryWindow::open(Page page)
