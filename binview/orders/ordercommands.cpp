@@ -146,6 +146,11 @@ QLabel *OrderCommands::balloon() const
     return balloon_;
 }
 
+void OrderCommands::showBalloon(const QPoint &globalPos, const QString &text)
+{
+    balloon_->showAt(globalPos, text);
+}
+
 OrderEntryWindow *OrderCommands::entryWindow() const
 {
     return entry_ && !entry_->isClosing() ? entry_.data() : nullptr;
@@ -184,8 +189,8 @@ void showBinDetails(OrderHost &host)
 {
     RunState &state = host.state();
     state.balloonText = binBalloonText(host.queryView(), state.currentBin);
-    if (auto *balloon = static_cast<BalloonTip *>(binBalloon(host)))
-        balloon->showAt(QCursor::pos(), state.balloonText);
+    if (OrderCommands *commands = host.orderCommands())
+        commands->showBalloon(QCursor::pos(), state.balloonText);
     state.balloonText.clear();
 }
 

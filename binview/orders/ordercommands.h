@@ -60,6 +60,8 @@ public:
 
     const OrderControls &controls() const { return controls_; }
     QLabel *balloon() const;
+    // Shows text in the balloon beside the pointer; an empty text hides it.
+    void showBalloon(const QPoint &globalPos, const QString &text);
     // The open order entry window, or null.
     OrderEntryWindow *entryWindow() const;
     OrderEntryWindow *openEntryWindow(int page);
