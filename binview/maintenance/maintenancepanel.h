@@ -26,10 +26,10 @@ class IntegerBox;
 
 // What the main window gives the maintenance commands.
 struct MaintenanceControls {
-    QWidget *window = nullptr;  // parent of the messages; hidden by the initialisation
-    QTabWidget *tabs = nullptr; // the overview (0), short-term (8) and settings (9) pages
-    QGroupBox *todayGroup = nullptr; // "今日信息", moved into the short-term page's box
-    QLabel *todayLabel = nullptr;    // its label
+    QWidget *window = nullptr;        // parent of the messages; hidden by the initialisation
+    QTabWidget *tabs = nullptr;       // the overview (0), short-term (8) and settings (9) pages
+    QGroupBox *todayGroup = nullptr;  // "今日信息", moved into the short-term page's box
+    QLabel *todayLabel = nullptr;     // its label
     std::function<QDateTime()> today; // the today date box's value
 };
 

@@ -193,7 +193,8 @@ void showStartupReminder(MaintenanceHost &host)
     if (platform::readProfileString(file, kReminderSection, kReminderOnKey) != kOn)
         return;
     const QString text = platform::readProfileString(file, kReminderSection, kReminderTextKey);
-    host.seams().dialogs->message(maintenanceWindow(host), text, kReminderTitle, platform::Icon::None, platform::Buttons::Ok);
+    host.seams().dialogs->message(maintenanceWindow(host), text, kReminderTitle, platform::Icon::None,
+                                  platform::Buttons::Ok);
 }
 
 void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)

@@ -38,14 +38,14 @@ struct QuerySpec {
 const std::array<QuerySpec, 5> &querySpecs()
 {
     static const std::array<QuerySpec, 5> specs = {{
-        {QueryKind::OrderNo, QStringLiteral("请输入要查询的订单号"),
-         QStringLiteral("请正确输入查询订单号！"), QStringLiteral("订单号"), 2},
-        {QueryKind::Zone, QStringLiteral("请输入要查询的区域"),
-         QStringLiteral("请正确输入查询区域！"), QStringLiteral("区域"), 0},
-        {QueryKind::Model, QStringLiteral("请输入要查询的型号"),
-         QStringLiteral("请正确输入查询型号！"), QStringLiteral("型号"), 3},
-        {QueryKind::Quantity, QStringLiteral("请输入要查询的订单数量"),
-         QStringLiteral("请正确输入查询订单数量！"), QStringLiteral("订单数量"), 1},
+        {QueryKind::OrderNo, QStringLiteral("请输入要查询的订单号"), QStringLiteral("请正确输入查询订单号！"),
+         QStringLiteral("订单号"), 2},
+        {QueryKind::Zone, QStringLiteral("请输入要查询的区域"), QStringLiteral("请正确输入查询区域！"),
+         QStringLiteral("区域"), 0},
+        {QueryKind::Model, QStringLiteral("请输入要查询的型号"), QStringLiteral("请正确输入查询型号！"),
+         QStringLiteral("型号"), 3},
+        {QueryKind::Quantity, QStringLiteral("请输入要查询的订单数量"), QStringLiteral("请正确输入查询订单数量！"),
+         QStringLiteral("订单数量"), 1},
         {QueryKind::SharedBin, QStringLiteral("请输入要查询的合库位订单号"),
          QStringLiteral("请正确输入要查询的合库位订单号！"), QString(), -1},
     }};
@@ -211,12 +211,12 @@ void setUpBatch(OrderHost &host)
     RunState &state = host.state();
     if (!state.batchOrderNo.isEmpty()) {
         host.seams().dialogs->message(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning,
-                                     platform::Icon::Warning, platform::Buttons::Ok);
+                                      platform::Icon::Warning, platform::Buttons::Ok);
         return;
     }
     if (binOccupied(host.queryView(), state.currentBin)) {
         host.seams().dialogs->message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
-                                     platform::Buttons::Ok);
+                                      platform::Buttons::Ok);
         return;
     }
     openOrderEntry(host, OrderEntryWindow::BatchPage);
@@ -271,7 +271,7 @@ void openOrderDetails(OrderHost &host)
     const int row = commands->selectedRow();
     if (row < 0) {
         host.seams().dialogs->message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
-                                     platform::Buttons::Ok);
+                                      platform::Buttons::Ok);
         return;
     }
     host.state().selectedBin = controls.list->cell(row, BinCode - 1);

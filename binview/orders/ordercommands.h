@@ -25,8 +25,8 @@ class OrderEntryWindow;
 
 // The main window's controls the order commands work on.
 struct OrderControls {
-    QWidget *window = nullptr;   // parent of the order windows and the messages
-    QTabWidget *tabs = nullptr;  // the pages; the order list is page 7
+    QWidget *window = nullptr;      // parent of the order windows and the messages
+    QTabWidget *tabs = nullptr;     // the pages; the order list is page 7
     QWidget *balloonPage = nullptr; // page "A", which carries the balloon
     OrderListModel *list = nullptr;
     QTableView *listView = nullptr;

@@ -220,7 +220,7 @@ void OrderDetailsDialog::step(int direction)
         }
     }
     host_.seams().dialogs->message(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious, QString(),
-                                  platform::Icon::Information, platform::Buttons::Ok);
+                                   platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void OrderDetailsDialog::modifyOrSave()
@@ -270,7 +270,7 @@ void OrderDetailsDialog::save()
     fields.shipDate = changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate;
     if (!shownId_ || !store.update(id, fields)) {
         host_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     // The bin the record leaves is green until the refresh recolours it from its other records.
@@ -281,7 +281,7 @@ void OrderDetailsDialog::save()
         commands->rewriteSelectedRow(orderRowOf(*saved));
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kUpdated, ordertext::kNotice, platform::Icon::Information,
-                                  platform::Buttons::Ok);
+                                   platform::Buttons::Ok);
     accept();
 }
 
@@ -291,12 +291,12 @@ void OrderDetailsDialog::deleteShown()
         return;
     const platform::Answer answer =
         host_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
-                                      platform::Icon::Warning, platform::Buttons::OkCancel);
+                                       platform::Icon::Warning, platform::Buttons::OkCancel);
     if (answer != platform::Answer::Ok)
         return;
     if (!removeRecord(host_.store(), *shownId_)) {
-        host_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(host_.store().errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(host_.store().errorText()),
+                                       ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     shownId_.reset();
@@ -330,7 +330,7 @@ void OrderDetailsDialog::checkBin()
     if (!taken)
         return;
     host_.seams().dialogs->message(this, ordertext::kBinTaken, ordertext::kWarning, platform::Icon::Warning,
-                                  platform::Buttons::Ok);
+                                   platform::Buttons::Ok);
     bin_->setText(windowBin_);
 }
 

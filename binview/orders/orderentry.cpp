@@ -232,7 +232,7 @@ bool OrderEntryWindow::complete(const OrderPage &page)
     // Empty means no characters at all: blanks count as content.
     if (page.orderNo->text().isEmpty() || page.model->text().isEmpty() || page.quantity->text().isEmpty()) {
         host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+                                       platform::Buttons::Ok);
         return false;
     }
     return true;
@@ -265,7 +265,7 @@ void OrderEntryWindow::confirmSingle()
     if (!appendOrder(host_.store(), order)) {
         // Nothing was stored: the batch, the bin and the window stay as they were.
         host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     RunState &state = host_.state();
@@ -282,7 +282,7 @@ void OrderEntryWindow::confirmSingle()
     state.currentBin.clear();
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
-                                  platform::Buttons::Ok);
+                                   platform::Buttons::Ok);
     close();
 }
 
@@ -300,7 +300,7 @@ void OrderEntryWindow::confirmBatch()
     state.batchRemarks = batch_.remarks->toPlainText();
     close();
     host_.seams().dialogs->message(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice,
-                                  platform::Icon::Information, platform::Buttons::Ok);
+                                   platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void OrderEntryWindow::confirmOther()
@@ -308,7 +308,7 @@ void OrderEntryWindow::confirmOther()
     const QString details = otherDetails_->toPlainText();
     if (details.isEmpty()) {
         host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+                                       platform::Buttons::Ok);
         return;
     }
     openStore();
@@ -328,11 +328,11 @@ void OrderEntryWindow::confirmOther()
         order.remarks = details;
         if (!appendOrder(host_.store(), order)) {
             host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
-                                          ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+                                           ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
             return;
         }
         host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
-                                      platform::Buttons::Ok);
+                                       platform::Buttons::Ok);
         close();
     }
     host_.mapRefresh();

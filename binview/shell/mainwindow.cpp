@@ -260,8 +260,8 @@ void MainWindow::buildForecastPage(QWidget *page)
     todayGroup_ = new QGroupBox(QStringLiteral("今日信息"), page);
     todayGroup_->setObjectName(QStringLiteral("分组框今日信息"));
     todayGroup_->setGeometry(8, 8, 376, 90);
-    todayInfo_ = transparentLabel(QStringLiteral("透明标签今日信息"), QStringLiteral("今日信息"),
-                                  QRect(8, 20, 360, 64), todayGroup_);
+    todayInfo_ = transparentLabel(QStringLiteral("透明标签今日信息"), QStringLiteral("今日信息"), QRect(8, 20, 360, 64),
+                                  todayGroup_);
     todayInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

@@ -169,7 +169,8 @@ void LoginWindow::login()
     done(Accepted);
     // The login itself stands; only the choice could not be kept (a full disk, a read-only file).
     if (!remembered)
-        app.seams().dialogs->warn(app.mainWindowWidget(), kRememberNotStored.arg(QDir::toNativeSeparators(store.path())));
+        app.seams().dialogs->warn(app.mainWindowWidget(),
+                                  kRememberNotStored.arg(QDir::toNativeSeparators(store.path())));
     if (stored == accounts::defaultDigest())
         app.seams().dialogs->message(app.mainWindowWidget(), kDefaultPasswordReminder, kDefaultPasswordReminderTitle,
                                      platform::Icon::Information, platform::Buttons::Ok);
