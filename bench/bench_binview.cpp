@@ -168,6 +168,15 @@ void makeFolder(const QString &dir, int n)
     settle();
 }
 
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    qFatal("no menu item %s", qPrintable(text));
+}
+
 // ---- floors through the sqlite3 C API
 
 struct Db {
@@ -290,7 +299,7 @@ public:
                     d->findChild<QPlainTextEdit *>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("改%1").arg(++edits));
                     d->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
                 });
-                MainWindow::findAction(w->listMenu(), QStringLiteral("订单明细"))->trigger();
+                menuAction(w->listMenu(), QStringLiteral("订单明细"))->trigger();
             }));
 
         // One query: the model query, about one order in forty.
@@ -306,7 +315,7 @@ public:
             queryFloor);
 
         // "显示全部" on the list page.
-        QAction *all = MainWindow::findAction(w->listMenu(), QStringLiteral("显示全部"));
+        QAction *all = menuAction(w->listMenu(), QStringLiteral("显示全部"));
         add(QStringLiteral("all"), timed(QStringLiteral("all"), reps, [&] { all->trigger(); }), readFloor);
 
         // "清空该库位" on a list row; the record comes back (untimed) for the next run.

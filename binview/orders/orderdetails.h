@@ -16,13 +16,13 @@ class QRadioButton;
 
 namespace binview {
 
-class Application;
+class OrderHost;
 struct OrderRecord;
 
 class OrderDetailsDialog : public QDialog {
     Q_OBJECT
 public:
-    OrderDetailsDialog(Application &app, QWidget *parent);
+    OrderDetailsDialog(OrderHost &host, QWidget *parent);
 
     // The bin of the record shown (selectedBin until a step).
     QString windowBin() const { return windowBin_; }
@@ -45,7 +45,7 @@ private:
     void save();
     void checkBin();
 
-    Application &app_;
+    OrderHost &host_;
     QString windowBin_;
     std::optional<qint64> shownId_; // the record shown
     bool editing_ = false;

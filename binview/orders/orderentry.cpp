@@ -1,10 +1,12 @@
 #include "binview/orders/orderentry.h"
 
 #include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
-#include "binview/shell/application.h"
 #include "platform/dates.h"
+#include "platform/seams.h"
 #include "platform/text.h"
 
 #include <QCloseEvent>
@@ -126,7 +128,7 @@ double dateBoxValue(const QDateEdit *box)
     return platform::datePart(platform::dateFromDateTime(QDateTime(box->date(), QTime(0, 0))));
 }
 
-OrderEntryWindow::OrderEntryWindow(Application &app, QWidget *parent) : QWidget(parent, Qt::Window), app_(app)
+OrderEntryWindow::OrderEntryWindow(OrderHost &host, QWidget *parent) : QWidget(parent, Qt::Window), host_(host)
 {
     setObjectName(QStringLiteral("订单加入窗口"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -151,14 +153,13 @@ OrderEntryWindow::OrderEntryWindow(Application &app, QWidget *parent) : QWidget(
 
     connect(single_.confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmSingle);
     connect(batch_.confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmBatch);
-    for (QPushButton *cancel :
-         {single_.cancel, batch_.cancel, findChild<QPushButton *>(QStringLiteral("按钮取消输入新其他"))})
+    for (QPushButton *cancel : {single_.cancel, batch_.cancel})
         connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, const QString &suffix, bool withWarning)
 {
-    const QDate today = app_.seams().clock->now().date();
+    const QDate today = host_.seams().clock->now().date();
     OrderPage p;
     captionLabel(QStringLiteral("透明标签加入") + suffix, kOrderCaptions, 45, page);
     p.orderNo = lineEdit(QStringLiteral("编辑框输入订单号") + suffix, 41, page);
@@ -185,7 +186,7 @@ OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, cons
 
 void OrderEntryWindow::buildOtherPage(QWidget *page)
 {
-    const QDate today = app_.seams().clock->now().date();
+    const QDate today = host_.seams().clock->now().date();
     captionLabel(QStringLiteral("透明标签加入其他"), kOtherCaptions, 45, page);
     otherDateIn_ = dateBox(QStringLiteral("日期框入库时间其他"), 41, today, page);
     otherPending_ = radio(QStringLiteral("单选框待定其他"), kPendingRadio, kFieldX, 77, page);
@@ -197,14 +198,15 @@ void OrderEntryWindow::buildOtherPage(QWidget *page)
     otherDetails_->setGeometry(kFieldX, 141, kFieldWidth, 111);
     otherDetails_->setTabChangesFocus(true);
     auto *confirm = button(QStringLiteral("按钮确认输入新其他"), kConfirm, kFieldX, page);
-    button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
+    auto *cancel = button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
     otherWarning_ = warningLabel(QStringLiteral("标签加入警告"), page);
     connect(confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmOther);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void OrderEntryWindow::open(Page page)
 {
-    const QString bin = app_.state().currentBin;
+    const QString bin = host_.state().currentBin;
     setWindowTitle(kTitlePrefix + bin);
     single_.warning->setText(kWarningPrefix + bin);
     otherWarning_->setText(kWarningPrefix + bin);
@@ -229,8 +231,8 @@ bool OrderEntryWindow::complete(const OrderPage &page)
 {
     // Empty means no characters at all: blanks count as content.
     if (page.orderNo->text().isEmpty() || page.model->text().isEmpty() || page.quantity->text().isEmpty()) {
-        app_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
+                                       platform::Buttons::Ok);
         return false;
     }
     return true;
@@ -238,8 +240,8 @@ bool OrderEntryWindow::complete(const OrderPage &page)
 
 void OrderEntryWindow::openStore()
 {
-    provider_->setProperty("path", app_.storePath());
-    app_.store().open(app_.storePath());
+    provider_->setProperty("path", host_.storePath());
+    host_.store().open(host_.storePath());
 }
 
 double OrderEntryWindow::shipDateOf(const QRadioButton *fixed, const QDateEdit *box) const
@@ -254,19 +256,19 @@ void OrderEntryWindow::confirmSingle()
     openStore();
     NewOrder order;
     order.orderNo = single_.orderNo->text();
-    order.bin = app_.state().currentBin;
+    order.bin = host_.state().currentBin;
     order.model = single_.model->text();
     order.quantity = platform::textToInt(single_.quantity->text());
     order.dateIn = dateBoxValue(single_.dateIn);
     order.shipDate = shipDateOf(single_.fixed, single_.shipDate);
     order.remarks = single_.remarks->toPlainText();
-    if (!appendOrder(app_.store(), order)) {
+    if (!appendOrder(host_.store(), order)) {
         // Nothing was stored: the batch, the bin and the window stay as they were.
-        app_.seams().dialogs->message(this, ordertext::kAddFailed.arg(app_.store().errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning,
+                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
-    RunState &state = app_.state();
+    RunState &state = host_.state();
     state.batchOrderNo = order.orderNo;
     state.batchModel = order.model;
     state.batchQuantity = *order.quantity;
@@ -278,9 +280,9 @@ void OrderEntryWindow::confirmSingle()
     state.batchModel.clear();
     state.batchRemarks.clear();
     state.currentBin.clear();
-    app_.mapRefresh();
-    app_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
-                                  platform::Buttons::Ok);
+    host_.mapRefresh();
+    host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
+                                   platform::Buttons::Ok);
     close();
 }
 
@@ -289,7 +291,7 @@ void OrderEntryWindow::confirmBatch()
     if (!complete(batch_))
         return;
     openStore();
-    RunState &state = app_.state();
+    RunState &state = host_.state();
     state.batchOrderNo = batch_.orderNo->text();
     state.batchModel = batch_.model->text();
     state.batchQuantity = platform::textToInt(batch_.quantity->text());
@@ -297,43 +299,43 @@ void OrderEntryWindow::confirmBatch()
     state.batchShipDate = shipDateOf(batch_.fixed, batch_.shipDate);
     state.batchRemarks = batch_.remarks->toPlainText();
     close();
-    app_.seams().dialogs->message(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice,
-                                  platform::Icon::Information, platform::Buttons::Ok);
+    host_.seams().dialogs->message(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice,
+                                   platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void OrderEntryWindow::confirmOther()
 {
     const QString details = otherDetails_->toPlainText();
     if (details.isEmpty()) {
-        app_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
+                                       platform::Buttons::Ok);
         return;
     }
     openStore();
     const double dateIn = dateBoxValue(otherDateIn_);
     const QString question = ordertext::kAskAddPrefix + QStringLiteral("备注:") + details +
                              QStringLiteral("\r\n入库日期:") + platform::dateToText(dateIn);
-    const platform::Answer answer = app_.seams().dialogs->message(
+    const platform::Answer answer = host_.seams().dialogs->message(
         this, question, ordertext::kAskAdd, platform::Icon::Question, platform::Buttons::OkCancel);
     if (answer == platform::Answer::Ok) {
         NewOrder order;
         order.orderNo = kOtherGoodsOrderNo;
-        order.bin = app_.state().currentBin;
+        order.bin = host_.state().currentBin;
         order.model = kOtherGoodsModel;
         order.dateIn = dateIn;
         if (otherFixed_->isChecked())
             order.shipDate = dateBoxValue(otherShipDate_);
         order.remarks = details;
-        if (!appendOrder(app_.store(), order)) {
-            app_.seams().dialogs->message(this, ordertext::kAddFailed.arg(app_.store().errorText()),
-                                          ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+        if (!appendOrder(host_.store(), order)) {
+            host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
+                                           ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
             return;
         }
-        app_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
-                                      platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
+                                       platform::Buttons::Ok);
         close();
     }
-    app_.mapRefresh();
+    host_.mapRefresh();
 }
 
 } // namespace binview

@@ -14,14 +14,14 @@ class QTabWidget;
 
 namespace binview {
 
-class Application;
+class OrderHost;
 
 class OrderEntryWindow : public QWidget {
     Q_OBJECT
 public:
     enum Page { SinglePage = 0, BatchPage = 1, OtherPage = 2 };
 
-    OrderEntryWindow(Application &app, QWidget *parent);
+    OrderEntryWindow(OrderHost &host, QWidget *parent);
 
     // Brings a page to the front and names currentBin in the title and warning labels.
     void open(Page page);
@@ -56,7 +56,7 @@ private:
     void openStore();
     double shipDateOf(const QRadioButton *fixed, const QDateEdit *box) const;
 
-    Application &app_;
+    OrderHost &host_;
     QTabWidget *tabs_ = nullptr;
     QObject *provider_ = nullptr;
     OrderPage single_;

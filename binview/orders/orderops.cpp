@@ -1,7 +1,7 @@
 #include "binview/orders/orderops.h"
 
 #include "binview/map/orderstore.h"
-#include "binview/shell/runstate.h"
+#include "binview/map/runstate.h"
 #include "platform/dates.h"
 #include "platform/text.h"
 

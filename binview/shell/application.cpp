@@ -103,6 +103,21 @@ MainWindow *Application::mainWindow() const
     return mainWindow_.data();
 }
 
+QWidget *Application::mainWindowWidget() const
+{
+    return mainWindow_.data();
+}
+
+OrderCommands *Application::orderCommands() const
+{
+    return mainWindow_ ? mainWindow_->orderCommands() : nullptr;
+}
+
+MaintenancePanel *Application::maintenancePanel() const
+{
+    return mainWindow_ ? mainWindow_->maintenancePanel() : nullptr;
+}
+
 bool Application::isInstalledEntry(const QString &relative)
 {
     QString entry = QDir::cleanPath(QDir::fromNativeSeparators(relative));
@@ -180,7 +195,7 @@ void Application::startProgram()
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
     // The five profile lists start empty (they are members of the run state).
     layOutLiveFiles();
-    showLoginWindow(*this);
+    showLoginWindow(*this, *this);
 }
 
 void Application::openMainWindow()
@@ -189,8 +204,6 @@ void Application::openMainWindow()
         return;
     mainWindow_ = new MainWindow(*this);
     derived_ = {}; // the new window's zone texts and figures are still to be set
-    installOrderCommands(*this, *mainWindow_);
-    installMaintenance(*this, *mainWindow_);
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
     mainWindow_->showPage(10);

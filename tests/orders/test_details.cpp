@@ -69,7 +69,7 @@ int openOnRow(testenv::BinviewFixture &f, Application &app, int row, std::functi
         driver(d);
         result = d->result();
     });
-    MainWindow::findAction(app.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
+    testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
     return result;
 }
 
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(tip);
         QCOMPARE(tip->parentWidget(), app.mainWindow()->tabs()->widget(1));
         app.state().currentBin = QStringLiteral("B2");
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("查看详情"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("查看详情"))->trigger();
         // The last record of the shared bin, with the query view's empty pending date.
         QCOMPARE(tip->text(), QStringLiteral("订单号：其他货物\r\n区域号：B2\r\n型号：多种\r\n数量：0\r\n"
                                              "入库日期：2008年6月4日\r\n出货日期：\r\n"));

@@ -41,7 +41,7 @@ double day(const QDate &d)
 void trigger(Application &app, const QString &bin, const char *item)
 {
     app.state().currentBin = bin;
-    QAction *a = MainWindow::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
+    QAction *a = testenv::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
     QVERIFY2(a, item);
     a->trigger();
 }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B8")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("B8"));
         app.mainWindow()->binMenu()->hide();
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("单一库位"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("单一库位"))->trigger();
 
         OrderEntryWindow *w = orderEntryWindow(app);
         QVERIFY(w);

@@ -91,8 +91,8 @@ private Q_SLOTS:
 
         QCOMPARE(menuTexts(w->binMenu()), (QStringList{"查看详情", "-", "加入订单", "-", "批量加入(&J)", "结束批量加"}));
         QCOMPARE(menuTexts(w->listMenu()), (QStringList{"订单明细", "-", "查询", "-", "清空该库位", "-", "显示全部"}));
-        QVERIFY(MainWindow::findAction(w->binMenu(), QStringLiteral("订单设置")));
-        QVERIFY(MainWindow::findAction(w->listMenu(), QStringLiteral("查询合库信息(&H)")));
+        QVERIFY(testenv::findAction(w->binMenu(), QStringLiteral("订单设置")));
+        QVERIFY(testenv::findAction(w->listMenu(), QStringLiteral("查询合库信息(&H)")));
     }
 
     void tiles()
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框CQ"))->toPlainText(), QStringLiteral("   C5：  其他货物"));
 
         // "显示全部" twice lists each record once.
-        QAction *all = MainWindow::findAction(w->listMenu(), QStringLiteral("显示全部"));
+        QAction *all = testenv::findAction(w->listMenu(), QStringLiteral("显示全部"));
         all->trigger();
         all->trigger();
         QCOMPARE(list->rowCount(), 3);
