@@ -242,6 +242,13 @@ bool OrderStore::readRows()
         sqlite3_finalize(st);
         return false;
     }
+    if (sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(), -1,
+                           &count, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(count) == SQLITE_ROW)
+            rows_.reserve(static_cast<size_t>(sqlite3_column_int64(count, 0)));
+        sqlite3_finalize(count);
+    }
     TextColumn orderNos;
     TextColumn bins;
     TextColumn models;
@@ -553,13 +560,29 @@ bool OrderStore::purge()
 {
     if (!isOpen())
         return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
-    QSqlQuery q(file_.database());
-    if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
-        return fail(q.lastError().text());
     QStringList gone;
+    std::vector<qint64> marked;
     for (const OrderRecord &r : rows_) {
-        if (r.removed)
+        if (r.removed) {
             gone.append(r.bin);
+            marked.push_back(r.id);
+        }
+    }
+    // The statement over the whole table reads every row. Within a transaction in which no
+    // other process has written since the rows were read, the rows in memory are the file's,
+    // and a few marked records go by their ids.
+    if (inTransaction_ && loaded_ && marked.size() <= 256 && file_.dataVersion() == loadedVersion_) {
+        static const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND \"%2\" <> 0").arg(kTableName, kRemovedColumn);
+        for (const qint64 id : marked) {
+            QSqlQuery &q = statement(sql);
+            q.bindValue(0, id);
+            if (!q.exec())
+                return fail(q.lastError().text());
+        }
+    } else {
+        QSqlQuery q(file_.database());
+        if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
+            return fail(q.lastError().text());
     }
     if (gone.isEmpty())
         return true;
