@@ -588,6 +588,7 @@ bool OrderStore::purge()
         return true;
     std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
     ++generation_;
+    gone.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
     for (const QString &bin : gone)
         noteChange(bin, QString(), kAllFields);
     return true;
