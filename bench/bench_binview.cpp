@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -459,12 +460,15 @@ private:
 
 // ---- the start, in processes of their own
 
-int startChild(const QString &dir, bool bare, int argc, char **argv)
+int startChild(const QString &dir, bool bare, int argc, char **argv, bool withText = false)
 {
     QApplication qapp(argc, argv);
     if (bare) {
         QWidget window;
         window.resize(772, 609);
+        // For comparison only: the first text drawn starts the font configuration and loads
+        // the Chinese font, which a window without text never does.
+        QLabel label(withText ? QStringLiteral("用户名称：") : QString(), &window);
         window.show();
         settle();
         std::printf("T\t%lld\nM\t%lld\n", monotonicNs(), peakKb());
@@ -580,6 +584,7 @@ int parent(const QStringList &args)
     std::map<int, qint64> storeBytes;
     std::vector<double> bareStarts;
     std::vector<double> appStarts;
+    std::vector<double> textStarts;
     qint64 barePeak = 0;
     for (int n : sizes) {
         QTemporaryDir dir;
@@ -594,6 +599,7 @@ int parent(const QStringList &args)
                 bareStarts.push_back(bare.startMs);
                 barePeak = std::max(barePeak, bare.peakKb);
                 appStarts.push_back(runChild({QStringLiteral("--start"), dir.path()}).startMs);
+                textStarts.push_back(runChild({QStringLiteral("--bare-text")}).startMs);
             }
         }
         std::fprintf(stderr, "bench: %d orders: the operations...\n", n);
@@ -613,6 +619,8 @@ int parent(const QStringList &args)
     line(QStringLiteral("start to login window"), QStringLiteral("any"), ms(start),
          QStringLiteral("bare Qt window ") + ms(bare), QString::number(start / bare, 'f', 2) + u'x',
          verdict(start / bare, 1.3));
+    line(QString(), QString(), QString(), QStringLiteral("(bare window + one label ") + ms(median(textStarts)) + u')',
+         QString::number(start / median(textStarts), 'f', 2) + u'x', QStringLiteral("for comparison"));
     for (const Row &r : rows()) {
         for (int n : sizes) {
             const auto [t, cfloor] = bySize[n].results[r.op];
@@ -657,6 +665,8 @@ int main(int argc, char **argv)
     }();
     if (args.value(0) == u"--bare")
         return startChild({}, true, argc, argv);
+    if (args.value(0) == u"--bare-text")
+        return startChild({}, true, argc, argv, true);
     if (args.value(0) == u"--start")
         return startChild(args.value(1), false, argc, argv);
     QApplication qapp(argc, argv);
