@@ -159,7 +159,8 @@ QString exportCellText(const ExportCell &cell)
         const QDateTime at = platform::dateTimeFromDate(cell.value);
         if (at.time() == QTime(0, 0))
             return at.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return at.toString(at.time().second() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm"));
+        return at.toString(at.time().second() ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                              : QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     }
     return {};

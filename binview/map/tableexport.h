@@ -14,8 +14,8 @@ namespace binview {
 struct ExportCell {
     enum Kind { Text, Number, Date };
     Kind kind = Text;
-    QString text;      // Text
-    double value = 0;  // Number; Date: days since 1899-12-30 (the Excel date serial)
+    QString text;     // Text
+    double value = 0; // Number; Date: days since 1899-12-30 (the Excel date serial)
 
     static ExportCell ofText(const QString &text) { return {Text, text, 0}; }
     static ExportCell ofNumber(double value) { return {Number, {}, value}; }

@@ -38,7 +38,8 @@ FreeBinsWindow::FreeBinsWindow(const FreeBins &free, int unitsNeeded, QWidget *p
     list_->setColumnCount(1);
     list_->setExpandsOnDoubleClick(false);
     for (const FreeZone &zone : free.zones) {
-        auto *zoneItem = new QTreeWidgetItem(list_, {listtext::kFreeZone.arg(zone.zone).arg(zone.bins.size()).arg(zone.units)});
+        auto *zoneItem =
+            new QTreeWidgetItem(list_, {listtext::kFreeZone.arg(zone.zone).arg(zone.bins.size()).arg(zone.units)});
         for (const QString &bin : zone.bins) {
             const Bin *b = findBin(bin);
             const QString text = b && b->units > 1 ? listtext::kDoubleBin.arg(bin) : bin;

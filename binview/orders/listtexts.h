@@ -21,7 +21,6 @@ inline const QString kExportFailed = QStringLiteral("导出失败！文件没有
 // Print.
 inline const QString kPrintTitle = QStringLiteral("订单汇总");
 inline const QString kPrintDate = QStringLiteral("打印日期：%1");
-inline const QString kPrintQuery = QStringLiteral("查询：%1");
 inline const QString kPrintCount = QStringLiteral("共%1条订单");
 inline const QString kPrintPage = QStringLiteral("第%1页 共%2页");
 inline const QString kAllOrders = QStringLiteral("全部订单");

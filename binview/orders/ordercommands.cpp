@@ -166,6 +166,7 @@ void OrderCommands::showQueryResult(const QString &query, const QStringList &bin
     shownQuery_ = query;
     if (controls_.outlineBins)
         controls_.outlineBins(bins);
+    markShownNow();
 }
 
 void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
@@ -191,6 +192,22 @@ void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
         controls_.outlineBins(outlined);
     freeBins_->show();
     freeBins_->raise();
+    markShownNow();
+}
+
+void OrderCommands::markShownNow()
+{
+    // The command that showed it ends in this turn of the event loop; the next one clears it.
+    shownNow_ = true;
+    QTimer::singleShot(0, this, [this] { shownNow_ = false; });
+}
+
+void OrderCommands::commandDone()
+{
+    if (shownNow_)
+        shownNow_ = false;
+    else
+        clearHighlights();
 }
 
 void OrderCommands::clearHighlights()

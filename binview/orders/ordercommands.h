@@ -53,7 +53,7 @@ struct ListMenuActions {
     QAction *details = nullptr; // "订单明细"
     // The five queries of "查询", in QueryKind order.
     std::array<QAction *, 5> queries{};
-    QAction *clearBin = nullptr; // "清空该库位"
+    QAction *clearBin = nullptr;   // "清空该库位"
     QAction *exportXlsx = nullptr; // "导出Excel"
     QAction *exportCsv = nullptr;  // "导出CSV"
     QAction *print = nullptr;      // "打印订单"
@@ -85,16 +85,21 @@ public:
     // Lists the free bins in their window and outlines them.
     void showFreeBins(const FreeBins &free, int unitsNeeded);
     FreeBinsWindow *freeBinsWindow() const;
-    // Ends what a search showed: the outlines and the free-bin window. The next command does.
+    // Ends what a search showed: the outlines and the free-bin window.
     void clearHighlights();
+    // Runs after every menu command: what a search showed lasts until the command after it.
+    void commandDone();
 
 private:
+    void markShownNow();
+
     OrderHost &host_;
     OrderControls controls_;
     BalloonTip *balloon_ = nullptr;
     QPointer<OrderEntryWindow> entry_;
     QPointer<FreeBinsWindow> freeBins_;
     QString shownQuery_;
+    bool shownNow_ = false; // a search of the command that is running showed its result
 };
 
 // Bin menu, on currentBin.

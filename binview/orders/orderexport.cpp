@@ -1,8 +1,8 @@
 #include "binview/orders/orderexport.h"
 
 #include "binview/map/orderstore.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/listtexts.h"
+#include "binview/orders/ordercommands.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
 #include "platform/seams.h"

@@ -17,8 +17,8 @@ class OrderHost;
 
 struct ShownList {
     QStringList headers;
-    QList<int> columns;               // the model column of each shown column
-    std::vector<QStringList> rows;    // the cells as the view shows them
+    QList<int> columns;            // the model column of each shown column
+    std::vector<QStringList> rows; // the cells as the view shows them
 };
 
 // The rows and columns of the view, in the order it shows them; hidden columns are left out.

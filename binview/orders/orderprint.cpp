@@ -106,7 +106,7 @@ int printListPages(QPagedPaintDevice &device, const PrintedList &printed)
     bold.setBold(true);
     QFont title = bold;
     title.setPointSizeF(kTitlePoints);
-    const qreal pad = dpi * 0.03; // about 0.75 mm inside each cell
+    const qreal pad = dpi * 0.05; // about 1.3 mm inside each cell
     const qreal line = std::max<qreal>(1, dpi / 150.0);
 
     const size_t columns = static_cast<size_t>(list.headers.size());
@@ -185,8 +185,7 @@ int printListPages(QPagedPaintDevice &device, const PrintedList &printed)
         painter.setFont(body);
         const QRectF info(0, titleHeight + pad, area.width(), infoHeight);
         const QString count = listtext::kPrintCount.arg(list.rows.size());
-        const QString left = listtext::kPrintDate.arg(printed.date) + QStringLiteral("    ") +
-                             listtext::kPrintQuery.arg(printed.query);
+        const QString left = listtext::kPrintDate.arg(printed.date) + QStringLiteral("    ") + printed.query;
         painter.drawText(info, Qt::AlignLeft | Qt::AlignTop,
                          bodyMetrics.elidedText(left, Qt::ElideRight,
                                                 area.width() - bodyMetrics.horizontalAdvance(count) - 4 * pad));

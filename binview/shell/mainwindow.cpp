@@ -336,14 +336,9 @@ void MainWindow::buildMenus()
 
 void MainWindow::endHighlightsOnEveryCommand()
 {
-    // Outlined bins (the free bins found, a query's hits) show until the next command. The
-    // searches end the previous outlines themselves before they draw their own.
-    QSet<QAction *> searches(listActions_.queries.begin(), listActions_.queries.end());
-    searches.insert(binActions_.findFree);
-    for (QAction *action : findChildren<QAction *>()) {
-        if (!searches.contains(action))
-            connect(action, &QAction::triggered, orderCommands_, &OrderCommands::clearHighlights);
-    }
+    // Outlined bins (the free bins found, a query's hits) show until the next command.
+    for (QAction *action : findChildren<QAction *>())
+        connect(action, &QAction::triggered, orderCommands_, &OrderCommands::commandDone);
 }
 
 void MainWindow::setOutlinedBins(const QStringList &codes)

@@ -51,13 +51,15 @@ XlsxSheet readXlsx(const QString &path)
         if (name == u"numFmts" || name == u"fonts" || name == u"cellXfs" || name == u"cellStyleXfs")
             section = name.toString();
         else if (name == u"numFmt")
-            formats.insert(a.value(QLatin1StringView("numFmtId")).toInt(), a.value(QLatin1StringView("formatCode")).toString());
+            formats.insert(a.value(QLatin1StringView("numFmtId")).toInt(),
+                           a.value(QLatin1StringView("formatCode")).toString());
         else if (name == u"font" && section == u"fonts")
             boldFonts.append(false);
         else if (name == u"b" && section == u"fonts" && !boldFonts.isEmpty())
             boldFonts.last() = true;
         else if (name == u"xf" && section == u"cellXfs")
-            xfs.append(Xf{a.value(QLatin1StringView("fontId")).toInt(), a.value(QLatin1StringView("numFmtId")).toInt()});
+            xfs.append(
+                Xf{a.value(QLatin1StringView("fontId")).toInt(), a.value(QLatin1StringView("numFmtId")).toInt()});
     }
 
     QString ref;
@@ -77,7 +79,8 @@ XlsxSheet readXlsx(const QString &path)
                 const QString v = xml.readElementText();
                 cell.value = cell.text ? shared.value(v.toInt()) : v;
             } else if (xml.name() == u"col") {
-                for (int c = a.value(QLatin1StringView("min")).toInt(); c <= a.value(QLatin1StringView("max")).toInt(); ++c)
+                for (int c = a.value(QLatin1StringView("min")).toInt(); c <= a.value(QLatin1StringView("max")).toInt();
+                     ++c)
                     sheet.widths.insert(c, a.value(QLatin1StringView("width")).toDouble());
             } else if (xml.name() == u"pane" && a.value(QLatin1StringView("state")) == u"frozen") {
                 sheet.frozenTopLeft = a.value(QLatin1StringView("topLeftCell")).toString();

@@ -17,7 +17,7 @@ struct XlsxCell {
 };
 
 struct XlsxSheet {
-    bool ok = false;              // every part was found and read
+    bool ok = false; // every part was found and read
     QString error;
     QHash<QString, XlsxCell> cells; // by reference, "A1"
     QHash<int, double> widths;      // by column, from 1
