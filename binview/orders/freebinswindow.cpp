@@ -1,18 +1,14 @@
 #include "binview/orders/freebinswindow.h"
 
 #include "binview/map/bins.h"
-#include "binview/map/runstate.h"
 #include "binview/orders/listtexts.h"
 #include "binview/orders/ordercommands.h"
-#include "binview/orders/orderentry.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/seams.h"
 #include "platform/text.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 

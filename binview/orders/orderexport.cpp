@@ -84,7 +84,9 @@ void exportOrderList(OrderHost &host, ExportFormat format)
     platform::Dialogs &dialogs = *host.seams().dialogs;
     const bool xlsx = format == ExportFormat::Xlsx;
     const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(listtext::kExportName + u'.' + suffix);
     const QString path = dialogs.saveFileName(window, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
                                               xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);

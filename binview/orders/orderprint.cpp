@@ -28,6 +28,10 @@ constexpr qreal kTitlePoints = 14;
 qreal layOutText(const QString &text, const QFont &font, QPaintDevice *device, qreal width, Qt::Alignment align,
                  QPainter *painter = nullptr, QPointF at = {})
 {
+    const QFontMetricsF metrics(font, device);
+    const bool oneLine = !text.contains(u'\n') && !text.contains(u'\r');
+    if (!painter && oneLine && metrics.horizontalAdvance(text) <= width)
+        return metrics.height(); // most cells: no layout needed to know their height
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     lines.replace(u'\n', QChar::LineSeparator);
@@ -46,7 +50,7 @@ qreal layOutText(const QString &text, const QFont &font, QPaintDevice *device, q
     layout.endLayout();
     if (painter)
         layout.draw(painter, at);
-    return std::max(y, QFontMetricsF(font, device).height());
+    return std::max(y, metrics.height());
 }
 
 Qt::Alignment columnAlignment(int modelColumn)
