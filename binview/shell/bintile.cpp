@@ -41,10 +41,6 @@ void BinTile::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
-} // namespace binview
-
-namespace binview {
-
 void BinTile::setOutlined(bool outlined)
 {
     if (outlined_ == outlined)

@@ -344,6 +344,13 @@ private Q_SLOTS:
         QCOMPARE(w->tabs()->currentIndex(), 2);
         QCOMPARE(outlined(w), QStringList{});
         QTRY_VERIFY(!w->orderCommands()->freeBinsWindow());
+
+        // Closing the list ends its outlines as well.
+        f.dialogs.inputs = {QStringLiteral("2")};
+        trigger(app, w->binMenu(), "查找空库位");
+        QCOMPARE(outlined(w).size(), 5);
+        w->orderCommands()->freeBinsWindow()->close();
+        QCOMPARE(outlined(w), QStringList{});
     }
 
     void freeBinsRefused_data()
