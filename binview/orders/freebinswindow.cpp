@@ -9,8 +9,11 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace binview {
 
@@ -51,6 +54,19 @@ FreeBinsWindow::FreeBinsWindow(const FreeBins &free, int unitsNeeded, QWidget *p
             Q_EMIT binChosen(bin);
     });
     resize(260, 360);
+}
+
+void FreeBinsWindow::placeBeside(const QWidget *main)
+{
+    if (!main)
+        return;
+    const QRect outer = main->frameGeometry();
+    const QRect room = main->screen() ? main->screen()->availableGeometry() : QRect();
+    const int gap = 8;
+    QPoint at(outer.right() + gap, outer.top());
+    if (room.isValid() && at.x() + width() > room.right())
+        at.setX(std::max(room.left(), outer.left() - width() - gap));
+    move(at);
 }
 
 QString FreeBinsWindow::binOf(const QTreeWidgetItem *item)

@@ -24,6 +24,9 @@ public:
 
     QTreeWidget *list() const { return list_; }
     QLabel *summary() const { return summary_; }
+    // Places the window beside main (right of it, else left of it) so that it leaves the map in
+    // view.
+    void placeBeside(const QWidget *main);
     // The bin of a listed item, or empty for a zone's item.
     static QString binOf(const QTreeWidgetItem *item);
 

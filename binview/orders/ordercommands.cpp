@@ -190,6 +190,7 @@ void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
         outlined += zone.bins;
     if (controls_.outlineBins)
         controls_.outlineBins(outlined);
+    freeBins_->placeBeside(controls_.window);
     freeBins_->show();
     freeBins_->raise();
     markShownNow();
