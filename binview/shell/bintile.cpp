@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace binview {
 
@@ -38,6 +39,27 @@ void BinTile::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void BinTile::setOutlined(bool outlined)
+{
+    if (outlined_ == outlined)
+        return;
+    outlined_ = outlined;
+    update();
+}
+
+void BinTile::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!outlined_)
+        return;
+    // Yellow stands apart from every tile colour; the dark inner line keeps it visible on light ones.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(255, 215, 0), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+    painter.setPen(QPen(QColor(60, 60, 60), 1));
+    painter.drawRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5));
 }
 
 } // namespace binview

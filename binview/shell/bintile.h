@@ -19,18 +19,23 @@ public:
     void setColour(PackedColour colour);
     PackedColour colour() const { return colour_; }
     void setCaption(QLabel *caption) { caption_ = caption; }
+    // A frame around the tile that marks it as found by a search.
+    void setOutlined(bool outlined);
+    bool outlined() const { return outlined_; }
 
 Q_SIGNALS:
     void rightClicked(const QString &tag);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString tag_;
     bool interactive_;
     PackedColour colour_ = 0;
     QLabel *caption_ = nullptr;
+    bool outlined_ = false;
 };
 
 } // namespace binview
