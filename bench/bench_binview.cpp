@@ -236,7 +236,7 @@ public:
 
     void run()
     {
-        const int reps = session_ ? 1 : !only_.isEmpty() ? 30 : n_ >= 100000 ? 5 : n_ >= 10000 ? 9 : 15;
+        const int reps = session_ ? 1 : !only_.isEmpty() ? 30 : n_ >= 100000 ? 7 : n_ >= 10000 ? 11 : 15;
         const QString store = dir_ + u'/' + kStoreName;
 
         // Login to the main window, the rows read for the first time.
@@ -272,7 +272,7 @@ public:
 
         // Zone page switch: back and forth between two zones, each switch timed.
         int page = 2;
-        add(QStringLiteral("zone"), timed(QStringLiteral("zone"), reps * 2, [&] {
+        add(QStringLiteral("zone"), timed(QStringLiteral("zone"), reps * 4, [&] {
                 page = page == 2 ? 3 : 2;
                 nav->zone(page);
             }));
@@ -558,7 +558,7 @@ void line(const QString &op, const QString &size, const QString &time, const QSt
           const QString &target)
 {
     std::printf("%s%s%s%s%s%s\n", qPrintable(pad(op, 24)), qPrintable(pad(size, 9)), qPrintable(pad(time, 12)),
-                qPrintable(pad(floor, 30)), qPrintable(pad(ratio, 8)), qPrintable(target));
+                qPrintable(pad(floor, 36)), qPrintable(pad(ratio, 8)), qPrintable(target));
 }
 
 QString ms(double v)
@@ -594,7 +594,7 @@ int parent(const QStringList &args)
         // The start does not read the store: measured once, on the first folder.
         if (n == sizes.front()) {
             std::fprintf(stderr, "bench: start to login window...\n");
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i < 11; ++i) {
                 const ChildOutput bare = runChild({QStringLiteral("--bare")});
                 bareStarts.push_back(bare.startMs);
                 barePeak = std::max(barePeak, bare.peakKb);
