@@ -156,7 +156,10 @@ QString OrderRecord::displayText(int position) const
 
 OrderStore::OrderStore() : file_(kApplicationId) {}
 
-OrderStore::~OrderStore() = default; // the kept statements go before the connection
+OrderStore::~OrderStore()
+{
+    close(); // the kept statements go before the connection
+}
 
 bool OrderStore::createEmpty(const QString &path, QString *error)
 {
