@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -293,7 +294,7 @@ public:
         QAction *summary = toolAction(QStringLiteral("订单汇总"));
         add(QStringLiteral("summary"), timed(QStringLiteral("summary"), reps, [&] { summary->trigger(); }), readFloor);
 
-        // Edit one order: its details window on a list row, "修改", new remarks, saved.
+        // Edit one order: its details window on a list row, "修改", new remarks and ship date, saved.
         QTableView *view = w->orderView();
         const int row = w->orderList()->rowCount() / 2;
         int edits = 0;
@@ -303,6 +304,9 @@ public:
                 fakes_.dialogs.modalDrivers.push_back([&](QDialog *d) {
                     d->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
                     d->findChild<QPlainTextEdit *>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("改%1").arg(++edits));
+                    // A new ship date: the bin's colour is worked out again.
+                    d->findChild<QRadioButton *>(QStringLiteral("选择框出货日期"))->setChecked(true);
+                    d->findChild<QDateEdit *>(QStringLiteral("日期框2"))->setDate(kToday.addDays(edits % 5));
                     d->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
                 });
                 menuAction(w->listMenu(), QStringLiteral("订单明细"))->trigger();
