@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unordered_map>
@@ -270,8 +271,7 @@ void Application::colourPass()
             QSet<QString> sections;
             for (const QString &bin : bins)
                 sections.insert(platform::iniNameKey(bin));
-            rows = rowsWhere(queryView_, store_,
-                             [&](const QString &bin) { return sections.contains(platform::iniNameKey(bin)); });
+            rows = queryView_.subset(rowsOfSections(sections, revision));
         }
     }
     derived_.colourSet.clear();
@@ -286,6 +286,46 @@ void Application::colourPass()
     derived_.colourRevision = revision;
     derived_.colourNow = state_.nowStamp;
     derived_.colourTable = table;
+}
+
+std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quint64 revision)
+{
+    // The rows of each section are kept by revision: rows added after all others join their
+    // sections, and writes that move no row to another bin leave them as they are; anything
+    // else walks the rows again.
+    SectionRows &index = derived_.sectionRows;
+    std::optional<OrderStore::RowChanges> changes;
+    if (index.revision && *index.revision != 0 && revision != 0 && *index.revision != revision)
+        changes = store_.changesSince(*index.revision - 1);
+    const std::vector<OrderRecord> &all = store_.rows();
+    if (index.revision && *index.revision == revision) {
+        // as it is
+    } else if (changes && !changes->touched(BinCode)) {
+        index.revision = revision;
+    } else if (changes && changes->addedOnly) {
+        for (size_t i = all.size() - static_cast<size_t>(changes->added); i < all.size(); ++i)
+            index.rows[platform::iniNameKey(all[i].bin)].push_back(static_cast<int>(i) + 1);
+        index.revision = revision;
+    } else {
+        index.rows.clear();
+        std::unordered_map<const QChar *, std::vector<int> *> byText; // one look-up per text object
+        for (size_t i = 0; i < all.size(); ++i) {
+            const QString &bin = all[i].bin;
+            std::vector<int> *&list = byText[bin.constData()];
+            if (!list)
+                list = &index.rows[platform::iniNameKey(bin)];
+            list->push_back(static_cast<int>(i) + 1);
+        }
+        index.revision = revision;
+    }
+    std::vector<int> rows;
+    for (const QString &key : sections) {
+        const auto it = index.rows.constFind(key);
+        if (it != index.rows.cend())
+            rows.insert(rows.end(), it->begin(), it->end());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void Application::setColourWord(const QString &bin, const QString &word)

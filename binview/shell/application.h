@@ -11,8 +11,10 @@
 #include "binview/users/userhost.h"
 #include "platform/seams.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -93,6 +95,13 @@ private:
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
     bool colourTableFailureShown_ = false;
+    // The rows (1-based, in store order) of the colour table's sections (section keys) named.
+    std::vector<int> rowsOfSections(const QSet<QString> &sections, quint64 revision);
+
+    struct SectionRows {
+        std::optional<quint64> revision;
+        QHash<QString, std::vector<int>> rows;
+    };
     // What the refresh steps worked out from the rows, by the query view's revision: a refresh
     // that finds the rows unchanged does not walk them again.
     struct Derived {
@@ -105,6 +114,7 @@ private:
         OverviewStats stats;
         std::optional<quint64> zoneTextRevision;
         std::array<QString, 5> zoneTexts;
+        SectionRows sectionRows;
     };
     Derived derived_;
 };

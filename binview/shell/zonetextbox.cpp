@@ -28,7 +28,8 @@ void ZoneTextBox::setZoneText(const QString &text)
     text_ = text;
     pending_ = !isVisible();
     if (samePart) {
-        setTextCursor(QTextCursor(document()));
+        if (textCursor().position() != 0 || textCursor().hasSelection())
+            setTextCursor(QTextCursor(document())); // placing the cursor lays out its line
         horizontalScrollBar()->setValue(0);
         verticalScrollBar()->setValue(0);
         return;
