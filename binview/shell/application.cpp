@@ -320,9 +320,9 @@ std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quin
     }
     std::vector<int> rows;
     for (const QString &key : sections) {
-        const auto it = index.rows.constFind(key);
-        if (it != index.rows.cend())
-            rows.insert(rows.end(), it->begin(), it->end());
+        const auto it = index.rows.find(key);
+        if (it != index.rows.end())
+            rows.insert(rows.end(), it->second.begin(), it->second.end());
     }
     std::sort(rows.begin(), rows.end());
     return rows;

@@ -11,12 +11,13 @@
 #include "binview/users/userhost.h"
 #include "platform/seams.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace binview {
 
@@ -100,7 +101,7 @@ private:
 
     struct SectionRows {
         std::optional<quint64> revision;
-        QHash<QString, std::vector<int>> rows;
+        std::unordered_map<QString, std::vector<int>> rows; // node-based: its lists stay put
     };
     // What the refresh steps worked out from the rows, by the query view's revision: a refresh
     // that finds the rows unchanged does not walk them again.

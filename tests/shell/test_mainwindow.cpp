@@ -312,6 +312,12 @@ private Q_SLOTS:
         };
         for (int i = 0; i < 30; ++i)
             addOne(store);
+        // Many sections, as a long-used table has.
+        QVERIFY(store.beginTransaction());
+        for (int i = 0; i < 300; ++i)
+            testenv::addOrder(store, QStringLiteral("X-%1").arg(i), QStringLiteral("Z%1").arg(i), QStringLiteral("M"), 1,
+                              day(kToday), anyShip());
+        QVERIFY(store.commitTransaction());
         app.mapRefresh();
         for (int step = 0; step < 60; ++step) {
             const int kind = random.bounded(10);
