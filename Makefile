@@ -69,7 +69,7 @@ fuzz: deps
 	done
 
 # The benchmarks, built in Release in a build folder of their own; bench_binview prints the
-# table of what a clerk waits for (about five minutes on two cores).
+# table of what a clerk waits for (under a minute on two cores, after the first build).
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBINVIEW_TESTS=OFF -DBINVIEW_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
