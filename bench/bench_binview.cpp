@@ -9,10 +9,10 @@
 // Floors: one-bin and one-order operations against their own cost at 100 orders; every-order
 // operations against the same SQL through the sqlite3 C API; the start against the bare window.
 
+#include "binview/maintenance/maintenance.h"
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
-#include "binview/maintenance/maintenance.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/shell/application.h"
@@ -284,7 +284,8 @@ public:
         add(QStringLiteral("add"), timed(QStringLiteral("add"), reps, [&] {
                 app_->state().currentBin = QStringLiteral("B8");
                 OrderEntryWindow *entry = openOrderEntry(*app_, OrderEntryWindow::SinglePage);
-                entry->findChild<QLineEdit *>(QStringLiteral("编辑框输入订单号1"))->setText(QStringLiteral("NEW-%1").arg(++added));
+                entry->findChild<QLineEdit *>(QStringLiteral("编辑框输入订单号1"))
+                    ->setText(QStringLiteral("NEW-%1").arg(++added));
                 entry->findChild<QLineEdit *>(QStringLiteral("编辑框输入型号1"))->setText(QStringLiteral("M01"));
                 entry->findChild<QLineEdit *>(QStringLiteral("编辑框输入数量1"))->setText(QStringLiteral("5"));
                 entry->confirmSingle();
@@ -303,7 +304,8 @@ public:
                 view->scrollTo(view->model()->index(row, 0));
                 fakes_.dialogs.modalDrivers.push_back([&](QDialog *d) {
                     d->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
-                    d->findChild<QPlainTextEdit *>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("改%1").arg(++edits));
+                    d->findChild<QPlainTextEdit *>(QStringLiteral("编辑框备注"))
+                        ->setPlainText(QStringLiteral("改%1").arg(++edits));
                     // A new ship date: the bin's colour is worked out again.
                     d->findChild<QRadioButton *>(QStringLiteral("选择框出货日期"))->setChecked(true);
                     d->findChild<QDateEdit *>(QStringLiteral("日期框2"))->setDate(kToday.addDays(edits % 5));
@@ -315,13 +317,16 @@ public:
         // One query: the model query, about one order in forty.
         Db queryDb(store);
         const double queryFloor = floorTimed(QStringLiteral("query"), reps, [&] {
-            queryDb.readAll("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", "
-                            "\"已删除\" FROM \"库位数据\" WHERE substr(\"型号\", 1, 3) = 'M07' ORDER BY id");
+            queryDb.readAll(
+                "SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", "
+                "\"已删除\" FROM \"库位数据\" WHERE substr(\"型号\", 1, 3) = 'M07' ORDER BY id");
         });
-        add(QStringLiteral("query"), timed(QStringLiteral("query"), reps, [&] {
-                fakes_.dialogs.inputs.push_back(QStringLiteral("M07"));
-                runQuery(*app_, QueryKind::Model);
-            }),
+        add(QStringLiteral("query"),
+            timed(QStringLiteral("query"), reps,
+                  [&] {
+                      fakes_.dialogs.inputs.push_back(QStringLiteral("M07"));
+                      runQuery(*app_, QueryKind::Model);
+                  }),
             queryFloor);
 
         // "显示全部" on the list page.
@@ -330,8 +335,8 @@ public:
 
         // "清空该库位" on a list row; the record comes back (untimed) for the next run.
         std::optional<OrderRecord> taken;
-        add(QStringLiteral("clearbin"), timed(QStringLiteral("clearbin"), 
-                                            reps,
+        add(QStringLiteral("clearbin"), timed(
+                                            QStringLiteral("clearbin"), reps,
                                             [&] {
                                                 view->selectRow(row);
                                                 clearSelectedBin(*app_);
@@ -355,12 +360,13 @@ public:
         }
         bool first = true;
         add(QStringLiteral("clearshipped"),
-            timed(QStringLiteral("clearshipped"), reps, [&] { clearShippedGoods(*app_); },
-                   [&] {
-                       if (!first)
-                           putBack(due);
-                       first = false;
-                   }),
+            timed(
+                QStringLiteral("clearshipped"), reps, [&] { clearShippedGoods(*app_); },
+                [&] {
+                    if (!first)
+                        putBack(due);
+                    first = false;
+                }),
             floorTimed(
                 QStringLiteral("clearshipped"), reps,
                 [&] {
@@ -567,12 +573,15 @@ void line(const QString &op, const QString &size, const QString &time, const QSt
 
 QString ms(double v)
 {
-    return v >= 100 ? QString::number(v, 'f', 0) + QStringLiteral(" ms") : QString::number(v, 'f', 2) + QStringLiteral(" ms");
+    return v >= 100 ? QString::number(v, 'f', 0) + QStringLiteral(" ms")
+                    : QString::number(v, 'f', 2) + QStringLiteral(" ms");
 }
 
 QString verdict(double ratio, double limit)
 {
-    return QStringLiteral("<= %1x %2").arg(limit).arg(ratio <= limit ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    return QStringLiteral("<= %1x %2")
+        .arg(limit)
+        .arg(ratio <= limit ? QStringLiteral("met") : QStringLiteral("NOT met"));
 }
 
 int parent(const QStringList &args)
@@ -616,8 +625,8 @@ int parent(const QStringList &args)
 
     std::printf("\nbinview: what a clerk waits for (median wall time, offscreen, %s, %d cores)\n\n",
                 qPrintable(QSysInfo::prettyProductName()), QThread::idealThreadCount());
-    line(QStringLiteral("operation"), QStringLiteral("orders"), QStringLiteral("time"),
-         QStringLiteral("floor"), QStringLiteral("ratio"), QStringLiteral("target"));
+    line(QStringLiteral("operation"), QStringLiteral("orders"), QStringLiteral("time"), QStringLiteral("floor"),
+         QStringLiteral("ratio"), QStringLiteral("target"));
     const double bare = median(bareStarts);
     const double start = median(appStarts);
     line(QStringLiteral("start to login window"), QStringLiteral("any"), ms(start),
@@ -629,14 +638,16 @@ int parent(const QStringList &args)
         for (int n : sizes) {
             const auto [t, cfloor] = bySize[n].results[r.op];
             const double floor = r.everyOrder ? cfloor : bySize[sizes.front()].results[r.op].first;
-            const QString floorText = (r.everyOrder ? QStringLiteral("C API ") : QStringLiteral("itself at 100 ")) + ms(floor);
+            const QString floorText =
+                (r.everyOrder ? QStringLiteral("C API ") : QStringLiteral("itself at 100 ")) + ms(floor);
             const double ratio = floor > 0 ? t / floor : 0;
             // One-bin operations against themselves at the smallest size; every-order operations
             // against the C API where the rows outweigh the screen's fixed work, at the largest.
             QString target = QStringLiteral("-");
             if (r.hasTarget && (r.everyOrder ? n == sizes.back() : n != sizes.front()))
                 target = verdict(ratio, 1.5);
-            line(n == sizes.front() ? r.name : QString(), QString::number(n), ms(t), floorText, QString::number(ratio, 'f', 2) + u'x', target);
+            line(n == sizes.front() ? r.name : QString(), QString::number(n), ms(t), floorText,
+                 QString::number(ratio, 'f', 2) + u'x', target);
         }
     }
     for (int n : sizes) {
@@ -644,7 +655,9 @@ int parent(const QStringList &args)
         const double limit = barePeak / 1024.0 + 2.0 * storeBytes[n] / (1024.0 * 1024.0);
         line(n == sizes.front() ? QStringLiteral("peak memory") : QString(), QString::number(n),
              QString::number(peak, 'f', 0) + QStringLiteral(" MB"),
-             QStringLiteral("bare %1 MB + 2x store %2 MB").arg(barePeak / 1024.0, 0, 'f', 0).arg(storeBytes[n] / 1048576.0, 0, 'f', 1),
+             QStringLiteral("bare %1 MB + 2x store %2 MB")
+                 .arg(barePeak / 1024.0, 0, 'f', 0)
+                 .arg(storeBytes[n] / 1048576.0, 0, 'f', 1),
              QString::number(peak / limit, 'f', 2) + u'x',
              n == sizes.back() ? verdict(peak / limit, 1.0) : QStringLiteral("-"));
     }

@@ -60,9 +60,12 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 QVariant driverValue(sqlite3_stmt *st, int column)
 {
     switch (sqlite3_column_type(st, column)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
-    case SQLITE_NULL: return QVariant(QMetaType(QMetaType::QString));
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType(QMetaType::QString));
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
     default:
@@ -262,26 +265,26 @@ bool OrderStore::readRows()
     TextColumn remarks;
     const auto number = [st](int column) {
         return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
-                                                                : driverValue(st, column).toDouble();
+                                                               : driverValue(st, column).toDouble();
     };
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         OrderRecord r;
         r.id = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
-                                                             : driverValue(st, 0).toLongLong();
+                                                            : driverValue(st, 0).toLongLong();
         r.orderNo = orderNos.read(st, 1, false);
         r.bin = bins.read(st, 2, true);
         r.model = models.read(st, 3, true);
         // The kind first: reading a value as another kind may convert it.
         const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
         const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
-        r.quantity = whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity)
-                                                                     : driverValue(st, 4).toInt();
+        r.quantity =
+            whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity) : driverValue(st, 4).toInt();
         r.dateIn = number(5);
         r.shipDate = number(6);
         r.remarks = remarks.read(st, 7, true);
         r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
-                                                                   : driverValue(st, 8).toInt() != 0);
+                                                                  : driverValue(st, 8).toInt() != 0);
         rows_.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)
@@ -437,7 +440,8 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     const qsizetype i = indexOf(id, true);
     if (i < 0)
         return false;
-    QSqlQuery &q = statement(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
+    QSqlQuery &q =
+        statement(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
     q.bindValue(0, bindable(value));
     q.bindValue(1, id);
     if (!changeOneRecord(q))
@@ -501,11 +505,11 @@ bool OrderStore::remove(qint64 id)
         return false;
     // Clearing runs this once per shipped order: prepared once, and run through SQLite's own
     // interface where the driver is SQLite's (a tenth of the cost of a QSqlQuery run).
-    static const QString sql = QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn);
+    static const QString sql =
+        QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn);
     if (sqlite3 *db = sqliteHandle(file_.database())) {
-        if (!removeStatement_ &&
-            sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &removeStatement_, nullptr) !=
-                SQLITE_OK) {
+        if (!removeStatement_ && sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                                                    &removeStatement_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(removeStatement_);
             removeStatement_ = nullptr;
             return fail(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -580,7 +584,8 @@ bool OrderStore::purge()
     // other process has written since the rows were read, the rows in memory are the file's,
     // and a few marked records go by their ids.
     if (inTransaction_ && loaded_ && marked.size() <= 256 && file_.dataVersion() == loadedVersion_) {
-        static const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND \"%2\" <> 0").arg(kTableName, kRemovedColumn);
+        static const QString sql =
+            QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND \"%2\" <> 0").arg(kTableName, kRemovedColumn);
         for (const qint64 id : marked) {
             QSqlQuery &q = statement(sql);
             q.bindValue(0, id);

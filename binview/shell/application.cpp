@@ -258,7 +258,8 @@ void Application::colourPass()
     const quint64 revision = queryView_.revision();
     QByteArray table;
     platform::readFile(colourTablePath(), &table);
-    const bool sameBase = derived_.colourRevision && derived_.colourNow == state_.nowStamp && derived_.colourTable == table;
+    const bool sameBase =
+        derived_.colourRevision && derived_.colourNow == state_.nowStamp && derived_.colourTable == table;
     if (sameBase && *derived_.colourRevision == revision && derived_.colourSet.isEmpty())
         return;
     // Bins whose word was set since the pass count as changed too.

@@ -110,8 +110,8 @@ private Q_SLOTS:
         Store s;
         const QByteArray before = platform::toCodePage(QStringLiteral("[C1]\r\n颜色=红色\r\n[b8]\r\nx=1\r\n"));
         QVERIFY(platform::writeFileAtomic(s.table(), before));
-        const QStringList bins = {QStringLiteral("B8"), QStringLiteral("A1"), QStringLiteral("C1"), QStringLiteral("A1"),
-                                  QStringLiteral(" e12 ")};
+        const QStringList bins = {QStringLiteral("B8"), QStringLiteral("A1"), QStringLiteral("C1"),
+                                  QStringLiteral("A1"), QStringLiteral(" e12 ")};
         platform::IniDocument expected;
         expected.load(s.table());
         for (const QString &bin : bins)

@@ -348,13 +348,14 @@ private Q_SLOTS:
             for (const char *values :
                  {"(1, 'SO-1', 'B8', 'M1', 5, 39625.0, 39627.5, '')",
                   "(2, 'SO-2', 'B8', 'M1', 7, 39625.0, 0, '备注 ✓ 𠀀')",
-                  "(5, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')",  // kinds the columns were not made for
+                  "(5, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')", // kinds the columns were not made for
                   "(6, '', '', '', '33', 'abc', -1.5, X'4142')",
                   "(9, 'SO-9', 'B8', 'M1', 4294967301, 39625.0, 39627.5, '')"}) {
-                QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", \"订单数量\", "
-                                               "\"入库日期\", \"出货日期\", \"备注\") VALUES ") +
-                                QString::fromUtf8(values)),
-                         qPrintable(q.lastError().text()));
+                QVERIFY2(
+                    q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", \"订单数量\", "
+                                          "\"入库日期\", \"出货日期\", \"备注\") VALUES ") +
+                           QString::fromUtf8(values)),
+                    qPrintable(q.lastError().text()));
             }
             QVERIFY(q.exec(QStringLiteral("UPDATE \"库位数据\" SET \"已删除\" = 1 WHERE id = 6")));
             std::vector<OrderRecord> expected;
@@ -404,12 +405,14 @@ private Q_SLOTS:
             {"update", [&] { return store.update(id, order(QStringLiteral("A2"), QStringLiteral("A2"))); }},
             {"remove", [&] { return store.remove(id); }},
             {"purge", [&] { return store.purge(); }},
-            {"other process", [&] {
+            {"other process",
+             [&] {
                  OrderStore other;
                  other.open(store.path());
                  return other.add(order(QStringLiteral("D"), QStringLiteral("D4"))).has_value();
              }},
-            {"rollback", [&] {
+            {"rollback",
+             [&] {
                  store.beginTransaction();
                  store.add(order(QStringLiteral("E"), QStringLiteral("E5")));
                  store.rollbackTransaction();

@@ -32,9 +32,10 @@ private Q_SLOTS:
     void rowsFromRecordsReadAsFormattedRows()
     {
         const double ship = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 28), QTime(15, 30)));
-        const std::vector<OrderRecord> records = {record(4, QStringLiteral("A1"), ship, QString()),
-                                                  record(9, QStringLiteral("C5"), platform::kEmptyDate, QStringLiteral("杂物")),
-                                                  record(12, QStringLiteral("E12"), 1.0, QStringLiteral("x"))};
+        const std::vector<OrderRecord> records = {
+            record(4, QStringLiteral("A1"), ship, QString()),
+            record(9, QStringLiteral("C5"), platform::kEmptyDate, QStringLiteral("杂物")),
+            record(12, QStringLiteral("E12"), 1.0, QStringLiteral("x"))};
         OrderListModel model;
         model.appendRecords(records);
         // A row given formatted after them, as a query gives its rows.

@@ -48,8 +48,9 @@ QByteArray oldFormatFile(const QByteArray &plain, const QByteArray &password)
     header.append(saltAndNonce);
     unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
     if (crypto_pwhash(key, sizeof key, password.constData(), static_cast<unsigned long long>(password.size()),
-                      reinterpret_cast<const unsigned char *>(header.constData() + 5), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+                      reinterpret_cast<const unsigned char *>(header.constData() + 5),
+                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
         return {};
     QByteArray cipher(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
     unsigned long long cipherSize = 0;

@@ -3,8 +3,8 @@
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/overview.h"
-#include "binview/orders/orderops.h"
 #include "binview/orders/orderlist.h"
+#include "binview/orders/orderops.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/zonetextbox.h"
@@ -14,21 +14,21 @@
 
 #include "support/testenv.h"
 
+#include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
-#include <QScrollBar>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -262,7 +262,8 @@ private Q_SLOTS:
             OrderStore::createEmpty(f.run.path(QStringLiteral("库位数据.edb")));
             OrderStore store;
             store.open(f.run.path(QStringLiteral("库位数据.edb")));
-            testenv::addOrder(store, QStringLiteral("SO"), QStringLiteral("B3"), {}, 1, day(kToday), day(kToday.addDays(2)));
+            testenv::addOrder(store, QStringLiteral("SO"), QStringLiteral("B3"), {}, 1, day(kToday),
+                              day(kToday.addDays(2)));
         }
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
@@ -275,7 +276,8 @@ private Q_SLOTS:
         {
             OrderStore other;
             other.open(app.storePath());
-            testenv::addOrder(other, QStringLiteral("SO-2"), QStringLiteral("B4"), {}, 1, day(kToday), day(kToday.addDays(-1)));
+            testenv::addOrder(other, QStringLiteral("SO-2"), QStringLiteral("B4"), {}, 1, day(kToday),
+                              day(kToday.addDays(-1)));
         }
         app.mapRefresh();
         QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2"));
@@ -286,8 +288,9 @@ private Q_SLOTS:
         // A new day with the same rows: the label follows the date.
         w->todayBox()->setDate(kToday.addDays(1));
         app.mapRefresh();
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text().startsWith(
-            QStringLiteral("今日日期：2008年6月27日\r\n")));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))
+                    ->text()
+                    .startsWith(QStringLiteral("今日日期：2008年6月27日\r\n")));
     }
 
     // The refresh works out only what the changes since the last one touched; whatever the
@@ -300,43 +303,61 @@ private Q_SLOTS:
         MainWindow *w = app.mainWindow();
         OrderStore &store = app.store();
         QRandomGenerator random(13);
-        const QStringList binTexts = {QStringLiteral("A1"), QStringLiteral("B8"), QStringLiteral("b8"), QStringLiteral(" B8"),
-                                      QStringLiteral("C5"), QStringLiteral("D2"), QStringLiteral("E12"), QStringLiteral("AD3"),
-                                      QStringLiteral("X9")};
+        const QStringList binTexts = {QStringLiteral("A1"),  QStringLiteral("B8"),  QStringLiteral("b8"),
+                                      QStringLiteral(" B8"), QStringLiteral("C5"),  QStringLiteral("D2"),
+                                      QStringLiteral("E12"), QStringLiteral("AD3"), QStringLiteral("X9")};
         const auto anyBin = [&] { return binTexts[random.bounded(int(binTexts.size()))]; };
         const auto anyShip = [&] { return random.bounded(4) == 0 ? 0.0 : day(kToday.addDays(random.bounded(-4, 6))); };
         const auto anyId = [&] { return store.rows().at(size_t(random.bounded(int(store.rows().size())))).id; };
         int serial = 0;
         const auto addOne = [&](OrderStore &s) {
-            testenv::addOrder(s, QStringLiteral("SO-%1").arg(++serial), anyBin(), QStringLiteral("M"), 1, day(kToday), anyShip());
+            testenv::addOrder(s, QStringLiteral("SO-%1").arg(++serial), anyBin(), QStringLiteral("M"), 1, day(kToday),
+                              anyShip());
         };
         for (int i = 0; i < 30; ++i)
             addOne(store);
         // Many sections, as a long-used table has.
         QVERIFY(store.beginTransaction());
         for (int i = 0; i < 300; ++i)
-            testenv::addOrder(store, QStringLiteral("X-%1").arg(i), QStringLiteral("Z%1").arg(i), QStringLiteral("M"), 1,
-                              day(kToday), anyShip());
+            testenv::addOrder(store, QStringLiteral("X-%1").arg(i), QStringLiteral("Z%1").arg(i), QStringLiteral("M"),
+                              1, day(kToday), anyShip());
         QVERIFY(store.commitTransaction());
         app.mapRefresh();
         for (int step = 0; step < 60; ++step) {
             const int kind = random.bounded(10);
             for (int k = 0, n = random.bounded(1, 4); k < n; ++k) {
                 switch (kind) {
-                case 0: case 1: addOne(store); break;
-                case 2: store.setBin(anyId(), anyBin()); break;
-                case 3: store.setShipDate(anyId(), anyShip()); break;
-                case 4: store.setOrderNo(anyId(), QStringLiteral("N%1").arg(step)); break;
-                case 5: removeRecord(store, anyId()); break;
+                case 0:
+                case 1:
+                    addOne(store);
+                    break;
+                case 2:
+                    store.setBin(anyId(), anyBin());
+                    break;
+                case 3:
+                    store.setShipDate(anyId(), anyShip());
+                    break;
+                case 4:
+                    store.setOrderNo(anyId(), QStringLiteral("N%1").arg(step));
+                    break;
+                case 5:
+                    removeRecord(store, anyId());
+                    break;
                 case 6: {
                     OrderStore other;
                     other.open(app.storePath());
                     addOne(other);
                     break;
                 }
-                case 7: platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen); break;
-                case 8: app.setColourWord(anyBin(), kGreen); break; // as "清空该库位" does
-                default: w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3))); break;
+                case 7:
+                    platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen);
+                    break;
+                case 8:
+                    app.setColourWord(anyBin(), kGreen);
+                    break; // as "清空该库位" does
+                default:
+                    w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3)));
+                    break;
                 }
             }
             QByteArray before;
@@ -352,7 +373,8 @@ private Q_SLOTS:
             QVERIFY2(got == expected, qPrintable(QStringLiteral("step %1, change %2").arg(step).arg(kind)));
             const std::array<QString, 5> texts = zoneOrderTexts(app.queryView());
             for (int z = 0; z < 5; ++z)
-                QVERIFY2(w->zoneText(z) == texts[size_t(z)], qPrintable(QStringLiteral("step %1 zone %2").arg(step).arg(z)));
+                QVERIFY2(w->zoneText(z) == texts[size_t(z)],
+                         qPrintable(QStringLiteral("step %1 zone %2").arg(step).arg(z)));
             const OverviewStats stats = overviewStats(app.queryView(), app.todayDateText());
             QCOMPARE(app.state().doubleRowCount, stats.doubleRowCount);
             QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(), stats.label);
