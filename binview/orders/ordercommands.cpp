@@ -140,6 +140,14 @@ void installOrderCommands(Application &app, MainWindow &window)
         connectAction(list, spec.action, &window, [a, kind] { runQuery(*a, kind); });
     }
     connectAction(list, QStringLiteral("清空该库位"), &window, [a] { clearSelectedBin(*a); });
+    // A double-click on a row opens its details, as "订单明细" on it does.
+    QTableView *view = window.orderView();
+    QObject::connect(view, &QAbstractItemView::doubleClicked, &window, [a, view](const QModelIndex &index) {
+        if (!index.isValid())
+            return;
+        view->selectRow(index.row());
+        openOrderDetails(*a);
+    });
 }
 
 QLabel *binBalloon(Application &app)
@@ -209,7 +217,9 @@ void addBatchToBin(Application &app)
                         platform::Buttons::Ok);
         return;
     }
-    if (binOccupied(app.queryView(), state.currentBin)) {
+    // The bin whose menu was used, whatever is right-clicked while the question is open.
+    const QString bin = state.currentBin;
+    if (binOccupied(app.queryView(), bin)) {
         dialogs.message(messageParent(app), ordertext::kOccupied, QString(), platform::Icon::Warning,
                         platform::Buttons::Ok);
         return;
@@ -217,11 +227,13 @@ void addBatchToBin(Application &app)
     if (dialogs.message(messageParent(app), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd,
                         platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
-    if (!appendOrder(app.store(), batchOrder(state, state.currentBin))) {
+    qint64 id = 0;
+    if (!appendOrder(app.store(), batchOrder(state, bin), &id)) {
         dialogs.message(messageParent(app), ordertext::kAddFailed.arg(app.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
+    listNewOrder(app, id);
     dialogs.message(messageParent(app), ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                     platform::Buttons::Ok);
     app.mapRefresh();
@@ -250,8 +262,9 @@ void openOrderDetails(Application &app)
                                      platform::Buttons::Ok);
         return;
     }
-    app.state().selectedBin = window->orderList()->cell(row, BinCode - 1);
-    OrderDetailsDialog dialog(app, window);
+    const OrderRow &shown = window->orderList()->at(row);
+    app.state().selectedBin = shown.cells[BinCode - 1];
+    OrderDetailsDialog dialog(app, window, shown.id);
     app.seams().dialogs->exec(&dialog);
 }
 
@@ -288,14 +301,20 @@ void runQuery(Application &app, QueryKind kind)
     std::vector<OrderRow> rows = searchRows(store, queryCondition(kind, *entered));
     const int records = store.count();
     OrderListModel *list = window->orderList();
-    list->clear();
+    const int found = static_cast<int>(rows.size());
+    window->clearOrderList();
     list->appendRows(std::move(rows));
+    // The list shows only the result until "显示全部" (or another rebuild): say so.
+    window->setListNote(found > 0 ? ordertext::kQueryFound.arg(found) : ordertext::kQueryNoneNote);
     // The row at the store's last index is selected: with every record matching, the last row.
     const int pick = records - 1;
     if (pick >= 0 && pick < list->rowCount())
         window->orderView()->selectRow(pick);
     else
         window->orderView()->clearSelection();
+    if (found == 0)
+        dialogs.message(window, ordertext::kQueryNone, ordertext::kQueryTitle, platform::Icon::Information,
+                        platform::Buttons::Ok);
 }
 
 void clearSelectedBin(Application &app)
@@ -357,17 +376,27 @@ void refreshOrderList(Application &app)
     if (!window)
         return;
     window->showPage(7);
-    window->orderList()->clear();
+    window->clearOrderList();
     app.orderListFill();
 }
 
-void rewriteSelectedRow(MainWindow &window, const OrderRow &row)
+void listNewOrder(Application &app, qint64 id)
 {
-    const int selected = window.selectedRow();
-    OrderListModel *list = window.orderList();
-    if (selected < 0 || selected >= list->rowCount())
+    MainWindow *window = app.mainWindow();
+    // A query's result lists only what it found; the next "显示全部" lists the new order too.
+    if (!window || window->listFiltered())
         return;
-    list->setRow(selected, row);
+    if (const std::optional<OrderRecord> record = app.store().record(id))
+        window->orderList()->appendRows({orderRowOf(*record)});
+}
+
+void rewriteRowsOf(MainWindow &window, const OrderRow &row)
+{
+    OrderListModel *list = window.orderList();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->at(i).id == row.id)
+            list->setRow(i, row);
+    }
 }
 
 } // namespace binview

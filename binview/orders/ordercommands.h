@@ -38,7 +38,12 @@ OrderEntryWindow *orderEntryWindow(Application &app);
 // The balloon of "查看详情".
 QLabel *binBalloon(Application &app);
 
-// Puts row (cells and record id) in place of the order list's selected row, keeping it selected.
-void rewriteSelectedRow(MainWindow &window, const OrderRow &row);
+// Appends the new record id to the order list, unless the list shows a query's result; the
+// selection stays.
+void listNewOrder(Application &app, qint64 id);
+
+// Puts row in place of every list row that shows the same record (row.id); other rows and the
+// selection stay.
+void rewriteRowsOf(MainWindow &window, const OrderRow &row);
 
 } // namespace binview

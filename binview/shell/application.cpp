@@ -165,7 +165,7 @@ void Application::mapRefresh()
 void Application::fullRefresh()
 {
     if (mainWindow_)
-        mainWindow_->orderList()->clear();
+        mainWindow_->clearOrderList();
     orderListFill();
     mapRefresh();
 }

@@ -222,7 +222,12 @@ void MainWindow::buildOrderListPage(QWidget *page)
     orderList_ = new OrderListModel(this);
     orderView_ = new QTableView(page);
     orderView_->setObjectName(QStringLiteral("超级列表框1"));
-    orderView_->setGeometry(15, 6, 736, 503);
+    // A line under the list says when it shows only a query's result.
+    orderView_->setGeometry(15, 6, 736, 481);
+    listNote_ = new QLabel(page);
+    listNote_->setObjectName(QStringLiteral("标签列表说明"));
+    listNote_->setGeometry(15, 489, 736, 20);
+    listNote_->setStyleSheet(QStringLiteral("QLabel { color: #b04000; }"));
     orderView_->setModel(orderList_);
     orderView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     orderView_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -330,8 +335,24 @@ void MainWindow::showListMenu(const QPoint &pos)
 
 void MainWindow::showAll()
 {
-    orderList_->clear();
+    clearOrderList();
     app_.orderListFill();
+}
+
+void MainWindow::clearOrderList()
+{
+    orderList_->clear();
+    setListNote({});
+}
+
+void MainWindow::setListNote(const QString &text)
+{
+    listNote_->setText(text);
+}
+
+bool MainWindow::listFiltered() const
+{
+    return !listNote_->text().isEmpty();
 }
 
 void MainWindow::setBinColour(const QString &code, PackedColour colour)

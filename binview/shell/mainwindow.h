@@ -60,6 +60,13 @@ public:
     QTableView *orderView() const { return orderView_; }
     // The order list's selected row, from 0; -1 when none is selected.
     int selectedRow() const;
+    // The line under the order list: what a query found while the list shows only its result;
+    // empty while the list shows every order.
+    void setListNote(const QString &text);
+    QLabel *listNote() const { return listNote_; }
+    bool listFiltered() const;
+    // Empties the order list; it no longer shows a query's result.
+    void clearOrderList();
 
     // The first action with this text anywhere in the menu or its submenus.
     static QAction *findAction(QMenu *menu, const QString &text);
@@ -95,6 +102,7 @@ private:
     std::array<ZoneTextBox *, 5> zoneTexts_{};
     OrderListModel *orderList_ = nullptr;
     QTableView *orderView_ = nullptr;
+    QLabel *listNote_ = nullptr;
     QMenu *binMenu_ = nullptr;
     QMenu *listMenu_ = nullptr;
     Navigation *navigation_ = nullptr;

@@ -214,7 +214,9 @@ private Q_SLOTS:
         QVERIFY(app.state().batchOrderNo.isEmpty());
         QVERIFY(app.state().batchModel.isEmpty());
         QCOMPARE(app.state().batchQuantity, 30);
-        QCOMPARE(app.mainWindow()->orderList()->rowCount(), 0); // the list is not rebuilt
+        // The new order is listed at once.
+        QCOMPARE(app.mainWindow()->orderList()->rowCount(), 1);
+        QCOMPARE(app.mainWindow()->orderList()->cell(0, 0), QStringLiteral("2008001"));
     }
 
     void pendingShipDateIgnoresTheBox()
@@ -232,15 +234,21 @@ private Q_SLOTS:
         QCOMPARE(app.mainWindow()->orderList()->cell(0, 5), QStringLiteral("待定"));
     }
 
+    // Only "-" and digits can be typed, full-width digits as narrow ones; what is stored must be
+    // a positive whole number, anything else is refused with a message, not stored as another
+    // number.
     void quantityInput_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("stored");
-        QTest::newRow("digits and minus typed") << QStringLiteral("-12") << QString() << QStringLiteral("-12") << -12;
-        QTest::newRow("letters and 箱 typed") << QStringLiteral("1a2箱Ｘ３") << QString() << QStringLiteral("12") << 12;
-        QTest::newRow("pasted 12箱") << QString() << QStringLiteral("12箱") << QStringLiteral("12箱") << 12;
+        QTest::addColumn<int>("stored"); // 0: refused
+        QTest::newRow("digits and minus typed") << QStringLiteral("-12") << QString() << QStringLiteral("-12") << 0;
+        QTest::newRow("letters and 箱 typed") << QStringLiteral("1a2箱Ｘ３") << QString() << QStringLiteral("123") << 123;
+        QTest::newRow("full-width typed") << QStringLiteral("１２") << QString() << QStringLiteral("12") << 12;
+        QTest::newRow("zero typed") << QStringLiteral("0") << QString() << QStringLiteral("0") << 0;
+        QTest::newRow("pasted full-width") << QString() << QStringLiteral("１２") << QStringLiteral("12") << 12;
+        QTest::newRow("pasted 12箱") << QString() << QStringLiteral("12箱") << QStringLiteral("12箱") << 0;
         QTest::newRow("pasted 箱") << QString() << QStringLiteral("箱") << QStringLiteral("箱") << 0;
     }
     void quantityInput()
@@ -269,7 +277,15 @@ private Q_SLOTS:
         QCOMPARE(testenv::child<QLineEdit>(w, "编辑框输入数量1")->text(), shown.chopped(1));
         testenv::child<QLineEdit>(w, "编辑框输入数量1")->setText(shown);
         w->confirmSingle();
-        QCOMPARE(records(app).value(0).qty, stored);
+        if (stored > 0) {
+            QCOMPARE(records(app).value(0).qty, stored);
+        } else {
+            QCOMPARE(app.store().count(), 0);
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QVERIFY(sameMessage(f.fakes.dialogs.messages[0], QStringLiteral("数量请输入正整数！"),
+                                QStringLiteral("警告")));
+            QVERIFY(orderEntryWindow(app));
+        }
     }
 
     void batchOverThreeFreeBins()
@@ -446,17 +462,52 @@ private Q_SLOTS:
         QCOMPARE(records(app).value(2).ship, day(QDate(2008, 7, 9)));
     }
 
-    void rightClickAnotherBinRetargetsTheOpenWindow()
+    // The window stores into the bin it was opened for: a right-click on another bin (its menu
+    // dismissed) while the window is open changes nothing for it. The batch likewise adds to the
+    // bin whose menu was used, whatever happens while its question is open.
+    void theWindowKeepsItsBin_data()
     {
+        QTest::addColumn<int>("page");
+        QTest::newRow("single") << int(OrderEntryWindow::SinglePage);
+        QTest::newRow("other goods") << int(OrderEntryWindow::OtherPage);
+    }
+    void theWindowKeepsItsBin()
+    {
+        QFETCH(int, page);
         testenv::BinviewFixture f;
         Application &app = f.start();
-        trigger(app, QStringLiteral("B1"), "单一库位");
+        trigger(app, QStringLiteral("B5"), page == OrderEntryWindow::SinglePage ? "单一库位" : "其他库位");
         OrderEntryWindow *w = orderEntryWindow(app);
-        QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B2")), Qt::RightButton);
+        QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B7")), Qt::RightButton);
+        QCOMPARE(app.state().currentBin, QStringLiteral("B7"));
+        QTest::keyClick(app.mainWindow()->binMenu(), Qt::Key_Escape);
         app.mainWindow()->binMenu()->hide();
-        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("1"));
-        w->confirmSingle();
-        QCOMPARE(records(app).value(0).bin, QStringLiteral("B2"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("请输入新入订单情况! 当前加入区域为:B5"));
+        if (page == OrderEntryWindow::SinglePage) {
+            fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("1"));
+            w->confirmSingle();
+        } else {
+            testenv::child<QPlainTextEdit>(w, "编辑框输入详情")->setPlainText(QStringLiteral("杂物"));
+            w->confirmOther();
+        }
+        QCOMPARE(records(app).size(), 1);
+        QCOMPARE(records(app).value(0).bin, QStringLiteral("B5"));
+
+        // Batch: set up on B6, add to B8; a right-click during the question does not move it.
+        trigger(app, QStringLiteral("B6"), "订单设置");
+        w = orderEntryWindow(app);
+        QVERIFY(w);
+        fillOrderPage(w, QString(), QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("3"));
+        w->confirmBatch();
+        app.state().currentBin = QStringLiteral("B8");
+        f.fakes.dialogs.onMessage = [&](const MessageRecord &m) {
+            if (m.title == QStringLiteral("是否加入以下单？"))
+                app.state().currentBin = QStringLiteral("C1");
+        };
+        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("批量加入(&J)"))->trigger();
+        f.fakes.dialogs.onMessage = nullptr;
+        QCOMPARE(records(app).size(), 2);
+        QCOMPARE(records(app).value(1).bin, QStringLiteral("B8"));
     }
 
     // A store that refuses the write never yields a success message, and nothing else changes.
