@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -256,6 +257,56 @@ private Q_SLOTS:
             click(d, "按钮取消");
         });
         QCOMPARE(app.store().rows().at(1).remarks, QStringLiteral("改"));
+    }
+
+    // Dates typed with digits are saved as typed; a text that is not a date is named and nothing
+    // is saved.
+    void typedDatesAndQuantityOnSave_data()
+    {
+        QTest::addColumn<QString>("shipTyped");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::newRow("digits") << QStringLiteral("20261214") << QStringLiteral("7") << QString();
+        QTest::newRow("slashes") << QStringLiteral("2026/12/14") << QStringLiteral("７") << QString();
+        QTest::newRow("not a date") << QStringLiteral("2026-14-12") << QStringLiteral("7")
+                                    << QStringLiteral("出货日期“2026-14-12”不是有效的日期！\r\n请输入如 2026-12-14 的日期。");
+        QTest::newRow("quantity 0") << QStringLiteral("20261214") << QStringLiteral("0")
+                                    << QStringLiteral("数量请输入正整数！");
+    }
+    void typedDatesAndQuantityOnSave()
+    {
+        QFETCH(QString, shipTyped);
+        QFETCH(QString, quantity);
+        QFETCH(QString, message);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addFour(app);
+        openOnRow(f, app, 0, [&](QDialog *d) {
+            click(d, "按钮修改");
+            testenv::child<QLineEdit>(d, "编辑框订单数量")->setText(quantity);
+            testenv::child<QRadioButton>(d, "选择框出货日期")->setChecked(true);
+            auto *box = testenv::child<QDateEdit>(d, "日期框2");
+            QLineEdit *text = box->findChild<QLineEdit *>();
+            box->setFocus();
+            text->selectAll();
+            for (QChar c : shipTyped) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(box, &press);
+            }
+            click(d, "按钮修改");
+            if (d->result() != QDialog::Accepted)
+                click(d, "按钮取消");
+        });
+        const OrderRecord r = app.store().rows().at(0);
+        if (message.isEmpty()) {
+            QCOMPARE(r.shipDate, day(2026, 12, 14));
+            QCOMPARE(r.quantity, 7);
+        } else {
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QCOMPARE(f.fakes.dialogs.messages[0].text, message);
+            QCOMPARE(r.shipDate, day(2008, 7, 20));
+            QCOMPARE(r.quantity, 10);
+        }
     }
 
     void otherGoodsMovedToAnotherBin()

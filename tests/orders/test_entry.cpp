@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -232,6 +233,98 @@ private Q_SLOTS:
         QCOMPARE(testenv::colourOf(app, QStringLiteral("C3")), QStringLiteral("蓝色"));
         refreshOrderList(app);
         QCOMPARE(app.mainWindow()->orderList()->cell(0, 5), QStringLiteral("待定"));
+    }
+
+    // A ship date typed with digits is stored as typed; a text that is not a date is named in a
+    // message and nothing is stored (never another date in its place).
+    void typedShipDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored"); // invalid: refused
+        QTest::newRow("dashes") << QStringLiteral("2026-12-14") << QDate(2026, 12, 14);
+        QTest::newRow("slashes") << QStringLiteral("2026/12/14") << QDate(2026, 12, 14);
+        QTest::newRow("eight digits") << QStringLiteral("20261214") << QDate(2026, 12, 14);
+        QTest::newRow("short month and day") << QStringLiteral("2026-1-5") << QDate(2026, 1, 5);
+        QTest::newRow("year month day") << QStringLiteral("2026年12月14日") << QDate(2026, 12, 14);
+        QTest::newRow("no such day") << QStringLiteral("2026-02-30") << QDate();
+        QTest::newRow("not a date") << QStringLiteral("12/14") << QDate();
+        QTest::newRow("seven digits") << QStringLiteral("2026121") << QDate();
+    }
+    void typedShipDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B3"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("5"));
+        QTest::mouseClick(testenv::child<QRadioButton>(w, "单选框已定1"), Qt::LeftButton);
+        auto *box = testenv::child<QDateEdit>(w, "日期框出货时间1");
+        QLineEdit *text = box->findChild<QLineEdit *>();
+        QVERIFY(text);
+        box->setFocus();
+        text->selectAll();
+        typeText(box, typed);
+        // Leaving the box keeps what was typed.
+        testenv::child<QPlainTextEdit>(w, "编辑框输入备注1")->setFocus();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &out);
+        if (!stored.isValid())
+            QCOMPARE(text->text(), typed);
+        QTest::mouseClick(testenv::child<QPushButton>(w, "按钮确认输入新1"), Qt::LeftButton);
+        if (stored.isValid()) {
+            QCOMPARE(records(app).size(), 1);
+            QCOMPARE(records(app).value(0).ship, day(stored));
+        } else {
+            QCOMPARE(app.store().count(), 0);
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QCOMPARE(f.fakes.dialogs.messages[0].text,
+                     QStringLiteral("出货日期“%1”不是有效的日期！\r\n请输入如 2026-12-14 的日期。").arg(typed));
+            QVERIFY(orderEntryWindow(app));
+        }
+    }
+
+    // Blanks only are no order number or model; a ship date before the date in is asked about.
+    void blankFieldsAndShipDateBeforeDateIn()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B4"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        for (const auto &[no, model] : {std::pair{QStringLiteral("  "), QStringLiteral("M")},
+                                        std::pair{QStringLiteral("N"), QStringLiteral("\u3000")}}) {
+            fillOrderPage(w, QStringLiteral("1"), no, model, QStringLiteral("5"));
+            w->confirmSingle();
+            QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请将各项信息输入完整！"),
+                                QStringLiteral("警告")));
+        }
+        QCOMPARE(app.store().count(), 0);
+        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("5"));
+        testenv::child<QDateEdit>(w, "日期框入库时间1")->setDate(QDate(2008, 6, 20));
+        testenv::child<QDateEdit>(w, "日期框出货时间1")->setDate(QDate(2008, 6, 19));
+        testenv::child<QRadioButton>(w, "单选框已定1")->setChecked(true);
+        f.fakes.dialogs.answers = {platform::Answer::Cancel};
+        w->confirmSingle();
+        QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("出货日期早于入库日期，是否继续？"),
+                            QStringLiteral("提示")));
+        QCOMPARE(f.fakes.dialogs.messages.last().buttons, platform::Buttons::OkCancel);
+        QCOMPARE(app.store().count(), 0);
+        QVERIFY(orderEntryWindow(app));
+        w->confirmSingle(); // OK this time
+        QCOMPARE(records(app).value(0).ship, day(QDate(2008, 6, 19)));
+    }
+
+    // Esc closes the window like "取消".
+    void escapeCloses()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B4"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        QTest::keyClick(testenv::child<QLineEdit>(w, "编辑框输入订单号1"), Qt::Key_Escape);
+        QVERIFY(!orderEntryWindow(app));
+        QCOMPARE(app.store().count(), 0);
     }
 
     // Only "-" and digits can be typed, full-width digits as narrow ones; what is stored must be
