@@ -90,8 +90,10 @@ IntegerBox::IntegerBox(QWidget *parent) : QLineEdit(parent)
 
 QString IntegerBox::normalised(const QString &text)
 {
-    const int value = platform::textToInt(text);
-    return value == 0 ? QString() : QString::number(value);
+    // 0 is a value like any other (no goods that day); only a box without digits is empty.
+    if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    return QString::number(platform::textToInt(text));
 }
 
 void IntegerBox::normalise()
@@ -122,10 +124,7 @@ void enterForecast(Application &app)
         state.forecastIn[i] = piecesToBins(platform::textToInt(panel->inBoxes[i]->text()));
         state.forecastOut[i] = piecesToBins(platform::textToInt(panel->outBoxes[i]->text()));
     }
-    for (size_t i = 0; i < 3; ++i) {
-        panel->inBoxes[i]->clear();
-        panel->outBoxes[i]->clear();
-    }
+    // The boxes keep what was entered, so the curve can be read against it.
     drawForecastCurve(app);
 }
 
@@ -138,8 +137,9 @@ void drawForecastCurve(Application &app)
     const int used = app.queryView().rowCount() + state.doubleRowCount;
     const std::array<double, 4> values = forecastPoints(used, state.forecastIn, state.forecastOut);
     QList<QPointF> points;
+    // The point labels show the values: one decimal is all a usage rate needs.
     for (int i = 0; i < 4; ++i)
-        points.append(QPointF(i, values[static_cast<size_t>(i)]));
+        points.append(QPointF(i, std::round(values[static_cast<size_t>(i)] * 10) / 10));
     panel->curve->replace(points);
     fitAxis(panel->axisY, points);
 }
@@ -208,12 +208,24 @@ void buildForecastPage(Application &app, MainWindow &window, MaintenancePanel &p
     auto *inputs = new QGroupBox(kInputGroup, pageBox);
     inputs->setObjectName(QStringLiteral("分组框输入三天内出入库情况"));
     inputs->setGeometry(544, 149, 216, 352);
+    // Each box carries its day and direction beside it; the captions make room for them.
+    QFont small = inputs->font();
+    small.setPixelSize(10);
     auto *inCaption = new QLabel(kInCaption, inputs);
-    inCaption->setGeometry(18, 64, 110, 40);
+    inCaption->setGeometry(18, 64, 78, 28);
+    inCaption->setFont(small);
     auto *outCaption = new QLabel(kOutCaption, inputs);
-    outCaption->setGeometry(18, 172, 110, 40);
+    outCaption->setGeometry(18, 172, 78, 28);
+    outCaption->setFont(small);
     for (size_t i = 0; i < 3; ++i) {
         const int row = static_cast<int>(i) * 32;
+        for (const auto &[text, y] : {std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("入"), 28 + row},
+                                      std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("出"), 136 + row}}) {
+            auto *day = new QLabel(text, inputs);
+            day->setObjectName(QStringLiteral("标签") + text);
+            day->setGeometry(96, y, 34, 24);
+            day->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
         panel.inBoxes[i] = new IntegerBox(inputs);
         panel.inBoxes[i]->setObjectName(QString::fromUtf8(kInNames[i]));
         panel.inBoxes[i]->setGeometry(132, 28 + row, 64, 24);

@@ -24,8 +24,8 @@ void initialiseCommand(Application &app)
     auto say = [&](const QString &text) {
         dialogs.message(window, text, {}, platform::Icon::None, platform::Buttons::Ok);
     };
-    if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::OkCancel) !=
-        platform::Answer::Ok)
+    if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::OkCancel,
+                        platform::Answer::Cancel) != platform::Answer::Ok)
         return;
 
     if (!platform::copyFileAtomic(app.path(kColourTemplate), app.colourTablePath())) {

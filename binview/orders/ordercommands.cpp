@@ -338,7 +338,7 @@ void clearSelectedBin(Application &app)
         return; // the list is out of date
     const QString bin = app.state().selectedBin;
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
-                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+                        platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
     if (!removeRecord(store, shown.id)) {
         dialogs.message(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
@@ -354,7 +354,7 @@ void clearShippedGoods(Application &app)
     MainWindow *window = app.mainWindow();
     platform::Dialogs &dialogs = *app.seams().dialogs;
     if (dialogs.message(window, ordertext::kAskClearShipped, ordertext::kWarningBang, platform::Icon::Warning,
-                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+                        platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
     openLiveStoreForQueries(app);
     const double today = window ? platform::dateFromDateTime(window->todayValue())

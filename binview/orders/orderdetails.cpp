@@ -363,7 +363,7 @@ void OrderDetailsDialog::deleteShown()
         return;
     const platform::Answer answer =
         app_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
-                                      platform::Icon::Warning, platform::Buttons::OkCancel);
+                                      platform::Icon::Warning, platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer != platform::Answer::Ok)
         return;
     if (!removeRecord(app_.store(), *shownId_)) {

@@ -225,6 +225,11 @@ void OrderEntryWindow::open(Page page)
     single_.warning->setText(kWarningPrefix + bin);
     otherWarning_->setText(kWarningPrefix + bin);
     tabs_->setCurrentIndex(page);
+    if (!isVisible() && parentWidget()) {
+        // Over the middle of the main window, as the program's dialogs open.
+        const QRect over = parentWidget()->window()->geometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     raise();
     activateWindow();

@@ -138,6 +138,7 @@ void Application::openMainWindow()
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
     mainWindow_->showPage(10);
+    mainWindow_->centreOnScreen();
     mainWindow_->show();
     showStoreProblem();
     orderListFill();

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace binview {
 
@@ -38,6 +39,15 @@ void BinTile::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void BinTile::paintEvent(QPaintEvent *)
+{
+    // A thin grey outline inside the tile keeps neighbouring bins of one colour apart; the rest
+    // of the tile is the colour word's colour, exactly.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace binview

@@ -12,6 +12,7 @@
 #include <QChartView>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPieSlice>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -108,6 +110,24 @@ void MainWindow::showPage(int index)
     tabs_->setCurrentIndex(index);
 }
 
+void MainWindow::centreOnScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // Before the first show the frame is not known yet: allow for a title bar.
+    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins(1, 30, 1, 1);
+    const QSize outer = size().grownBy(frame);
+    const int x = free.left() + std::max(0, (free.width() - outer.width()) / 2);
+    const int y = free.top() + std::max(0, (free.height() - outer.height()) / 2);
+    move(x + frame.left(), y + frame.top());
+}
+
 void MainWindow::buildOverviewPage(QWidget *page)
 {
     QHash<QString, QWidget *> boxes; // the D and E1-E8 groups share one box
@@ -148,7 +168,7 @@ void MainWindow::buildOverviewPage(QWidget *page)
 
     auto *group = new QGroupBox(QStringLiteral("库位总览"), page);
     group->setObjectName(QStringLiteral("分组框库位总览"));
-    group->setGeometry(8, 225, 290, 280);
+    group->setGeometry(16, 225, 290, 280);
     usageLabel_ = transparentLabel(QStringLiteral("透明标签库位总览信息"), QStringLiteral("库位信息"),
                                    QRect(8, 18, 264, 72), group);
     usageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -267,19 +287,27 @@ void MainWindow::buildWelcomePage(QWidget *page)
     creditsButton_ = new QPushButton(QStringLiteral("Brenmark 成品仓库项目组 出品\n点击进入留言板"), canvas);
     creditsButton_->setObjectName(QStringLiteral("超级按钮1"));
     creditsButton_->setGeometry(123, 74, 520, 104);
-    transparentLabel(QStringLiteral("透明标签171"),
+    QLabel *features = transparentLabel(QStringLiteral("透明标签171"),
                      QStringLiteral("[将成品仓库单元化.可视化.预警化管理]\r\n\r\n入库原则:\r\n先排计划预设,\r\n再拉成品入库.\r\n\r\n"
                                     "特色:\r\n1 单元化管理;\r\n2 自动根据出货日期进行颜色更改;\r\n3 入库:点击鼠标即可完成操作;\r\n"
                                     "  出库:表格操作订单号即可完成删除订单;\r\n4 可以对任何一天进行备份及历史库位图查看;\r\n"
                                     "5 可以直接将库位图进行打印.\r\n\r\n\r\n\r\n"),
-                     QRect(220, 189, 328, 192), page)
-        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                     QRect(220, 189, 328, 192), page);
+    features->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Thirteen lines in 192 pixels: a font small enough that none is cut off.
+    QFont small = features->font();
+    small.setPixelSize(11);
+    features->setFont(small);
 }
 
 void MainWindow::buildMenus()
 {
     binMenu_ = new QMenu(QStringLiteral("库位右键"), this);
     binMenu_->setObjectName(QStringLiteral("库位右键"));
+    // A first line that cannot be chosen names the bin the menu is for.
+    binMenuTitle_ = binMenu_->addAction(QString());
+    binMenuTitle_->setEnabled(false);
+    binMenu_->addSeparator();
     binMenu_->addAction(QStringLiteral("查看详情"));
     binMenu_->addSeparator();
     QMenu *add = binMenu_->addMenu(QStringLiteral("加入订单"));
@@ -325,6 +353,7 @@ QAction *MainWindow::findAction(QMenu *menu, const QString &text)
 void MainWindow::onTileRightClicked(const QString &tag)
 {
     app_.state().currentBin = tag;
+    binMenuTitle_->setText(QStringLiteral("库位 ") + tag);
     binMenu_->popup(QCursor::pos());
 }
 

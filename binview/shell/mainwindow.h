@@ -41,6 +41,8 @@ public:
     // The welcome page's button to the maker's message board.
     QPushButton *creditsButton() const { return creditsButton_; }
     void showPage(int index);
+    // Puts the window in the middle of the screen's free area, its top edge on the screen.
+    void centreOnScreen();
 
     BinTile *zoneTile(const QString &code) const { return zoneTiles_.value(code); }
     BinTile *miniTile(const QString &code) const { return miniTiles_.value(code); }
@@ -104,6 +106,7 @@ private:
     QTableView *orderView_ = nullptr;
     QLabel *listNote_ = nullptr;
     QMenu *binMenu_ = nullptr;
+    QAction *binMenuTitle_ = nullptr;
     QMenu *listMenu_ = nullptr;
     Navigation *navigation_ = nullptr;
 };

@@ -245,7 +245,8 @@ void DeleteUserWindow::deleteSelected()
     RunState &state = app_.state();
     const QString name = users_->currentText();
     const platform::Answer answer = app_.seams().dialogs->message(
-        this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question, platform::Buttons::OkCancel);
+        this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question, platform::Buttons::OkCancel,
+        platform::Answer::Cancel);
     if (answer == platform::Answer::Ok) {
         state.userNames.removeAt(index + 1);
         accounts::profileStore(app_).deleteSection(name);

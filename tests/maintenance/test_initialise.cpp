@@ -71,6 +71,7 @@ private Q_SLOTS:
         QCOMPARE(ask.title, QStringLiteral("警告"));
         QCOMPARE(ask.icon, platform::Icon::None);
         QCOMPARE(ask.buttons, platform::Buttons::OkCancel);
+        QCOMPARE(ask.defaultAnswer, platform::Answer::Cancel); // Enter initialises nothing
         QCOMPARE(bytes(app.colourTablePath()), colours);
         QVERIFY(app.store().isOpen());
         QCOMPARE(app.store().rowCount(), 2);

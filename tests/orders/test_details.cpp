@@ -481,6 +481,7 @@ private Q_SLOTS:
             clearSelectedBin(app);
         }
         QCOMPARE(f.fakes.dialogs.messages.value(0).text, QStringLiteral("是否决定删除B2中的订单？"));
+        QCOMPARE(f.fakes.dialogs.messages.value(0).defaultAnswer, platform::Answer::Cancel);
         QStringList orderNos;
         for (const OrderRecord &r : app.store().rows())
             orderNos << r.orderNo;

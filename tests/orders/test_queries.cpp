@@ -252,6 +252,7 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("是否决定清除已经走货货物?"));
         QCOMPARE(f.fakes.dialogs.messages.last().title, QStringLiteral("警告!"));
         QCOMPARE(f.fakes.dialogs.messages.last().buttons, platform::Buttons::OkCancel);
+        QCOMPARE(f.fakes.dialogs.messages.last().defaultAnswer, platform::Answer::Cancel);
 
         binview::clearShippedGoods(app);
         QCOMPARE(column(app, 0), (QStringList{QStringLiteral("today"), QStringLiteral("pending"), kOtherGoodsOrderNo}));

@@ -80,7 +80,8 @@ private Q_SLOTS:
         QCOMPARE(w->todayBox()->date(), f.fakes.clock.time.date());
         QCOMPARE(w->todayValue(), f.fakes.clock.time); // keeps the time of day of the opening
 
-        QCOMPARE(menuTexts(w->binMenu()), (QStringList{"查看详情", "-", "加入订单", "-", "批量加入(&J)", "结束批量加"}));
+        QCOMPARE(menuTexts(w->binMenu()),
+                 (QStringList{"", "-", "查看详情", "-", "加入订单", "-", "批量加入(&J)", "结束批量加"}));
         QCOMPARE(menuTexts(w->listMenu()), (QStringList{"订单明细", "-", "查询", "-", "清空该库位", "-", "显示全部"}));
         QVERIFY(MainWindow::findAction(w->binMenu(), QStringLiteral("订单设置")));
         QVERIFY(MainWindow::findAction(w->listMenu(), QStringLiteral("查询合库信息(&H)")));
@@ -128,6 +129,9 @@ private Q_SLOTS:
         QTest::mouseClick(w->zoneTile(QStringLiteral("E9")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
         QVERIFY(w->binMenu()->isVisible());
+        // The menu's first line names the bin and cannot be chosen.
+        QCOMPARE(w->binMenu()->actions().first()->text(), QStringLiteral("库位 E9"));
+        QVERIFY(!w->binMenu()->actions().first()->isEnabled());
         w->binMenu()->hide(); // dismissed: the bin stays selected
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
 

@@ -286,6 +286,7 @@ private slots:
         QCOMPARE(q.title, QStringLiteral("删除用户"));
         QCOMPARE(q.icon, Icon::Question);
         QCOMPARE(q.buttons, platform::Buttons::OkCancel);
+        QCOMPARE(q.defaultAnswer, platform::Answer::Cancel); // Enter deletes nothing
         QCOMPARE(s.state().userNames, (QStringList{QStringLiteral("Velqa"), QStringLiteral("zhang")}));
         QVERIFY(!s.file().contains(QStringLiteral("[li]")));
         QVERIFY(s.file().contains(QStringLiteral("[zhang]\r\n所属分类=其他人员")));
