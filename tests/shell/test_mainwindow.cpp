@@ -7,6 +7,7 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/translations.h"
 
 #include "support/testenv.h"
 
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPieSeries>
@@ -396,6 +400,71 @@ private:
             QVERIFY2(!QFileInfo::exists(f.run.path(name)), qPrintable(name));
         for (const QString &name : kept)
             QVERIFY2(QFileInfo::exists(f.run.path(name)), qPrintable(name));
+    }
+
+    // The main window opens in the middle of the screen, the order entry window over the main
+    // window.
+    void windowsOpenCentred()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        const QRect free = w->screen()->availableGeometry();
+        const QRect outer = w->frameGeometry();
+        QVERIFY(outer.top() >= free.top());
+        QVERIFY(outer.left() >= free.left());
+        if (outer.width() <= free.width())
+            QVERIFY(qAbs(outer.center().x() - free.center().x()) <= 2);
+        app.state().currentBin = QStringLiteral("B8");
+        MainWindow::findAction(w->binMenu(), QStringLiteral("单一库位"))->trigger();
+        QWidget *entry = w->findChild<QWidget *>(QStringLiteral("订单加入窗口"));
+        QVERIFY(entry && entry->isVisible());
+        QVERIFY((entry->geometry().center() - w->geometry().center()).manhattanLength() <= 4);
+    }
+
+    // Each tile shows its colour word's colour exactly, inside a thin outline of another colour.
+    void tilesHaveAnOutline()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        for (const QString &code : {QStringLiteral("A5"), QStringLiteral("A6")}) {
+            BinTile *tile = w->zoneTile(code);
+            tile->setColour(packColour(0, 0, 255));
+            const QImage picture = tile->grab().toImage();
+            QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 0, 255));
+            for (const QPoint &edge : {QPoint(0, picture.height() / 2), QPoint(picture.width() - 1, 10)})
+                QVERIFY(picture.pixelColor(edge) != QColor(0, 0, 255));
+        }
+    }
+
+    // The welcome text fits its label; the overview group sits at 16,225.
+    void welcomeTextFitsAndOverviewGroupPlace()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        auto *label = w->findChild<QLabel *>(QStringLiteral("透明标签171"));
+        QVERIFY(label);
+        QString text = label->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QRect needed =
+            QFontMetrics(label->font()).boundingRect(QRect(QPoint(0, 0), label->size()), Qt::AlignLeft | Qt::AlignTop,
+                                                     text.trimmed());
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+        auto *group = w->findChild<QWidget *>(QStringLiteral("分组框库位总览"));
+        QCOMPARE(group->pos(), QPoint(16, 225));
+    }
+
+    // Calendar popups and Qt's own texts are Chinese whatever the session's language; this
+    // changes the process's default locale, so it runs last.
+    void chineseByDefault()
+    {
+        platform::installChineseQtTranslation(*qApp);
+        QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+        QDateEdit box;
+        box.setCalendarPopup(true);
+        QCOMPARE(box.locale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().monthName(12), QStringLiteral("十二月"));
     }
 };
 
