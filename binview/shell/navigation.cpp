@@ -264,14 +264,15 @@ void Navigation::findOrder()
 
 void Navigation::hideToTray()
 {
-    if (!trayAvailable_) {
+    if (!trayProbe_()) {
         window_.showMinimized();
         return;
     }
-    // One icon for the whole run: a later "隐藏" reuses it.
+    // One icon for the whole run: a later "隐藏" reuses it. The icon carries its menu, so that
+    // every kind of notification area shows it on a right-click.
     if (!trayIcon_) {
         trayIcon_ = new QSystemTrayIcon(window_.windowIcon(), this);
-        trayIcon_->setContextMenu(nullptr);
+        trayIcon_->setContextMenu(trayMenu_);
         connect(trayIcon_, &QSystemTrayIcon::activated, this, &Navigation::trayActivated);
     }
     trayIcon_->setIcon(window_.windowIcon());
@@ -292,9 +293,6 @@ void Navigation::trayActivated(QSystemTrayIcon::ActivationReason reason)
     switch (reason) {
     case QSystemTrayIcon::DoubleClick:
         showFromTray();
-        break;
-    case QSystemTrayIcon::Context:
-        trayMenu_->popup(QCursor::pos());
         break;
     default:
         break; // a single left click does nothing

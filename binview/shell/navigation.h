@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include <functional>
+
 class QMenu;
 class QToolBar;
 
@@ -34,8 +36,13 @@ public:
     QMenu *trayMenu() const { return trayMenu_; }
     QSystemTrayIcon *trayIcon() const { return trayIcon_; }
     // Without a notification area a hidden window could not be shown again; "隐藏" then
-    // minimises it instead.
-    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+    // minimises it instead. The desktop is asked at each "隐藏" (a panel may come or go while
+    // the program runs); tests put their own answer here.
+    void setTrayProbe(std::function<bool()> probe) { trayProbe_ = std::move(probe); }
+    void setTrayAvailable(bool available)
+    {
+        setTrayProbe([available] { return available; });
+    }
 
     // Commands that are only navigation.
     void overview();          // page 0, colour pass, statistics (no painting)
@@ -70,7 +77,7 @@ private:
     QToolBar *toolBar_ = nullptr;
     QMenu *trayMenu_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
-    bool trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    std::function<bool()> trayProbe_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 };
 
 } // namespace binview

@@ -184,9 +184,8 @@ private Q_SLOTS:
         QVERIFY(!nav->trayMenu()->isVisible());
         nav->trayActivated(QSystemTrayIcon::DoubleClick);
         QVERIFY(w->isVisible());
-        nav->trayActivated(QSystemTrayIcon::Context);
-        QVERIFY(nav->trayMenu()->isVisible());
-        nav->trayMenu()->hide();
+        // The icon carries the menu: the notification area shows it on a right-click.
+        QCOMPARE(icon->contextMenu(), nav->trayMenu());
 
         MainWindow::findAction(nav->trayMenu(), QStringLiteral("隐藏窗口"))->trigger();
         QVERIFY(!w->isVisible());
@@ -194,6 +193,23 @@ private Q_SLOTS:
         QCOMPARE(nav->trayIcon(), icon); // still one icon
         MainWindow::findAction(nav->trayMenu(), QStringLiteral("显示窗口"))->trigger();
         QVERIFY(w->isVisible());
+
+        // The desktop is asked at each "隐藏": a notification area gone since means minimising.
+        int asked = 0;
+        bool available = false;
+        nav->setTrayProbe([&] {
+            ++asked;
+            return available;
+        });
+        w->findChild<QPushButton *>(QStringLiteral("按钮托盘"))->click();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isMinimized());
+        w->showNormal();
+        available = true;
+        w->findChild<QPushButton *>(QStringLiteral("按钮托盘"))->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(asked, 2);
+        w->showNormal();
 
         // "短期查看": the page with the label it fills.
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("D1"), {}, 1, kToday, 0);
