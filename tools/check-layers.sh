@@ -55,18 +55,9 @@ found=$(find binview mivo platform -type f \( -name '*.h' -o -name '*.cpp' \) | 
             done
     done)
 
-known=$(grep -v '^[[:space:]]*\(#\|$\)' "$allow" | sed 's/[[:space:]]*$//' || true)
-new=$(printf '%s\n' "$found" | grep -vxF -e "$known" | grep . || true)
-if [ -z "$known" ]; then new=$found; fi
-gone=$(printf '%s\n' "$known" | grep -vxF -e "$found" | grep . || true)
-
-if [ -n "$gone" ]; then
-    echo "No longer found, so remove from $allow:"
-    printf "%s\n" "$gone" | sed "s/^/  /"
-fi
-if [ -n "$new" ]; then
+if [ -n "$found" ]; then
     echo "Includes against the layering (shell -> orders/users/maintenance -> map -> platform):"
-    printf '%s\n' "$new" | sed 's/^/  /'
+    printf '%s\n' "$found" | sed 's/^/  /'
     exit 1
 fi
-echo "Layering: no new wrong include ($(printf '%s\n' "$known" | grep -c .) known, listed in $allow)."
+echo "Layering: no include against the direction of dependencies."

@@ -1,9 +1,9 @@
 #include "binview/maintenance/backup.h"
 
 #include "binview/maintenance/maintenance.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
+#include "binview/maintenance/maintenancepanel.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 
 #include <QAtomicInt>
 #include <QDateEdit>
@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace binview {
@@ -104,30 +105,31 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
     return why.isEmpty() ? true : fail(why);
 }
 
-void backupCommand(Application &app)
+void backupCommand(MaintenanceHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    const MaintenancePanel *panel = host.maintenancePanel();
+    if (!panel)
         return;
-    platform::Dialogs &dialogs = *app.seams().dialogs;
-    window->showPage(0);
+    QWidget *window = panel->controls.window;
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    panel->controls.tabs->setCurrentIndex(0);
     if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::YesNo) !=
         platform::Answer::Yes)
         return;
 
-    const QString day = backupFolderName(window->todayValue().date());
-    const QString folder = app.path(kBackupRoot + u'/' + day);
+    const QString day = backupFolderName(panel->controls.today().date());
+    const QString folder = host.path(kBackupRoot + u'/' + day);
     QStringList failures;
     // A missing backup root is created along with the day's folder.
     if (!platform::makeFolder(folder)) {
         failures.append(kFolderFailed.arg(shown(folder)));
     } else {
         const QString picture = folder + u'/' + kPictureName;
-        if (!saveMapPicture(app, picture))
+        if (!saveMapPicture(host, picture))
             failures.append(kPictureFailed.arg(shown(picture)));
         const QString copy = folder + u'/' + day + QStringLiteral(".edb");
         QString why;
-        if (!copyStoreSnapshot(app.storePath(), copy, &why))
+        if (!copyStoreSnapshot(host.storePath(), copy, &why))
             failures.append(kCopyFailed.arg(shown(copy), why));
     }
     // Success stays silent; a step that failed is named so the day is not taken as saved.
@@ -136,14 +138,13 @@ void backupCommand(Application &app)
                         platform::Buttons::Ok);
 }
 
-void backupHistoryCommand(Application &app)
+void backupHistoryCommand(MaintenanceHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    QDialog dialog(window);
+    QDialog dialog(maintenanceWindow(host));
     dialog.setObjectName(QStringLiteral("备份查看窗口"));
     dialog.setWindowTitle(kHistoryTitle);
     dialog.setFixedSize(273, 77);
-    auto *date = new QDateEdit(app.seams().clock->now().date(), &dialog);
+    auto *date = new QDateEdit(host.seams().clock->now().date(), &dialog);
     date->setObjectName(QStringLiteral("日期框备份"));
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date->setCalendarPopup(true);
@@ -151,12 +152,12 @@ void backupHistoryCommand(Application &app)
     auto *ok = new QPushButton(kHistoryOk, &dialog);
     ok->setObjectName(QStringLiteral("按钮查询备份"));
     ok->setGeometry(200, 12, 48, 24);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&app, &dialog, date] {
-        const QString folder = app.path(kBackupRoot + u'/' + backupFolderName(date->date()));
-        app.seams().shell->open(QUrl::fromLocalFile(folder));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&host, &dialog, date] {
+        const QString folder = host.path(kBackupRoot + u'/' + backupFolderName(date->date()));
+        host.seams().shell->open(QUrl::fromLocalFile(folder));
         dialog.accept();
     });
-    app.seams().dialogs->exec(&dialog);
+    host.seams().dialogs->exec(&dialog);
 }
 
 } // namespace binview

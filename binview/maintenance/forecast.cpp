@@ -3,8 +3,9 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/bins.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
+#include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
+#include "platform/seams.h"
 #include "platform/text.h"
 
 #include <QBarCategoryAxis>
@@ -26,8 +27,6 @@ namespace binview {
 namespace {
 
 const QString kPageBoxName = QStringLiteral("分组框短期预警");
-const QString kTodayGroupName = QStringLiteral("分组框今日信息");
-const QString kTodayLabelName = QStringLiteral("透明标签今日信息");
 const QString kInputGroup = QStringLiteral("输入三天内出入库情况");
 const QString kInCaption = QStringLiteral("未来三天入库情况\r\n输入单位：台  数");
 const QString kOutCaption = QStringLiteral("未来三天出库情况\r\n输入单位：台  数");
@@ -107,34 +106,34 @@ void IntegerBox::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
 }
 
-void enterForecast(Application &app)
+void enterForecast(MaintenanceHost &host)
 {
-    MaintenancePanel *panel = MaintenancePanel::of(app.mainWindow());
+    MaintenancePanel *panel = host.maintenancePanel();
     if (!panel)
         return;
     for (size_t i = 0; i < 3; ++i) {
         if (panel->inBoxes[i]->text().isEmpty() || panel->outBoxes[i]->text().isEmpty()) {
-            app.seams().dialogs->message(app.mainWindow(), kIncomplete, kIncompleteTitle, platform::Icon::None,
-                                         platform::Buttons::Ok);
+            host.seams().dialogs->message(panel->controls.window, kIncomplete, kIncompleteTitle, platform::Icon::None,
+                                          platform::Buttons::Ok);
             return;
         }
     }
-    RunState &state = app.state();
+    RunState &state = host.state();
     for (size_t i = 0; i < 3; ++i) {
         state.forecastIn[i] = piecesToBins(platform::textToInt(panel->inBoxes[i]->text()));
         state.forecastOut[i] = piecesToBins(platform::textToInt(panel->outBoxes[i]->text()));
     }
     // The boxes keep what was entered, so the curve can be read against it.
-    drawForecastCurve(app);
+    drawForecastCurve(host);
 }
 
-void drawForecastCurve(Application &app)
+void drawForecastCurve(MaintenanceHost &host)
 {
-    MaintenancePanel *panel = MaintenancePanel::of(app.mainWindow());
+    MaintenancePanel *panel = host.maintenancePanel();
     if (!panel)
         return;
-    const RunState &state = app.state();
-    const int used = app.queryView().rowCount() + state.doubleRowCount;
+    const RunState &state = host.state();
+    const int used = host.queryView().rowCount() + state.doubleRowCount;
     const std::array<double, 4> values = forecastPoints(used, state.forecastIn, state.forecastOut);
     QList<QPointF> points;
     // The point labels show the values: one decimal is all a usage rate needs.
@@ -144,9 +143,9 @@ void drawForecastCurve(Application &app)
     fitAxis(panel->axisY, points);
 }
 
-void clearForecastChart(Application &app)
+void clearForecastChart(MaintenanceHost &host)
 {
-    MaintenancePanel *panel = MaintenancePanel::of(app.mainWindow());
+    MaintenancePanel *panel = host.maintenancePanel();
     if (!panel)
         return;
     const QList<QPointF> zeros = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
@@ -154,24 +153,24 @@ void clearForecastChart(Application &app)
     fitAxis(panel->axisY, zeros);
 }
 
-QList<QPointF> forecastCurve(Application &app)
+QList<QPointF> forecastCurve(MaintenanceHost &host)
 {
-    MaintenancePanel *panel = MaintenancePanel::of(app.mainWindow());
+    MaintenancePanel *panel = host.maintenancePanel();
     return panel ? panel->curve->points() : QList<QPointF>{};
 }
 
-void buildForecastPage(Application &app, MainWindow &window, MaintenancePanel &panel)
+void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
 {
-    QWidget *page = window.tabs()->widget(8);
+    QWidget *page = panel.controls.tabs->widget(8);
     auto *pageBox = new QGroupBox(page);
     pageBox->setObjectName(kPageBoxName);
     pageBox->setGeometry(0, 0, 768, 513);
 
     // The today group and its label come with the window; they move into the page's box.
-    if (auto *today = page->findChild<QGroupBox *>(kTodayGroupName)) {
+    if (QGroupBox *today = panel.controls.todayGroup) {
         today->setParent(pageBox);
         today->setGeometry(8, 22, 750, 103);
-        if (auto *label = today->findChild<QLabel *>(kTodayLabelName))
+        if (QLabel *label = panel.controls.todayLabel)
             label->setGeometry(32, 23, 360, 64);
         today->show();
     }
@@ -239,8 +238,8 @@ void buildForecastPage(Application &app, MainWindow &window, MaintenancePanel &p
     panel.clearButton = new QPushButton(kClearText, inputs);
     panel.clearButton->setObjectName(QStringLiteral("按钮清空"));
     panel.clearButton->setGeometry(48, 296, 120, 32);
-    QObject::connect(panel.enterButton, &QPushButton::clicked, &panel, [&app] { enterForecast(app); });
-    QObject::connect(panel.clearButton, &QPushButton::clicked, &panel, [&app] { clearForecastChart(app); });
+    QObject::connect(panel.enterButton, &QPushButton::clicked, &panel, [&host] { enterForecast(host); });
+    QObject::connect(panel.clearButton, &QPushButton::clicked, &panel, [&host] { clearForecastChart(host); });
 }
 
 } // namespace binview

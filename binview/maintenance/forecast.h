@@ -10,7 +10,7 @@
 
 namespace binview {
 
-class Application;
+class MaintenanceHost;
 
 inline constexpr int kPiecesPerBin = 555;
 
@@ -35,10 +35,10 @@ protected:
 };
 
 // "输入预警信息": reads the six boxes into the forecast and draws the curve.
-void enterForecast(Application &app);
+void enterForecast(MaintenanceHost &host);
 // Draws the curve from the forecast and the store's current row count.
-void drawForecastCurve(Application &app);
+void drawForecastCurve(MaintenanceHost &host);
 // The points the chart shows now (empty before the first drawing).
-QList<QPointF> forecastCurve(Application &app);
+QList<QPointF> forecastCurve(MaintenanceHost &host);
 
 } // namespace binview

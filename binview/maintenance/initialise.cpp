@@ -1,10 +1,12 @@
 #include "binview/maintenance/maintenance.h"
 
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
+#include "binview/maintenance/maintenancepanel.h"
+#include "binview/map/orderstore.h"
 #include "platform/files.h"
+#include "platform/seams.h"
 
 #include <QFile>
+#include <QWidget>
 
 namespace binview {
 
@@ -17,10 +19,10 @@ const QString kColourTemplate = QStringLiteral("dat/clor.ini");
 const QString kStoreTemplate = QStringLiteral("dat/库位数据.edb");
 } // namespace
 
-void initialiseCommand(Application &app)
+void initialiseCommand(MaintenanceHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    platform::Dialogs &dialogs = *app.seams().dialogs;
+    QWidget *window = maintenanceWindow(host);
+    platform::Dialogs &dialogs = *host.seams().dialogs;
     auto say = [&](const QString &text) {
         dialogs.message(window, text, {}, platform::Icon::None, platform::Buttons::Ok);
     };
@@ -28,17 +30,17 @@ void initialiseCommand(Application &app)
                         platform::Answer::Cancel) != platform::Answer::Ok)
         return;
 
-    if (!platform::copyFileAtomic(app.path(kColourTemplate), app.colourTablePath())) {
+    if (!platform::copyFileAtomic(host.path(kColourTemplate), host.colourTablePath())) {
         say(kFailed);
         return;
     }
 
     // The store is closed first so that no connection of ours holds the old file, and nothing
     // can write its records back after the template has taken its place.
-    const QString store = app.storePath();
-    app.store().close();
-    if (!platform::copyFileAtomic(app.path(kStoreTemplate), store)) {
-        app.store().open(store);
+    const QString store = host.storePath();
+    host.store().close();
+    if (!platform::copyFileAtomic(host.path(kStoreTemplate), store)) {
+        host.store().open(store);
         say(kFailed);
         return;
     }
@@ -51,7 +53,7 @@ void initialiseCommand(Application &app)
         window->hide();
         window->deleteLater();
     }
-    app.seams().quitter->quit(0);
+    host.seams().quitter->quit(0);
 }
 
 } // namespace binview

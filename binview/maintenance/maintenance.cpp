@@ -1,8 +1,6 @@
 #include "binview/maintenance/maintenance.h"
 
 #include "binview/maintenance/maintenancepanel.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 
@@ -21,24 +19,19 @@ const QSize kPictureSize(767, 509);
 const QPoint kPictureOffset(2, 8);
 } // namespace
 
-MaintenancePanel::MaintenancePanel(MainWindow &window) : QObject(&window)
+MaintenancePanel::MaintenancePanel(MaintenanceHost &host, MaintenanceControls controls_, QObject *parent)
+    : QObject(parent), controls(std::move(controls_))
 {
     setObjectName(kPanelName);
+    buildPrintButton(host, *this);
+    buildForecastPage(host, *this);
+    buildSettingsPage(host, *this);
 }
 
-MaintenancePanel *MaintenancePanel::of(const MainWindow *window)
+QWidget *maintenanceWindow(MaintenanceHost &host)
 {
-    return window ? window->findChild<MaintenancePanel *>(kPanelName, Qt::FindDirectChildrenOnly) : nullptr;
-}
-
-void installMaintenance(Application &app, MainWindow &window)
-{
-    if (MaintenancePanel::of(&window))
-        return;
-    auto *panel = new MaintenancePanel(window);
-    buildPrintButton(app, window, *panel);
-    buildForecastPage(app, window, *panel);
-    buildSettingsPage(app, window, *panel);
+    const MaintenancePanel *panel = host.maintenancePanel();
+    return panel ? panel->controls.window : nullptr;
 }
 
 QString backupFolderName(const QDate &day)
@@ -46,12 +39,12 @@ QString backupFolderName(const QDate &day)
     return platform::dateToText(platform::dateFromDateTime(QDateTime(day, QTime(0, 0))));
 }
 
-QImage mapPagePicture(Application &app)
+QImage mapPagePicture(MaintenanceHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    const MaintenancePanel *panel = host.maintenancePanel();
+    if (!panel)
         return {};
-    QWidget *page = window->tabs()->currentWidget();
+    QWidget *page = panel->controls.tabs->currentWidget();
     QImage picture(kPictureSize, QImage::Format_RGB32);
     picture.fill(page->palette().color(QPalette::Window));
     // The map and its figures only: the page's own controls (the print button, the date box
@@ -84,9 +77,9 @@ QByteArray bitmapFileData(const QImage &image)
     return data;
 }
 
-bool saveMapPicture(Application &app, const QString &path)
+bool saveMapPicture(MaintenanceHost &host, const QString &path)
 {
-    const QImage picture = mapPagePicture(app);
+    const QImage picture = mapPagePicture(host);
     if (picture.isNull())
         return false;
     const QByteArray data = bitmapFileData(picture);

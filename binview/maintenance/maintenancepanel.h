@@ -1,29 +1,46 @@
 #pragma once
-// The controls the maintenance commands work on, found again through the main window.
+// The controls the maintenance commands work on: the main window's pages they are built on,
+// and the controls they build there.
 
+#include "binview/maintenance/maintenancehost.h"
+
+#include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QChartView;
+class QGroupBox;
+class QLabel;
 class QLineSeries;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class QValueAxis;
 
 namespace binview {
 
 class IntegerBox;
-class MainWindow;
+
+// What the main window gives the maintenance commands.
+struct MaintenanceControls {
+    QWidget *window = nullptr;        // parent of the messages; hidden by the initialisation
+    QTabWidget *tabs = nullptr;       // the overview (0), short-term (8) and settings (9) pages
+    QGroupBox *todayGroup = nullptr;  // "今日信息", moved into the short-term page's box
+    QLabel *todayLabel = nullptr;     // its label
+    std::function<QDateTime()> today; // the today date box's value
+};
 
 class MaintenancePanel : public QObject {
     Q_OBJECT
 public:
-    explicit MaintenancePanel(MainWindow &window);
-    // The panel of this window, or nullptr before installMaintenance.
-    static MaintenancePanel *of(const MainWindow *window);
+    // Builds the print button on the overview page, the forecast chart on the short-term page
+    // and the settings page, and connects them.
+    MaintenancePanel(MaintenanceHost &host, MaintenanceControls controls, QObject *parent);
+
+    MaintenanceControls controls;
 
     // Forecast page
     std::array<IntegerBox *, 3> inBoxes{};
@@ -44,11 +61,12 @@ public:
     QPushButton *printButton = nullptr;
 };
 
-class Application;
+// The main window, or null while none is open.
+QWidget *maintenanceWindow(MaintenanceHost &host);
 
-// The builders installMaintenance runs, one per page.
-void buildForecastPage(Application &app, MainWindow &window, MaintenancePanel &panel);
-void buildSettingsPage(Application &app, MainWindow &window, MaintenancePanel &panel);
-void buildPrintButton(Application &app, MainWindow &window, MaintenancePanel &panel);
+// The builders the panel runs, one per page.
+void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel);
+void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel);
+void buildPrintButton(MaintenanceHost &host, MaintenancePanel &panel);
 
 } // namespace binview

@@ -2,8 +2,7 @@
 
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancepanel.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
+#include "platform/seams.h"
 
 #include <QEventLoop>
 #include <QImageReader>
@@ -49,50 +48,51 @@ QImage loadPicture(const QString &path)
     return reader.read();
 }
 
-void printMap(Application &app, int settleMilliseconds)
+void printMap(MaintenanceHost &host, int settleMilliseconds)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    const MaintenancePanel *panel = host.maintenancePanel();
+    if (!panel)
         return;
-    window->showPage(0);
+    QWidget *window = panel->controls.window;
+    panel->controls.tabs->setCurrentIndex(0);
     // Let the page paint completely before its picture is taken.
     if (settleMilliseconds > 0) {
         QEventLoop wait;
         QTimer::singleShot(settleMilliseconds, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    const QString mapPath = app.path(kMapPicture);
-    saveMapPicture(app, mapPath);
+    const QString mapPath = host.path(kMapPicture);
+    saveMapPicture(host, mapPath);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    if (!app.seams().dialogs->printDialog(&printer, window))
+    if (!host.seams().dialogs->printDialog(&printer, window))
         return;
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    drawMapSheet(painter, printer.resolution(), loadPicture(mapPath), loadPicture(app.path(kLegendPicture)));
+    drawMapSheet(painter, printer.resolution(), loadPicture(mapPath), loadPicture(host.path(kLegendPicture)));
     painter.end();
 }
 
-void printMapCommand(Application &app)
+void printMapCommand(MaintenanceHost &host)
 {
-    printMap(app, 1000);
+    printMap(host, 1000);
 }
 
-void buildPrintButton(Application &app, MainWindow &window, MaintenancePanel &panel)
+void buildPrintButton(MaintenanceHost &host, MaintenancePanel &panel)
 {
-    QWidget *page = window.tabs()->widget(0);
+    QWidget *page = panel.controls.tabs->widget(0);
     // The printer component has no window of its own.
     auto *printer = new QObject(page);
     printer->setObjectName(QStringLiteral("打印机"));
     panel.printButton = new QPushButton(kPrintText, page);
     panel.printButton->setObjectName(QStringLiteral("按钮打印库位图"));
     panel.printButton->setGeometry(662, 80, 100, 32);
-    QObject::connect(panel.printButton, &QPushButton::clicked, &panel, [&app] { printMapCommand(app); });
+    QObject::connect(panel.printButton, &QPushButton::clicked, &panel, [&host] { printMapCommand(host); });
 }
 
 } // namespace binview

@@ -11,7 +11,7 @@ class QPainter;
 
 namespace binview {
 
-class Application;
+class MaintenanceHost;
 
 struct MapSheet {
     static inline const QString title = QStringLiteral("仓库库位图");
@@ -28,6 +28,6 @@ void drawMapSheet(QPainter &painter, int dotsPerInch, const QImage &map, const Q
 QImage loadPicture(const QString &path);
 
 // "打印库位图" with a chosen wait before the picture is taken.
-void printMap(Application &app, int settleMilliseconds);
+void printMap(MaintenanceHost &host, int settleMilliseconds);
 
 } // namespace binview

@@ -2,10 +2,9 @@
 
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancepanel.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/seams.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -161,13 +160,13 @@ bool setAutostart(bool on, const QString &program, QString *error)
     return false;
 }
 
-void storeSettings(Application &app)
+void storeSettings(MaintenanceHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    MaintenancePanel *panel = MaintenancePanel::of(window);
+    MaintenancePanel *panel = host.maintenancePanel();
     if (!panel)
         return;
-    const QString file = app.path(kSettingsFile);
+    QWidget *window = panel->controls.window;
+    const QString file = host.path(kSettingsFile);
     // Both values in one replacement of the file. The reminder is stored quoted and escaped, as
     // it always has been: its line breaks, blanks and quotes come back whole.
     platform::IniDocument doc;
@@ -180,26 +179,27 @@ void storeSettings(Application &app)
     if (wantAutostart != autostartRegistered()) {
         QString reason;
         if (!setAutostart(wantAutostart, QCoreApplication::applicationFilePath(), &reason))
-            app.seams().dialogs->warn(window, kAutostartFailed.arg(reason));
+            host.seams().dialogs->warn(window, kAutostartFailed.arg(reason));
     }
     if (stored)
-        app.seams().dialogs->message(window, kStored, {}, platform::Icon::None, platform::Buttons::Ok);
+        host.seams().dialogs->message(window, kStored, {}, platform::Icon::None, platform::Buttons::Ok);
     else
-        app.seams().dialogs->warn(window, kNotStored.arg(QDir::toNativeSeparators(file), why));
+        host.seams().dialogs->warn(window, kNotStored.arg(QDir::toNativeSeparators(file), why));
 }
 
-void showStartupReminder(Application &app)
+void showStartupReminder(MaintenanceHost &host)
 {
-    const QString file = app.path(kSettingsFile);
+    const QString file = host.path(kSettingsFile);
     if (platform::readProfileString(file, kReminderSection, kReminderOnKey) != kOn)
         return;
     const QString text = platform::readProfileString(file, kReminderSection, kReminderTextKey);
-    app.seams().dialogs->message(app.mainWindow(), text, kReminderTitle, platform::Icon::None, platform::Buttons::Ok);
+    host.seams().dialogs->message(maintenanceWindow(host), text, kReminderTitle, platform::Icon::None,
+                                  platform::Buttons::Ok);
 }
 
-void buildSettingsPage(Application &app, MainWindow &window, MaintenancePanel &panel)
+void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)
 {
-    QWidget *page = window.tabs()->widget(9);
+    QWidget *page = panel.controls.tabs->widget(9);
     auto *pageBox = new QGroupBox(page);
     pageBox->setObjectName(QStringLiteral("分组框系统设置"));
     pageBox->setGeometry(0, 0, 768, 513);
@@ -237,7 +237,7 @@ void buildSettingsPage(Application &app, MainWindow &window, MaintenancePanel &p
     panel.settingsButton = new QPushButton(kSetText, pageBox);
     panel.settingsButton->setObjectName(QStringLiteral("按钮2"));
     panel.settingsButton->setGeometry(648, 453, 104, 40);
-    QObject::connect(panel.settingsButton, &QPushButton::clicked, &panel, [&app] { storeSettings(app); });
+    QObject::connect(panel.settingsButton, &QPushButton::clicked, &panel, [&host] { storeSettings(host); });
 }
 
 } // namespace binview

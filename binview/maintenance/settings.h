@@ -6,7 +6,7 @@
 
 namespace binview {
 
-class Application;
+class MaintenanceHost;
 
 inline const QString kSettingsFile = QStringLiteral("set.ini");
 inline const QString kReminderSection = QStringLiteral("提醒");
@@ -16,7 +16,7 @@ inline const QString kReminderInitialText = QStringLiteral("欢迎使用Halvex �
 inline constexpr int kReminderMaxLength = 100;
 
 // "设置" on the settings page.
-void storeSettings(Application &app);
+void storeSettings(MaintenanceHost &host);
 
 // The autostart entry: <folder>/binview.desktop, the folder being $XDG_CONFIG_HOME/autostart
 // (~/.config/autostart) unless another one was set, as the tests do.

@@ -2,19 +2,18 @@
 
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/ordertexts.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
+#include "platform/seams.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -30,7 +29,6 @@ constexpr int kBalloonMilliseconds = 8000;
 
 struct QuerySpec {
     QueryKind kind;
-    QString action;
     QString prompt;
     QString emptyMessage;
     QString field;  // empty for the shared-bin query, which keeps its text to itself
@@ -40,19 +38,45 @@ struct QuerySpec {
 const std::array<QuerySpec, 5> &querySpecs()
 {
     static const std::array<QuerySpec, 5> specs = {{
-        {QueryKind::OrderNo, QStringLiteral("按订单查询(&D)"), QStringLiteral("请输入要查询的订单号"),
-         QStringLiteral("请正确输入查询订单号！"), QStringLiteral("订单号"), 2},
-        {QueryKind::Zone, QStringLiteral("按区域查询(&Q)"), QStringLiteral("请输入要查询的区域"),
-         QStringLiteral("请正确输入查询区域！"), QStringLiteral("区域"), 0},
-        {QueryKind::Model, QStringLiteral("按型号查询(&X)"), QStringLiteral("请输入要查询的型号"),
-         QStringLiteral("请正确输入查询型号！"), QStringLiteral("型号"), 3},
-        {QueryKind::Quantity, QStringLiteral("按数量查询(&S)"), QStringLiteral("请输入要查询的订单数量"),
-         QStringLiteral("请正确输入查询订单数量！"), QStringLiteral("订单数量"), 1},
-        {QueryKind::SharedBin, QStringLiteral("查询合库信息(&H)"), QStringLiteral("请输入要查询的合库位订单号"),
+        {QueryKind::OrderNo, QStringLiteral("请输入要查询的订单号"), QStringLiteral("请正确输入查询订单号！"),
+         QStringLiteral("订单号"), 2},
+        {QueryKind::Zone, QStringLiteral("请输入要查询的区域"), QStringLiteral("请正确输入查询区域！"),
+         QStringLiteral("区域"), 0},
+        {QueryKind::Model, QStringLiteral("请输入要查询的型号"), QStringLiteral("请正确输入查询型号！"),
+         QStringLiteral("型号"), 3},
+        {QueryKind::Quantity, QStringLiteral("请输入要查询的订单数量"), QStringLiteral("请正确输入查询订单数量！"),
+         QStringLiteral("订单数量"), 1},
+        {QueryKind::SharedBin, QStringLiteral("请输入要查询的合库位订单号"),
          QStringLiteral("请正确输入要查询的合库位订单号！"), QString(), -1},
     }};
     return specs;
 }
+
+// The main window, or null while none is open.
+QWidget *messageParent(OrderHost &host)
+{
+    const OrderCommands *commands = host.orderCommands();
+    return commands ? commands->controls().window : nullptr;
+}
+
+void greenBin(OrderHost &host, const QString &bin)
+{
+    host.setColourWord(bin, kGreen);
+}
+
+void openLiveStoreForQueries(OrderHost &host)
+{
+    host.queryView().setProviderPath(host.storePath());
+    host.store().open(host.storePath());
+}
+
+void connectCommand(QAction *action, QObject *context, std::function<void()> command)
+{
+    if (action)
+        QObject::connect(action, &QAction::triggered, context, std::move(command));
+}
+
+} // namespace
 
 // The balloon tip: a small pop-up that shows beside the pointer and goes by itself.
 class BalloonTip : public QLabel {
@@ -95,184 +119,219 @@ private:
     QTimer timer_;
 };
 
-QWidget *messageParent(Application &app)
+OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinMenuActions &binMenu,
+                             const ListMenuActions &listMenu, QObject *parent)
+    : QObject(parent), host_(host), controls_(std::move(controls))
 {
-    return app.mainWindow();
-}
+    balloon_ = new BalloonTip(controls_.balloonPage);
 
-void greenBin(Application &app, const QString &bin)
-{
-    app.setColourWord(bin, kGreen);
-}
+    OrderHost *h = &host_;
+    connectCommand(binMenu.details, this, [h] { showBinDetails(*h); });
+    connectCommand(binMenu.single, this, [h] { openOrderEntry(*h, OrderEntryWindow::SinglePage); });
+    connectCommand(binMenu.batchSetUp, this, [h] { setUpBatch(*h); });
+    connectCommand(binMenu.other, this, [h] { openOrderEntry(*h, OrderEntryWindow::OtherPage); });
+    connectCommand(binMenu.batchAdd, this, [h] { addBatchToBin(*h); });
+    connectCommand(binMenu.batchEnd, this, [h] { endBatch(*h); });
 
-void openLiveStoreForQueries(Application &app)
-{
-    app.queryView().setProviderPath(app.storePath());
-    app.store().open(app.storePath());
-}
-
-void connectAction(QMenu *menu, const QString &text, QObject *context, std::function<void()> command)
-{
-    if (QAction *action = MainWindow::findAction(menu, text))
-        QObject::connect(action, &QAction::triggered, context, std::move(command));
-}
-
-} // namespace
-
-void installOrderCommands(Application &app, MainWindow &window)
-{
-    auto *balloon = new BalloonTip(window.tabs()->widget(1));
-    Q_UNUSED(balloon);
-
-    Application *a = &app;
-    QMenu *bin = window.binMenu();
-    connectAction(bin, QStringLiteral("查看详情"), &window, [a] { showBinDetails(*a); });
-    connectAction(bin, QStringLiteral("单一库位"), &window, [a] { openOrderEntry(*a, OrderEntryWindow::SinglePage); });
-    connectAction(bin, QStringLiteral("订单设置"), &window, [a] { setUpBatch(*a); });
-    connectAction(bin, QStringLiteral("其他库位"), &window, [a] { openOrderEntry(*a, OrderEntryWindow::OtherPage); });
-    connectAction(bin, QStringLiteral("批量加入(&J)"), &window, [a] { addBatchToBin(*a); });
-    connectAction(bin, QStringLiteral("结束批量加"), &window, [a] { endBatch(*a); });
-
-    QMenu *list = window.listMenu();
-    connectAction(list, QStringLiteral("订单明细"), &window, [a] { openOrderDetails(*a); });
+    connectCommand(listMenu.details, this, [h] { openOrderDetails(*h); });
     for (const QuerySpec &spec : querySpecs()) {
         const QueryKind kind = spec.kind;
-        connectAction(list, spec.action, &window, [a, kind] { runQuery(*a, kind); });
+        connectCommand(listMenu.queries[static_cast<size_t>(kind)], this, [h, kind] { runQuery(*h, kind); });
     }
-    connectAction(list, QStringLiteral("清空该库位"), &window, [a] { clearSelectedBin(*a); });
+    connectCommand(listMenu.clearBin, this, [h] { clearSelectedBin(*h); });
     // A double-click on a row opens its details, as "订单明细" on it does.
-    QTableView *view = window.orderView();
-    QObject::connect(view, &QAbstractItemView::doubleClicked, &window, [a, view](const QModelIndex &index) {
+    QTableView *view = controls_.listView;
+    connect(view, &QAbstractItemView::doubleClicked, this, [h, view](const QModelIndex &index) {
         if (!index.isValid())
             return;
         view->selectRow(index.row());
-        openOrderDetails(*a);
+        openOrderDetails(*h);
     });
 }
 
-QLabel *binBalloon(Application &app)
+QLabel *OrderCommands::balloon() const
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
-        return nullptr;
-    return window->tabs()->widget(1)->findChild<QLabel *>(kBalloonName, Qt::FindDirectChildrenOnly);
+    return balloon_;
 }
 
-void showBinDetails(Application &app)
+void OrderCommands::showBalloon(const QPoint &globalPos, const QString &text)
 {
-    RunState &state = app.state();
-    state.balloonText = binBalloonText(app.queryView(), state.currentBin);
-    if (auto *balloon = static_cast<BalloonTip *>(binBalloon(app)))
-        balloon->showAt(QCursor::pos(), state.balloonText);
+    balloon_->showAt(globalPos, text);
+}
+
+OrderEntryWindow *OrderCommands::entryWindow() const
+{
+    return entry_ && !entry_->isClosing() ? entry_.data() : nullptr;
+}
+
+OrderEntryWindow *OrderCommands::openEntryWindow(int page)
+{
+    // The window exists at most once; opening it again brings it forward with its contents.
+    if (!entryWindow())
+        entry_ = new OrderEntryWindow(host_, controls_.window);
+    entry_->open(static_cast<OrderEntryWindow::Page>(page));
+    return entry_;
+}
+
+int OrderCommands::selectedRow() const
+{
+    const QModelIndexList rows = controls_.listView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void OrderCommands::rewriteRowsOf(const OrderRow &row)
+{
+    OrderListModel *list = controls_.list;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->at(i).id == row.id)
+            list->setRow(i, row);
+    }
+}
+
+void OrderCommands::listNewOrder(qint64 id)
+{
+    // A query's result lists only what it found; the next "显示全部" lists the new order too.
+    if (listFiltered())
+        return;
+    if (const std::optional<OrderRecord> record = host_.store().record(id))
+        controls_.list->appendRows({orderRowOf(*record)});
+}
+
+void OrderCommands::clearList()
+{
+    controls_.list->clear();
+    setListNote({});
+}
+
+void OrderCommands::setListNote(const QString &text)
+{
+    if (controls_.listNote)
+        controls_.listNote->setText(text);
+}
+
+bool OrderCommands::listFiltered() const
+{
+    return controls_.listNote && !controls_.listNote->text().isEmpty();
+}
+
+void listNewOrder(OrderHost &host, qint64 id)
+{
+    if (OrderCommands *commands = host.orderCommands())
+        commands->listNewOrder(id);
+}
+
+QLabel *binBalloon(OrderHost &host)
+{
+    const OrderCommands *commands = host.orderCommands();
+    return commands ? commands->balloon() : nullptr;
+}
+
+void showBinDetails(OrderHost &host)
+{
+    RunState &state = host.state();
+    state.balloonText = binBalloonText(host.queryView(), state.currentBin);
+    if (OrderCommands *commands = host.orderCommands())
+        commands->showBalloon(QCursor::pos(), state.balloonText);
     state.balloonText.clear();
 }
 
-OrderEntryWindow *orderEntryWindow(Application &app)
+OrderEntryWindow *orderEntryWindow(OrderHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
-        return nullptr;
-    for (OrderEntryWindow *w : window->findChildren<OrderEntryWindow *>(Qt::FindDirectChildrenOnly)) {
-        if (!w->isClosing())
-            return w;
-    }
-    return nullptr;
+    const OrderCommands *commands = host.orderCommands();
+    return commands ? commands->entryWindow() : nullptr;
 }
 
-OrderEntryWindow *openOrderEntry(Application &app, int page)
+OrderEntryWindow *openOrderEntry(OrderHost &host, int page)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
-        return nullptr;
-    // The window exists at most once; opening it again brings it forward with its contents.
-    OrderEntryWindow *entry = orderEntryWindow(app);
-    if (!entry)
-        entry = new OrderEntryWindow(app, window);
-    entry->open(static_cast<OrderEntryWindow::Page>(page));
-    return entry;
+    OrderCommands *commands = host.orderCommands();
+    return commands ? commands->openEntryWindow(page) : nullptr;
 }
 
-void setUpBatch(Application &app)
+void setUpBatch(OrderHost &host)
 {
-    RunState &state = app.state();
+    RunState &state = host.state();
     if (!state.batchOrderNo.isEmpty()) {
-        app.seams().dialogs->message(messageParent(app), ordertext::kBatchRunning, ordertext::kWarning,
-                                     platform::Icon::Warning, platform::Buttons::Ok);
+        host.seams().dialogs->message(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning,
+                                      platform::Icon::Warning, platform::Buttons::Ok);
         return;
     }
-    if (binOccupied(app.queryView(), state.currentBin)) {
-        app.seams().dialogs->message(messageParent(app), ordertext::kOccupied, QString(), platform::Icon::Warning,
-                                     platform::Buttons::Ok);
+    if (binOccupied(host.queryView(), state.currentBin)) {
+        host.seams().dialogs->message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
+                                      platform::Buttons::Ok);
         return;
     }
-    openOrderEntry(app, OrderEntryWindow::BatchPage);
+    openOrderEntry(host, OrderEntryWindow::BatchPage);
 }
 
-void addBatchToBin(Application &app)
+void addBatchToBin(OrderHost &host)
 {
-    RunState &state = app.state();
-    platform::Dialogs &dialogs = *app.seams().dialogs;
+    RunState &state = host.state();
+    platform::Dialogs &dialogs = *host.seams().dialogs;
     if (state.batchOrderNo.isEmpty()) {
-        dialogs.message(messageParent(app), ordertext::kNoBatch, ordertext::kNotice, platform::Icon::Information,
+        dialogs.message(messageParent(host), ordertext::kNoBatch, ordertext::kNotice, platform::Icon::Information,
                         platform::Buttons::Ok);
         return;
     }
     // The bin whose menu was used, whatever is right-clicked while the question is open.
     const QString bin = state.currentBin;
-    if (binOccupied(app.queryView(), bin)) {
-        dialogs.message(messageParent(app), ordertext::kOccupied, QString(), platform::Icon::Warning,
+    if (binOccupied(host.queryView(), bin)) {
+        dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
                         platform::Buttons::Ok);
         return;
     }
-    if (dialogs.message(messageParent(app), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd,
+    if (dialogs.message(messageParent(host), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd,
                         platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
     qint64 id = 0;
-    if (!appendOrder(app.store(), batchOrder(state, bin), &id)) {
-        dialogs.message(messageParent(app), ordertext::kAddFailed.arg(app.store().errorText()), ordertext::kWarning,
+    if (!appendOrder(host.store(), batchOrder(state, bin), &id)) {
+        dialogs.message(messageParent(host), ordertext::kAddFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
-    listNewOrder(app, id);
-    dialogs.message(messageParent(app), ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
+    listNewOrder(host, id);
+    dialogs.message(messageParent(host), ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                     platform::Buttons::Ok);
-    app.mapRefresh();
+    host.mapRefresh();
 }
 
-void endBatch(Application &app)
+void endBatch(OrderHost &host)
 {
-    RunState &state = app.state();
-    platform::Dialogs &dialogs = *app.seams().dialogs;
-    if (dialogs.message(messageParent(app), ordertext::kAskEndBatch + batchSummary(state), ordertext::kNotice,
+    RunState &state = host.state();
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    if (dialogs.message(messageParent(host), ordertext::kAskEndBatch + batchSummary(state), ordertext::kNotice,
                         platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
     state.batchOrderNo.clear();
-    dialogs.message(messageParent(app), ordertext::kBatchEnded, QString(), platform::Icon::Information,
+    dialogs.message(messageParent(host), ordertext::kBatchEnded, QString(), platform::Icon::Information,
                     platform::Buttons::Ok);
 }
 
-void openOrderDetails(Application &app)
+void openOrderDetails(OrderHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
         return;
-    const int row = window->selectedRow();
+    const OrderControls &controls = commands->controls();
+    QWidget *window = controls.window;
+    const int row = commands->selectedRow();
     if (row < 0) {
-        app.seams().dialogs->message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
-                                     platform::Buttons::Ok);
+        host.seams().dialogs->message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
+                                      platform::Buttons::Ok);
         return;
     }
-    const OrderRow &shown = window->orderList()->at(row);
-    app.state().selectedBin = shown.cells[BinCode - 1];
-    OrderDetailsDialog dialog(app, window, shown.id);
-    app.seams().dialogs->exec(&dialog);
+    const OrderRow &shown = controls.list->at(row);
+    host.state().selectedBin = shown.cells[BinCode - 1];
+    OrderDetailsDialog dialog(host, window, shown.id);
+    host.seams().dialogs->exec(&dialog);
 }
 
-void runQuery(Application &app, QueryKind kind)
+void runQuery(OrderHost &host, QueryKind kind)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
         return;
+    const OrderControls &controls = commands->controls();
+    QWidget *window = controls.window;
     const QuerySpec *spec = nullptr;
     for (const QuerySpec &s : querySpecs()) {
         if (s.kind == kind)
@@ -280,11 +339,11 @@ void runQuery(Application &app, QueryKind kind)
     }
     if (!spec)
         return;
-    platform::Dialogs &dialogs = *app.seams().dialogs;
+    platform::Dialogs &dialogs = *host.seams().dialogs;
     const std::optional<QString> entered = dialogs.input(window, spec->prompt, ordertext::kQueryTitle, QString());
     if (!entered)
         return;
-    RunState &state = app.state();
+    RunState &state = host.state();
     if (spec->inputIndex >= 0)
         state.queryInputs[static_cast<size_t>(spec->inputIndex)] = *entered;
     if (entered->isEmpty()) {
@@ -296,47 +355,49 @@ void runQuery(Application &app, QueryKind kind)
         state.queryField = spec->field;
     }
 
-    openLiveStoreForQueries(app);
-    OrderStore &store = app.store();
+    openLiveStoreForQueries(host);
+    OrderStore &store = host.store();
     std::vector<OrderRow> rows = searchRows(store, queryCondition(kind, *entered));
     const int records = store.count();
-    OrderListModel *list = window->orderList();
+    OrderListModel *list = controls.list;
     const int found = static_cast<int>(rows.size());
-    window->clearOrderList();
+    commands->clearList();
     list->appendRows(std::move(rows));
     // The list shows only the result until "显示全部" (or another rebuild): say so.
-    window->setListNote(found > 0 ? ordertext::kQueryFound.arg(found) : ordertext::kQueryNoneNote);
+    commands->setListNote(found > 0 ? ordertext::kQueryFound.arg(found) : ordertext::kQueryNoneNote);
     // The row at the store's last index is selected: with every record matching, the last row.
     const int pick = records - 1;
     if (pick >= 0 && pick < list->rowCount())
-        window->orderView()->selectRow(pick);
+        controls.listView->selectRow(pick);
     else
-        window->orderView()->clearSelection();
+        controls.listView->clearSelection();
     if (found == 0)
         dialogs.message(window, ordertext::kQueryNone, ordertext::kQueryTitle, platform::Icon::Information,
                         platform::Buttons::Ok);
 }
 
-void clearSelectedBin(Application &app)
+void clearSelectedBin(OrderHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
         return;
-    platform::Dialogs &dialogs = *app.seams().dialogs;
-    const int row = window->selectedRow();
+    const OrderControls &controls = commands->controls();
+    QWidget *window = controls.window;
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    const int row = commands->selectedRow();
     if (row < 0) {
         dialogs.message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
                         platform::Buttons::Ok);
         return;
     }
-    const OrderRow shown = window->orderList()->at(row);
-    app.state().selectedBin = shown.cells[BinCode - 1];
+    const OrderRow shown = controls.list->at(row);
+    host.state().selectedBin = shown.cells[BinCode - 1];
     // The record the selected row shows, not merely the bin's first record: a shared bin has
     // several rows.
-    OrderStore &store = app.store();
+    OrderStore &store = host.store();
     if (!recordOfRow(store, shown))
         return; // the list is out of date
-    const QString bin = app.state().selectedBin;
+    const QString bin = host.state().selectedBin;
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
@@ -345,58 +406,40 @@ void clearSelectedBin(Application &app)
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
-    greenBin(app, bin);
-    app.fullRefresh();
+    greenBin(host, bin);
+    host.fullRefresh();
 }
 
-void clearShippedGoods(Application &app)
+void clearShippedGoods(OrderHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    platform::Dialogs &dialogs = *app.seams().dialogs;
+    const OrderCommands *commands = host.orderCommands();
+    QWidget *window = messageParent(host);
+    platform::Dialogs &dialogs = *host.seams().dialogs;
     if (dialogs.message(window, ordertext::kAskClearShipped, ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
-    openLiveStoreForQueries(app);
-    const double today = window ? platform::dateFromDateTime(window->todayValue())
-                                : platform::dateFromDateTime(app.seams().clock->now());
+    openLiveStoreForQueries(host);
+    const double today = commands ? platform::dateFromDateTime(commands->controls().today())
+                                  : platform::dateFromDateTime(host.seams().clock->now());
     QStringList bins;
-    if (clearShipped(app.store(), today, &bins)) {
+    if (clearShipped(host.store(), today, &bins)) {
         for (const QString &bin : bins)
-            greenBin(app, bin);
+            greenBin(host, bin);
     } else {
-        dialogs.message(window, ordertext::kDeleteFailed.arg(app.store().errorText()), ordertext::kWarning,
+        dialogs.message(window, ordertext::kDeleteFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
     }
-    app.fullRefresh();
+    host.fullRefresh();
 }
 
-void refreshOrderList(Application &app)
+void refreshOrderList(OrderHost &host)
 {
-    MainWindow *window = app.mainWindow();
-    if (!window)
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
         return;
-    window->showPage(7);
-    window->clearOrderList();
-    app.orderListFill();
-}
-
-void listNewOrder(Application &app, qint64 id)
-{
-    MainWindow *window = app.mainWindow();
-    // A query's result lists only what it found; the next "显示全部" lists the new order too.
-    if (!window || window->listFiltered())
-        return;
-    if (const std::optional<OrderRecord> record = app.store().record(id))
-        window->orderList()->appendRows({orderRowOf(*record)});
-}
-
-void rewriteRowsOf(MainWindow &window, const OrderRow &row)
-{
-    OrderListModel *list = window.orderList();
-    for (int i = 0; i < list->rowCount(); ++i) {
-        if (list->at(i).id == row.id)
-            list->setRow(i, row);
-    }
+    commands->controls().tabs->setCurrentIndex(7);
+    commands->clearList();
+    host.orderListFill();
 }
 
 } // namespace binview

@@ -1,49 +1,113 @@
 #pragma once
-// The order commands of the bin menu, the list menu and the menu "订单操作", connected to the
-// main window's actions.
+// The order commands of the bin menu, the list menu and the menu "订单操作". The main window
+// builds the menu actions and one OrderCommands with the controls the commands work on.
 
+#include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
 #include "binview/orders/orderops.h"
 
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QAction;
 class QLabel;
+class QTabWidget;
+class QTableView;
 
 namespace binview {
 
-class Application;
-class MainWindow;
+class BalloonTip;
 class OrderEntryWindow;
 
-// Connects the bin menu ("库位右键") and list menu ("数据右键") items to their commands and
-// puts the balloon "气球提示框A" on page "A".
-void installOrderCommands(Application &app, MainWindow &window);
+// The main window's controls the order commands work on.
+struct OrderControls {
+    QWidget *window = nullptr;      // parent of the order windows and the messages
+    QTabWidget *tabs = nullptr;     // the pages; the order list is page 7
+    QWidget *balloonPage = nullptr; // page "A", which carries the balloon
+    OrderListModel *list = nullptr;
+    QTableView *listView = nullptr;
+    QLabel *listNote = nullptr;     // the line under the list: what a query found
+    std::function<QDateTime()> today; // the today date box's value
+};
+
+// The items of the bin menu ("库位右键").
+struct BinMenuActions {
+    QAction *details = nullptr;    // "查看详情"
+    QAction *single = nullptr;     // "单一库位"
+    QAction *batchSetUp = nullptr; // "订单设置"
+    QAction *other = nullptr;      // "其他库位"
+    QAction *batchAdd = nullptr;   // "批量加入(&J)"
+    QAction *batchEnd = nullptr;   // "结束批量加"
+};
+
+// The order items of the list menu ("数据右键").
+struct ListMenuActions {
+    QAction *details = nullptr; // "订单明细"
+    // The five queries of "查询", in QueryKind order.
+    std::array<QAction *, 5> queries{};
+    QAction *clearBin = nullptr; // "清空该库位"
+};
+
+class OrderCommands : public QObject {
+    Q_OBJECT
+public:
+    // Connects the actions to their commands and puts the balloon "气球提示框A" on its page.
+    OrderCommands(OrderHost &host, OrderControls controls, const BinMenuActions &binMenu,
+                  const ListMenuActions &listMenu, QObject *parent);
+
+    const OrderControls &controls() const { return controls_; }
+    QLabel *balloon() const;
+    // Shows text in the balloon beside the pointer; an empty text hides it.
+    void showBalloon(const QPoint &globalPos, const QString &text);
+    // The open order entry window, or null.
+    OrderEntryWindow *entryWindow() const;
+    OrderEntryWindow *openEntryWindow(int page);
+    // The order list's selected row, from 0; -1 when none is selected.
+    int selectedRow() const;
+    // Puts row in place of every list row that shows the same record (row.id); other rows and
+    // the selection stay.
+    void rewriteRowsOf(const OrderRow &row);
+    // Appends the new record id to the order list, unless the list shows a query's result; the
+    // selection stays.
+    void listNewOrder(qint64 id);
+    // Empties the order list; it no longer shows a query's result.
+    void clearList();
+    // While the list shows only a query's result, the line under it says so; empty otherwise.
+    void setListNote(const QString &text);
+    bool listFiltered() const;
+
+private:
+    OrderHost &host_;
+    OrderControls controls_;
+    BalloonTip *balloon_ = nullptr;
+    QPointer<OrderEntryWindow> entry_;
+};
 
 // Bin menu, on currentBin.
-void showBinDetails(Application &app);                        // "查看详情"
-OrderEntryWindow *openOrderEntry(Application &app, int page); // "单一库位", "其他库位"
-void setUpBatch(Application &app);                            // "订单设置"
-void addBatchToBin(Application &app);                         // "批量加入(&J)"
-void endBatch(Application &app);                              // "结束批量加"
+void showBinDetails(OrderHost &host);                        // "查看详情"
+OrderEntryWindow *openOrderEntry(OrderHost &host, int page); // "单一库位", "其他库位"
+void setUpBatch(OrderHost &host);                            // "订单设置"
+void addBatchToBin(OrderHost &host);                         // "批量加入(&J)"
+void endBatch(OrderHost &host);                              // "结束批量加"
 
 // List menu, on the order list's selected row.
-void openOrderDetails(Application &app);         // "订单明细"
-void runQuery(Application &app, QueryKind kind); // the five queries of "查询"
-void clearSelectedBin(Application &app);         // "清空该库位"
+void openOrderDetails(OrderHost &host);         // "订单明细"
+void runQuery(OrderHost &host, QueryKind kind); // the five queries of "查询"
+void clearSelectedBin(OrderHost &host);         // "清空该库位"
 
 // Menu "订单操作".
-void clearShippedGoods(Application &app); // "清除走货"
-void refreshOrderList(Application &app);  // "查询更新"
+void clearShippedGoods(OrderHost &host); // "清除走货"
+void refreshOrderList(OrderHost &host);  // "查询更新"
 
 // The open order entry window, or null.
-OrderEntryWindow *orderEntryWindow(Application &app);
+OrderEntryWindow *orderEntryWindow(OrderHost &host);
 // The balloon of "查看详情".
-QLabel *binBalloon(Application &app);
-
-// Appends the new record id to the order list, unless the list shows a query's result; the
-// selection stays.
-void listNewOrder(Application &app, qint64 id);
-
-// Puts row in place of every list row that shows the same record (row.id); other rows and the
-// selection stay.
-void rewriteRowsOf(MainWindow &window, const OrderRow &row);
+QLabel *binBalloon(OrderHost &host);
+// Lists a new record in the open main window's order list.
+void listNewOrder(OrderHost &host, qint64 id);
 
 } // namespace binview

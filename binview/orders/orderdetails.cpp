@@ -3,15 +3,16 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/orders/datebox.h"
+#include "binview/map/runstate.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
+#include "platform/seams.h"
 #include "platform/text.h"
 
 #include <QCheckBox>
@@ -68,18 +69,18 @@ QPushButton *button(const QString &name, const QString &text, int x, QWidget *pa
 
 } // namespace
 
-OrderDetailsDialog::OrderDetailsDialog(Application &app, QWidget *parent, std::optional<qint64> recordId)
-    : QDialog(parent), app_(app)
+OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent, std::optional<qint64> recordId)
+    : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("订单明细窗口"));
     setWindowTitle(kTitle);
     setFixedSize(615, 445);
     build();
 
-    windowBin_ = app_.state().selectedBin;
-    provider_->setProperty("path", app_.storePath());
-    OrderStore &store = app_.store();
-    store.open(app_.storePath());
+    windowBin_ = host_.state().selectedBin;
+    provider_->setProperty("path", host_.storePath());
+    OrderStore &store = host_.store();
+    store.open(host_.storePath());
     // The record the row shows: of a shared bin, the one the clerk picked.
     const std::vector<OrderRecord> &rows = store.rows();
     auto shown = std::find_if(rows.begin(), rows.end(), [&](const OrderRecord &r) {
@@ -104,7 +105,7 @@ void OrderDetailsDialog::build()
     changeBin_->setObjectName(QStringLiteral("选择框区域"));
     changeBin_->setGeometry(495, 66, 100, 26);
 
-    const QDate today = app_.seams().clock->now().date();
+    const QDate today = host_.seams().clock->now().date();
     dateInGroup_ = new QGroupBox(this);
     dateInGroup_->setObjectName(QStringLiteral("分组框入库日期"));
     dateInGroup_->setGeometry(25, 110, 270, 110);
@@ -201,7 +202,7 @@ void OrderDetailsDialog::stepBack()
 void OrderDetailsDialog::step(int direction)
 {
     // Steps through the whole store in store order, from the record shown.
-    const std::vector<OrderRecord> &rows = app_.store().rows();
+    const std::vector<OrderRecord> &rows = host_.store().rows();
     const auto shown =
         shownId_ ? std::find_if(rows.begin(), rows.end(), [id = *shownId_](const OrderRecord &r) { return r.id == id; })
                  : rows.end();
@@ -219,8 +220,8 @@ void OrderDetailsDialog::step(int direction)
             return;
         }
     }
-    app_.seams().dialogs->message(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious, QString(),
-                                  platform::Icon::Information, platform::Buttons::Ok);
+    host_.seams().dialogs->message(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious, QString(),
+                                   platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void OrderDetailsDialog::modifyOrSave()
@@ -254,7 +255,7 @@ void OrderDetailsDialog::enterEditMode()
 
 bool OrderDetailsDialog::fieldsValid()
 {
-    platform::Dialogs &dialogs = *app_.seams().dialogs;
+    platform::Dialogs &dialogs = *host_.seams().dialogs;
     // An other-goods record keeps its order number, model and quantity.
     if (orderNo_->isEnabled()) {
         if (isBlank(orderNo_->text()) || isBlank(model_->text()) || quantity_->text().isEmpty()) {
@@ -285,7 +286,7 @@ bool OrderDetailsDialog::fieldsValid()
 
 std::optional<QString> OrderDetailsDialog::checkedBin()
 {
-    platform::Dialogs &dialogs = *app_.seams().dialogs;
+    platform::Dialogs &dialogs = *host_.seams().dialogs;
     const std::optional<QString> bin = catalogueBin(bin_->text());
     if (!bin) {
         dialogs.message(this, ordertext::kBadBin.arg(bin_->text()), ordertext::kWarning, platform::Icon::Warning,
@@ -298,7 +299,7 @@ std::optional<QString> OrderDetailsDialog::checkedBin()
     if (*bin == windowBin_)
         return bin;
     // Looks at the rows without moving the record shown.
-    for (const OrderRecord &r : app_.store().rows()) {
+    for (const OrderRecord &r : host_.store().rows()) {
         if (!r.removed && r.bin == *bin) {
             dialogs.message(this, ordertext::kBinTaken, ordertext::kWarning, platform::Icon::Warning,
                             platform::Buttons::Ok);
@@ -311,7 +312,7 @@ std::optional<QString> OrderDetailsDialog::checkedBin()
 
 void OrderDetailsDialog::save()
 {
-    OrderStore &store = app_.store();
+    OrderStore &store = host_.store();
     const qint64 id = shownId_.value_or(0);
     if (shownId_ && !fieldsValid())
         return;
@@ -336,45 +337,45 @@ void OrderDetailsDialog::save()
         fields.dateIn = dateBoxValue(dateIn_);
     fields.shipDate = changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate;
     if (shownId_ && fields.shipDate != platform::kEmptyDate && fields.shipDate < fields.dateIn &&
-        app_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice, platform::Icon::Question,
+        host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice, platform::Icon::Question,
                                       platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
     if (!shownId_ || !store.update(id, fields)) {
-        app_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
+                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     // The bin the record leaves is green until the refresh recolours it from its other records.
     if (movedTo)
-        app_.setColourWord(windowBin_, kGreen);
+        host_.setColourWord(windowBin_, kGreen);
     // The list rows of the record saved show it as stored; no other row changes.
     const std::optional<OrderRecord> saved = store.record(id);
-    if (MainWindow *window = app_.mainWindow(); window && saved)
-        rewriteRowsOf(*window, orderRowOf(*saved));
-    app_.mapRefresh();
-    app_.seams().dialogs->message(this, ordertext::kUpdated, ordertext::kNotice, platform::Icon::Information,
-                                  platform::Buttons::Ok);
+    if (OrderCommands *commands = host_.orderCommands(); commands && saved)
+        commands->rewriteRowsOf(orderRowOf(*saved));
+    host_.mapRefresh();
+    host_.seams().dialogs->message(this, ordertext::kUpdated, ordertext::kNotice, platform::Icon::Information,
+                                   platform::Buttons::Ok);
     accept();
 }
 
 void OrderDetailsDialog::deleteShown()
 {
-    if (!shownId_ || !app_.store().record(*shownId_))
+    if (!shownId_ || !host_.store().record(*shownId_))
         return;
     const platform::Answer answer =
-        app_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
-                                      platform::Icon::Warning, platform::Buttons::OkCancel, platform::Answer::Cancel);
+        host_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
+                                       platform::Icon::Warning, platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer != platform::Answer::Ok)
         return;
-    if (!removeRecord(app_.store(), *shownId_)) {
-        app_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(app_.store().errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+    if (!removeRecord(host_.store(), *shownId_)) {
+        host_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(host_.store().errorText()),
+                                       ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     shownId_.reset();
-    app_.setColourWord(windowBin_, kGreen);
+    host_.setColourWord(windowBin_, kGreen);
     accept();
-    app_.fullRefresh();
+    host_.fullRefresh();
 }
 
 } // namespace binview

@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace binview {
 
-class Application;
+class OrderHost;
 class DateBox;
 struct OrderRecord;
 
@@ -24,7 +24,7 @@ class OrderDetailsDialog : public QDialog {
 public:
     // Opens on the record the list row shows (recordId) while it is still in the store, else on
     // the first record of selectedBin.
-    OrderDetailsDialog(Application &app, QWidget *parent, std::optional<qint64> recordId = std::nullopt);
+    OrderDetailsDialog(OrderHost &host, QWidget *parent, std::optional<qint64> recordId = std::nullopt);
 
     // The bin of the record shown (selectedBin until a step).
     QString windowBin() const { return windowBin_; }
@@ -47,7 +47,7 @@ private:
     std::optional<QString> checkedBin();
     bool fieldsValid();
 
-    Application &app_;
+    OrderHost &host_;
     QString windowBin_;
     std::optional<qint64> shownId_; // the record shown
     bool editing_ = false;

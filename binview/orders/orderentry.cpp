@@ -1,12 +1,14 @@
 #include "binview/orders/orderentry.h"
 
 #include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
 #include "binview/orders/datebox.h"
 #include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
-#include "binview/shell/application.h"
 #include "platform/dates.h"
+#include "platform/seams.h"
 #include "platform/text.h"
 
 #include <QCloseEvent>
@@ -131,7 +133,7 @@ double dateBoxValue(const QDateEdit *box)
     return platform::datePart(platform::dateFromDateTime(QDateTime(box->date(), QTime(0, 0))));
 }
 
-OrderEntryWindow::OrderEntryWindow(Application &app, QWidget *parent) : QWidget(parent, Qt::Window), app_(app)
+OrderEntryWindow::OrderEntryWindow(OrderHost &host, QWidget *parent) : QWidget(parent, Qt::Window), host_(host)
 {
     setObjectName(QStringLiteral("订单加入窗口"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -156,14 +158,13 @@ OrderEntryWindow::OrderEntryWindow(Application &app, QWidget *parent) : QWidget(
 
     connect(single_.confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmSingle);
     connect(batch_.confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmBatch);
-    for (QPushButton *cancel :
-         {single_.cancel, batch_.cancel, findChild<QPushButton *>(QStringLiteral("按钮取消输入新其他"))})
+    for (QPushButton *cancel : {single_.cancel, batch_.cancel})
         connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, const QString &suffix, bool withWarning)
 {
-    const QDate today = app_.seams().clock->now().date();
+    const QDate today = host_.seams().clock->now().date();
     OrderPage p;
     captionLabel(QStringLiteral("透明标签加入") + suffix, kOrderCaptions, 45, page);
     p.orderNo = lineEdit(QStringLiteral("编辑框输入订单号") + suffix, 41, page);
@@ -200,7 +201,7 @@ OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, cons
 
 void OrderEntryWindow::buildOtherPage(QWidget *page)
 {
-    const QDate today = app_.seams().clock->now().date();
+    const QDate today = host_.seams().clock->now().date();
     captionLabel(QStringLiteral("透明标签加入其他"), kOtherCaptions, 45, page);
     otherDateIn_ = dateBox(QStringLiteral("日期框入库时间其他"), 41, today, page);
     otherPending_ = radio(QStringLiteral("单选框待定其他"), kPendingRadio, kFieldX, 77, page);
@@ -212,14 +213,15 @@ void OrderEntryWindow::buildOtherPage(QWidget *page)
     otherDetails_->setGeometry(kFieldX, 141, kFieldWidth, 111);
     otherDetails_->setTabChangesFocus(true);
     auto *confirm = button(QStringLiteral("按钮确认输入新其他"), kConfirm, kFieldX, page);
-    button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
+    auto *cancel = button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
     otherWarning_ = warningLabel(QStringLiteral("标签加入警告"), page);
     connect(confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmOther);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void OrderEntryWindow::open(Page page)
 {
-    bin_ = app_.state().currentBin;
+    bin_ = host_.state().currentBin;
     const QString &bin = bin_;
     setWindowTitle(kTitlePrefix + bin);
     single_.warning->setText(kWarningPrefix + bin);
@@ -260,12 +262,12 @@ bool OrderEntryWindow::complete(const OrderPage &page)
 {
     // A text of blanks only is no order number or model either.
     if (isBlank(page.orderNo->text()) || isBlank(page.model->text()) || page.quantity->text().isEmpty()) {
-        app_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
+        host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
                                       platform::Buttons::Ok);
         return false;
     }
     if (!typedQuantity(page.quantity->text())) {
-        app_.seams().dialogs->message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
+        host_.seams().dialogs->message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
                                       platform::Buttons::Ok);
         page.quantity->setFocus();
         page.quantity->selectAll();
@@ -283,7 +285,7 @@ bool OrderEntryWindow::datesValid(DateBox *dateIn, const QRadioButton *fixed, Da
     for (const auto &[box, caption] : boxes) {
         if (!box || box->commitText())
             continue;
-        app_.seams().dialogs->message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
+        host_.seams().dialogs->message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
                                       platform::Icon::Warning, platform::Buttons::Ok);
         box->setFocus();
         return false;
@@ -295,14 +297,14 @@ bool OrderEntryWindow::shipDateAccepted(double dateIn, double shipDate)
 {
     if (shipDate == platform::kEmptyDate || shipDate >= dateIn)
         return true;
-    return app_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice,
+    return host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice,
                                          platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok;
 }
 
 void OrderEntryWindow::openStore()
 {
-    provider_->setProperty("path", app_.storePath());
-    app_.store().open(app_.storePath());
+    provider_->setProperty("path", host_.storePath());
+    host_.store().open(host_.storePath());
 }
 
 double OrderEntryWindow::shipDateOf(const QRadioButton *fixed, const QDateEdit *box) const
@@ -324,13 +326,13 @@ void OrderEntryWindow::confirmSingle()
     order.shipDate = shipDateOf(single_.fixed, single_.shipDate);
     order.remarks = single_.remarks->toPlainText();
     qint64 id = 0;
-    if (!appendOrder(app_.store(), order, &id)) {
+    if (!appendOrder(host_.store(), order, &id)) {
         // Nothing was stored: the batch, the bin and the window stay as they were.
-        app_.seams().dialogs->message(this, ordertext::kAddFailed.arg(app_.store().errorText()), ordertext::kWarning,
-                                      platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning,
+                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
-    RunState &state = app_.state();
+    RunState &state = host_.state();
     state.batchOrderNo = order.orderNo;
     state.batchModel = order.model;
     state.batchQuantity = *order.quantity;
@@ -342,9 +344,9 @@ void OrderEntryWindow::confirmSingle()
     state.batchModel.clear();
     state.batchRemarks.clear();
     state.currentBin.clear();
-    listNewOrder(app_, id);
-    app_.mapRefresh();
-    app_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
+    listNewOrder(host_, id);
+    host_.mapRefresh();
+    host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                                   platform::Buttons::Ok);
     close();
 }
@@ -354,7 +356,7 @@ void OrderEntryWindow::confirmBatch()
     if (!complete(batch_))
         return;
     openStore();
-    RunState &state = app_.state();
+    RunState &state = host_.state();
     state.batchOrderNo = batch_.orderNo->text();
     state.batchModel = batch_.model->text();
     state.batchQuantity = typedQuantity(batch_.quantity->text()).value_or(0);
@@ -362,16 +364,16 @@ void OrderEntryWindow::confirmBatch()
     state.batchShipDate = shipDateOf(batch_.fixed, batch_.shipDate);
     state.batchRemarks = batch_.remarks->toPlainText();
     close();
-    app_.seams().dialogs->message(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice,
-                                  platform::Icon::Information, platform::Buttons::Ok);
+    host_.seams().dialogs->message(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice,
+                                   platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void OrderEntryWindow::confirmOther()
 {
     const QString details = otherDetails_->toPlainText();
     if (details.isEmpty()) {
-        app_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
+                                       platform::Buttons::Ok);
         return;
     }
     if (!datesValid(otherDateIn_, otherFixed_, otherShipDate_) ||
@@ -381,7 +383,7 @@ void OrderEntryWindow::confirmOther()
     const double dateIn = dateBoxValue(otherDateIn_);
     const QString question = ordertext::kAskAddPrefix + QStringLiteral("备注:") + details +
                              QStringLiteral("\r\n入库日期:") + platform::dateToText(dateIn);
-    const platform::Answer answer = app_.seams().dialogs->message(
+    const platform::Answer answer = host_.seams().dialogs->message(
         this, question, ordertext::kAskAdd, platform::Icon::Question, platform::Buttons::OkCancel);
     if (answer == platform::Answer::Ok) {
         NewOrder order;
@@ -393,17 +395,17 @@ void OrderEntryWindow::confirmOther()
             order.shipDate = dateBoxValue(otherShipDate_);
         order.remarks = details;
         qint64 id = 0;
-        if (!appendOrder(app_.store(), order, &id)) {
-            app_.seams().dialogs->message(this, ordertext::kAddFailed.arg(app_.store().errorText()),
+        if (!appendOrder(host_.store(), order, &id)) {
+            host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
                                           ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
             return;
         }
-        listNewOrder(app_, id);
-        app_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
+        listNewOrder(host_, id);
+        host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
                                       platform::Buttons::Ok);
         close();
     }
-    app_.mapRefresh();
+    host_.mapRefresh();
 }
 
 } // namespace binview

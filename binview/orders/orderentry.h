@@ -15,7 +15,7 @@ class QTabWidget;
 
 namespace binview {
 
-class Application;
+class OrderHost;
 class DateBox;
 
 class OrderEntryWindow : public QWidget {
@@ -23,7 +23,7 @@ class OrderEntryWindow : public QWidget {
 public:
     enum Page { SinglePage = 0, BatchPage = 1, OtherPage = 2 };
 
-    OrderEntryWindow(Application &app, QWidget *parent);
+    OrderEntryWindow(OrderHost &host, QWidget *parent);
 
     // Brings a page to the front and names currentBin in the title and warning labels.
     void open(Page page);
@@ -67,7 +67,7 @@ private:
     void openStore();
     double shipDateOf(const QRadioButton *fixed, const QDateEdit *box) const;
 
-    Application &app_;
+    OrderHost &host_;
     QString bin_;
     QTabWidget *tabs_ = nullptr;
     QObject *provider_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
-#include "binview/shell/runstate.h"
+#include "binview/map/runstate.h"
 #include "platform/dates.h"
 #include "platform/text.h"
 

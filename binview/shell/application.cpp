@@ -48,6 +48,21 @@ MainWindow *Application::mainWindow() const
     return mainWindow_.data();
 }
 
+QWidget *Application::mainWindowWidget() const
+{
+    return mainWindow_.data();
+}
+
+OrderCommands *Application::orderCommands() const
+{
+    return mainWindow_ ? mainWindow_->orderCommands() : nullptr;
+}
+
+MaintenancePanel *Application::maintenancePanel() const
+{
+    return mainWindow_ ? mainWindow_->maintenancePanel() : nullptr;
+}
+
 bool Application::isInstalledEntry(const QString &relative)
 {
     QString entry = QDir::cleanPath(QDir::fromNativeSeparators(relative));
@@ -125,7 +140,7 @@ void Application::startProgram()
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
     // The five profile lists start empty (they are members of the run state).
     layOutLiveFiles();
-    showLoginWindow(*this);
+    showLoginWindow(*this, *this);
 }
 
 void Application::openMainWindow()
@@ -133,8 +148,6 @@ void Application::openMainWindow()
     if (mainWindow_)
         return;
     mainWindow_ = new MainWindow(*this);
-    installOrderCommands(*this, *mainWindow_);
-    installMaintenance(*this, *mainWindow_);
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
     mainWindow_->showPage(10);

@@ -1,9 +1,13 @@
 #pragma once
 // The application object: owns the run state, the order store and the main window, receives
-// the seams, and runs the start, refresh and exit sequences.
+// the seams, and runs the start, refresh and exit sequences. It is the host of the order, user
+// and maintenance commands.
 
+#include "binview/maintenance/maintenancehost.h"
 #include "binview/map/orderstore.h"
-#include "binview/shell/runstate.h"
+#include "binview/map/runstate.h"
+#include "binview/orders/orderhost.h"
+#include "binview/users/userhost.h"
 #include "platform/seams.h"
 
 #include <QObject>
@@ -13,7 +17,7 @@ namespace binview {
 
 class MainWindow;
 
-class Application : public QObject {
+class Application : public QObject, public OrderHost, public MaintenanceHost, public UserHost {
     Q_OBJECT
 public:
     // The program folder holds what is installed with the program (dat/ with the templates and
@@ -31,9 +35,9 @@ public:
     void layOutLiveFiles();
     // The date part of the today date box as date text; needs the main window.
     QString todayDateText() const;
-    void openMainWindow();
-    void mapRefresh();
-    void fullRefresh();
+    void openMainWindow() override;
+    void mapRefresh() override;
+    void fullRefresh() override;
     void confirmAndExit();
     // Shows and activates the window the clerk works in (a later start asked for it).
     void bringToFront();
@@ -41,32 +45,35 @@ public:
     // The steps the refresh sequences and the navigation commands are made of.
     void colourPass();
     // Sets one bin's colour word in the colour table (reported like the colour pass's writes).
-    void setColourWord(const QString &bin, const QString &word);
+    void setColourWord(const QString &bin, const QString &word) override;
     void paintZone(QChar zone);
     void overviewStatistics();
     void zoneOrderTexts();
     void shortTermFill();
-    int orderListFill();
+    int orderListFill() override;
     void showStoreProblem();
 
-    RunState &state() { return state_; }
-    const platform::Seams &seams() const { return seams_; }
-    OrderStore &store() { return store_; }
-    QueryView &queryView() { return queryView_; }
+    RunState &state() override { return state_; }
+    const platform::Seams &seams() const override { return seams_; }
+    OrderStore &store() override { return store_; }
+    QueryView &queryView() override { return queryView_; }
     MainWindow *mainWindow() const;
+    QWidget *mainWindowWidget() const override;
+    OrderCommands *orderCommands() const override;
+    MaintenancePanel *maintenancePanel() const override;
 
     QString programDir() const { return programDir_; }
     QString dataDir() const { return dataDir_; }
     // Where an entry of the run folder layout is: installed entries in the program folder,
     // everything else (live data, backups, settings, pictures written) in the data folder.
-    QString path(const QString &relative) const;
+    QString path(const QString &relative) const override;
     QString programPath(const QString &relative) const;
     QString dataPath(const QString &relative) const;
     // True for the entries that come with the program: dat/..., 帮助文件.pdf, pic/exl.jpg,
     // 视频教程/...
     static bool isInstalledEntry(const QString &relative);
-    QString storePath() const;
-    QString colourTablePath() const;
+    QString storePath() const override;
+    QString colourTablePath() const override;
 
 private:
     void removeLeftovers();

@@ -1,5 +1,6 @@
 #include "binview/shell/mainwindow.h"
 
+#include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/bins.h"
 #include "binview/map/overview.h"
 #include "binview/orders/orderlist.h"
@@ -99,6 +100,24 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     buildWelcomePage(pages_[10]);
     buildMenus();
     navigation_ = new Navigation(app_, *this);
+
+    OrderControls orders;
+    orders.window = this;
+    orders.tabs = tabs_;
+    orders.balloonPage = pages_[1];
+    orders.list = orderList_;
+    orders.listView = orderView_;
+    orders.listNote = listNote_;
+    orders.today = [this] { return todayValue(); };
+    orderCommands_ = new OrderCommands(app_, std::move(orders), binActions_, listActions_, this);
+
+    MaintenanceControls maintenance;
+    maintenance.window = this;
+    maintenance.tabs = tabs_;
+    maintenance.todayGroup = todayGroup_;
+    maintenance.todayLabel = todayInfo_;
+    maintenance.today = [this] { return todayValue(); };
+    maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
 
     setFixedSize(772, 609);
 }
@@ -264,11 +283,11 @@ void MainWindow::buildOrderListPage(QWidget *page)
 
 void MainWindow::buildForecastPage(QWidget *page)
 {
-    auto *group = new QGroupBox(QStringLiteral("今日信息"), page);
-    group->setObjectName(QStringLiteral("分组框今日信息"));
-    group->setGeometry(8, 8, 376, 90);
-    todayInfo_ = transparentLabel(QStringLiteral("透明标签今日信息"), QStringLiteral("今日信息"),
-                                  QRect(8, 20, 360, 64), group);
+    todayGroup_ = new QGroupBox(QStringLiteral("今日信息"), page);
+    todayGroup_->setObjectName(QStringLiteral("分组框今日信息"));
+    todayGroup_->setGeometry(8, 8, 376, 90);
+    todayInfo_ = transparentLabel(QStringLiteral("透明标签今日信息"), QStringLiteral("今日信息"), QRect(8, 20, 360, 64),
+                                  todayGroup_);
     todayInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -308,46 +327,36 @@ void MainWindow::buildMenus()
     binMenuTitle_ = binMenu_->addAction(QString());
     binMenuTitle_->setEnabled(false);
     binMenu_->addSeparator();
-    binMenu_->addAction(QStringLiteral("查看详情"));
+    binActions_.details = binMenu_->addAction(QStringLiteral("查看详情"));
     binMenu_->addSeparator();
     QMenu *add = binMenu_->addMenu(QStringLiteral("加入订单"));
-    add->addAction(QStringLiteral("单一库位"));
+    binActions_.single = add->addAction(QStringLiteral("单一库位"));
     QMenu *batch = add->addMenu(QStringLiteral("批量库位"));
-    batch->addAction(QStringLiteral("订单设置"));
-    add->addAction(QStringLiteral("其他库位"));
+    binActions_.batchSetUp = batch->addAction(QStringLiteral("订单设置"));
+    binActions_.other = add->addAction(QStringLiteral("其他库位"));
     binMenu_->addSeparator();
-    binMenu_->addAction(QStringLiteral("批量加入(&J)"));
-    binMenu_->addAction(QStringLiteral("结束批量加"));
+    binActions_.batchAdd = binMenu_->addAction(QStringLiteral("批量加入(&J)"));
+    binActions_.batchEnd = binMenu_->addAction(QStringLiteral("结束批量加"));
 
     listMenu_ = new QMenu(QStringLiteral("数据右键"), this);
     listMenu_->setObjectName(QStringLiteral("数据右键"));
-    listMenu_->addAction(QStringLiteral("订单明细"));
+    listActions_.details = listMenu_->addAction(QStringLiteral("订单明细"));
     listMenu_->addSeparator();
     QMenu *query = listMenu_->addMenu(QStringLiteral("查询"));
-    query->addAction(QStringLiteral("按订单查询(&D)"));
-    query->addAction(QStringLiteral("按区域查询(&Q)"));
-    query->addAction(QStringLiteral("按型号查询(&X)"));
-    query->addAction(QStringLiteral("按数量查询(&S)"));
+    auto queryAction = [query, this](QueryKind kind, const QString &text) {
+        listActions_.queries[static_cast<size_t>(kind)] = query->addAction(text);
+    };
+    queryAction(QueryKind::OrderNo, QStringLiteral("按订单查询(&D)"));
+    queryAction(QueryKind::Zone, QStringLiteral("按区域查询(&Q)"));
+    queryAction(QueryKind::Model, QStringLiteral("按型号查询(&X)"));
+    queryAction(QueryKind::Quantity, QStringLiteral("按数量查询(&S)"));
     query->addSeparator();
-    query->addAction(QStringLiteral("查询合库信息(&H)"));
+    queryAction(QueryKind::SharedBin, QStringLiteral("查询合库信息(&H)"));
     listMenu_->addSeparator();
-    listMenu_->addAction(QStringLiteral("清空该库位"));
+    listActions_.clearBin = listMenu_->addAction(QStringLiteral("清空该库位"));
     listMenu_->addSeparator();
     QAction *all = listMenu_->addAction(QStringLiteral("显示全部"));
     connect(all, &QAction::triggered, this, &MainWindow::showAll);
-}
-
-QAction *MainWindow::findAction(QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() == text)
-            return action;
-        if (QMenu *sub = action->menu()) {
-            if (QAction *found = findAction(sub, text))
-                return found;
-        }
-    }
-    return nullptr;
 }
 
 void MainWindow::onTileRightClicked(const QString &tag)

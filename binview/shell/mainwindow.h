@@ -2,6 +2,7 @@
 // The main window: the tab control with the map pages, the order list and the other pages.
 
 #include "binview/map/colours.h"
+#include "binview/orders/ordercommands.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <array>
 
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -24,6 +26,7 @@ namespace binview {
 
 class Application;
 class BinTile;
+class MaintenancePanel;
 class Navigation;
 class OrderListModel;
 struct OverviewStats;
@@ -70,12 +73,12 @@ public:
     // Empties the order list; it no longer shows a query's result.
     void clearOrderList();
 
-    // The first action with this text anywhere in the menu or its submenus.
-    static QAction *findAction(QMenu *menu, const QString &text);
-
     Navigation *navigation() const { return navigation_; }
     QMenu *binMenu() const { return binMenu_; }
     QMenu *listMenu() const { return listMenu_; }
+    // The commands of the features, built with the window on its menus, pages and controls.
+    OrderCommands *orderCommands() const { return orderCommands_; }
+    MaintenancePanel *maintenancePanel() const { return maintenancePanel_; }
 
 private:
     void buildOverviewPage(QWidget *page);
@@ -99,6 +102,7 @@ private:
     QDateEdit *todayBox_ = nullptr;
     QTime todayTime_; // the box shows a date; the reference moment keeps the time of opening
     QLabel *usageLabel_ = nullptr;
+    QGroupBox *todayGroup_ = nullptr;
     QLabel *todayInfo_ = nullptr;
     QPieSeries *pie_ = nullptr;
     std::array<ZoneTextBox *, 5> zoneTexts_{};
@@ -108,7 +112,11 @@ private:
     QMenu *binMenu_ = nullptr;
     QAction *binMenuTitle_ = nullptr;
     QMenu *listMenu_ = nullptr;
+    BinMenuActions binActions_;
+    ListMenuActions listActions_;
     Navigation *navigation_ = nullptr;
+    OrderCommands *orderCommands_ = nullptr;
+    MaintenancePanel *maintenancePanel_ = nullptr;
 };
 
 } // namespace binview

@@ -1,6 +1,8 @@
 #include "binview/users/accounts.h"
 
-#include "binview/shell/application.h"
+#include "binview/map/runstate.h"
+#include "binview/users/userhost.h"
+#include "platform/seams.h"
 
 #include "platform/text.h"
 
@@ -37,12 +39,12 @@ QString defaultDigest()
     return passwordDigest(kDefaultPassword);
 }
 
-ProfileStore profileStore(Application &app)
+ProfileStore profileStore(UserHost &app)
 {
     return ProfileStore(app.state().profilePath, kFilePassword);
 }
 
-StartUp profileStartUp(Application &app, QWidget *parent)
+StartUp profileStartUp(UserHost &app, QWidget *parent)
 {
     RunState &state = app.state();
     state.profilePath = QDir::cleanPath(app.path(kFileName)); // collapses doubled separators
@@ -83,7 +85,7 @@ StartUp profileStartUp(Application &app, QWidget *parent)
     return StartUp::Ready;
 }
 
-bool administrationCheck(Application &app, QWidget *parent)
+bool administrationCheck(UserHost &app, QWidget *parent)
 {
     const ProfileStore store = profileStore(app);
     const QString userClass = store.readValue(app.state().loggedInUser, kClassKey, {});

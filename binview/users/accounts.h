@@ -10,7 +10,7 @@ class QWidget;
 
 namespace binview {
 
-class Application;
+class UserHost;
 
 namespace accounts {
 
@@ -35,7 +35,7 @@ QString passwordDigest(const QString &password);
 QString defaultDigest();
 
 // The store at state().profilePath.
-ProfileStore profileStore(Application &app);
+ProfileStore profileStore(UserHost &app);
 
 enum class StartUp {
     Ready,   // lists loaded; the default content written when the file held no user
@@ -44,11 +44,11 @@ enum class StartUp {
 };
 // Sets profilePath, makes its folder, loads classNames and userNames into the run state and
 // writes the default content when the file holds no user.
-StartUp profileStartUp(Application &app, QWidget *parent);
+StartUp profileStartUp(UserHost &app, QWidget *parent);
 
 // True when the logged-in user's class has the administration right; otherwise shows the
 // refusal and returns false.
-bool administrationCheck(Application &app, QWidget *parent);
+bool administrationCheck(UserHost &app, QWidget *parent);
 
 } // namespace accounts
 } // namespace binview

@@ -1,10 +1,11 @@
 #include "binview/users/loginwindow.h"
 
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
+#include "binview/map/runstate.h"
 #include "binview/users/accounts.h"
 #include "binview/users/defaultbutton.h"
+#include "binview/users/userhost.h"
 #include "binview/users/windowparts.h"
+#include "platform/seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +39,7 @@ const QString damagedFile = QStringLiteral("用户文件“%1”无法打开：�
 } // namespace text
 } // namespace
 
-LoginWindow::LoginWindow(Application &app, QWidget *parent) : QDialog(parent), app_(app)
+LoginWindow::LoginWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
     setWindowTitle(text::title);
     setFixedSize(324, 238);
@@ -162,22 +163,23 @@ void LoginWindow::login()
     const bool remembered =
         store.writeValue(user, accounts::kRememberKey, remember_->isChecked() ? accounts::kTrue : accounts::kFalse);
     loggedIn_ = true;
-    Application &app = app_;
-    if (!app.mainWindow())
+    UserHost &app = app_;
+    if (!app.mainWindowWidget())
         app.openMainWindow();
     done(Accepted);
     // The login itself stands; only the choice could not be kept (a full disk, a read-only file).
     if (!remembered)
-        app.seams().dialogs->warn(app.mainWindow(), kRememberNotStored.arg(QDir::toNativeSeparators(store.path())));
+        app.seams().dialogs->warn(app.mainWindowWidget(),
+                                  kRememberNotStored.arg(QDir::toNativeSeparators(store.path())));
     if (stored == accounts::defaultDigest())
-        app.seams().dialogs->message(app.mainWindow(), kDefaultPasswordReminder, kDefaultPasswordReminderTitle,
+        app.seams().dialogs->message(app.mainWindowWidget(), kDefaultPasswordReminder, kDefaultPasswordReminderTitle,
                                      platform::Icon::Information, platform::Buttons::Ok);
 }
 
 void LoginWindow::done(int result)
 {
     // Every way out but a login ends the program while there is no main window to go back to.
-    const bool endProgram = !loggedIn_ && !app_.mainWindow();
+    const bool endProgram = !loggedIn_ && !app_.mainWindowWidget();
     platform::Quitter *quitter = app_.seams().quitter;
     QDialog::done(result);
     if (endProgram)

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace binview {
 
-class Application;
+class UserHost;
 
 // Shown once after a login with the default administrator's password.
 extern const QString kDefaultPasswordReminder;
@@ -21,7 +21,7 @@ extern const QString kDefaultPasswordReminderTitle;
 class LoginWindow : public QDialog {
     Q_OBJECT
 public:
-    LoginWindow(Application &app, QWidget *parent = nullptr);
+    LoginWindow(UserHost &app, QWidget *parent = nullptr);
 
     // The opening steps (profile start-up, user list, focus, remembered password). False when
     // the folder of the user file cannot be made: the window must not be shown and the caller
@@ -36,7 +36,7 @@ private:
     void userPicked();
     void rememberRefresh();
 
-    Application &app_;
+    UserHost &app_;
     QComboBox *users_;
     QLineEdit *password_;
     QCheckBox *remember_;

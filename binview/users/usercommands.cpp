@@ -1,16 +1,17 @@
 #include "binview/users/usercommands.h"
 
-#include "binview/shell/application.h"
-#include "binview/shell/mainwindow.h"
+#include "binview/map/runstate.h"
 #include "binview/users/accounts.h"
 #include "binview/users/loginwindow.h"
+#include "binview/users/userhost.h"
 #include "binview/users/userwindows.h"
+#include "platform/seams.h"
 
 namespace binview {
 
-void reLogin(Application &app)
+void reLogin(UserHost &app)
 {
-    LoginWindow window(app, app.mainWindow());
+    LoginWindow window(app, app.mainWindowWidget());
     if (!window.prepare()) {
         app.seams().quitter->quit(0);
         return;
@@ -18,27 +19,27 @@ void reLogin(Application &app)
     app.seams().dialogs->exec(&window);
 }
 
-void addUserCommand(Application &app)
+void addUserCommand(UserHost &app)
 {
-    if (!accounts::administrationCheck(app, app.mainWindow()))
+    if (!accounts::administrationCheck(app, app.mainWindowWidget()))
         return;
-    AddUserWindow window(app, app.mainWindow());
+    AddUserWindow window(app, app.mainWindowWidget());
     app.seams().dialogs->exec(&window);
 }
 
-void deleteUserCommand(Application &app)
+void deleteUserCommand(UserHost &app)
 {
-    if (!accounts::administrationCheck(app, app.mainWindow()))
+    if (!accounts::administrationCheck(app, app.mainWindowWidget()))
         return;
-    DeleteUserWindow window(app, app.mainWindow());
+    DeleteUserWindow window(app, app.mainWindowWidget());
     if (!window.prepare())
         return;
     app.seams().dialogs->exec(&window);
 }
 
-void changePasswordCommand(Application &app)
+void changePasswordCommand(UserHost &app)
 {
-    ChangePasswordWindow window(app, app.mainWindow());
+    ChangePasswordWindow window(app, app.mainWindowWidget());
     app.seams().dialogs->exec(&window);
 }
 

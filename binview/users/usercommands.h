@@ -3,14 +3,14 @@
 
 namespace binview {
 
-class Application;
+class UserHost;
 
 // "重登录": the login window as a modal dialog; a cancelled one changes nothing.
-void reLogin(Application &app);
+void reLogin(UserHost &app);
 // "添加用户" and "删除用户": only for users whose class has the administration right.
-void addUserCommand(Application &app);
-void deleteUserCommand(Application &app);
+void addUserCommand(UserHost &app);
+void deleteUserCommand(UserHost &app);
 // "修改口令": the logged-in user's own password.
-void changePasswordCommand(Application &app);
+void changePasswordCommand(UserHost &app);
 
 } // namespace binview

@@ -1,9 +1,11 @@
 #include "binview/users/userwindows.h"
 
-#include "binview/shell/application.h"
+#include "binview/map/runstate.h"
 #include "binview/users/accounts.h"
 #include "binview/users/defaultbutton.h"
+#include "binview/users/userhost.h"
 #include "binview/users/windowparts.h"
+#include "platform/seams.h"
 #include "platform/text.h"
 
 #include <QComboBox>
@@ -85,7 +87,7 @@ void focusAndSelect(QLineEdit *edit)
 
 // ---- add-user window ----
 
-AddUserWindow::AddUserWindow(Application &app, QWidget *parent) : QDialog(parent), app_(app)
+AddUserWindow::AddUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
     setWindowTitle(text::addTitle);
     setFixedSize(324, 240);
@@ -198,7 +200,7 @@ void AddUserWindow::confirm()
 
 // ---- delete-user window ----
 
-DeleteUserWindow::DeleteUserWindow(Application &app, QWidget *parent) : QDialog(parent), app_(app)
+DeleteUserWindow::DeleteUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
     setWindowTitle(text::deleteTitle);
     setFixedSize(324, 210);
@@ -266,7 +268,7 @@ void DeleteUserWindow::deleteSelected()
 
 // ---- change-password window ----
 
-ChangePasswordWindow::ChangePasswordWindow(Application &app, QWidget *parent) : QDialog(parent), app_(app)
+ChangePasswordWindow::ChangePasswordWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
     setWindowTitle(text::changeTitle);
     setFixedSize(324, 240);

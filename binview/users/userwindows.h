@@ -9,13 +9,13 @@ class QPushButton;
 
 namespace binview {
 
-class Application;
+class UserHost;
 
 // "添加新用户": adds users one after another; the window stays open until cancelled.
 class AddUserWindow : public QDialog {
     Q_OBJECT
 public:
-    AddUserWindow(Application &app, QWidget *parent = nullptr);
+    AddUserWindow(UserHost &app, QWidget *parent = nullptr);
 
 private:
     void confirm();
@@ -25,7 +25,7 @@ private:
     QString nameProblem(const QString &name) const;
     void refuse(const QString &message, QLineEdit *focus, bool selectAll);
 
-    Application &app_;
+    UserHost &app_;
     QLineEdit *user_;
     QLineEdit *password_;
     QLineEdit *recheck_;
@@ -38,14 +38,14 @@ private:
 class DeleteUserWindow : public QDialog {
     Q_OBJECT
 public:
-    DeleteUserWindow(Application &app, QWidget *parent = nullptr);
+    DeleteUserWindow(UserHost &app, QWidget *parent = nullptr);
     // Fills the list; false (after its message) when there is no user to delete.
     bool prepare();
 
 private:
     void deleteSelected();
 
-    Application &app_;
+    UserHost &app_;
     QComboBox *users_;
     QPushButton *deleteButton_;
     QPushButton *cancelButton_;
@@ -55,13 +55,13 @@ private:
 class ChangePasswordWindow : public QDialog {
     Q_OBJECT
 public:
-    ChangePasswordWindow(Application &app, QWidget *parent = nullptr);
+    ChangePasswordWindow(UserHost &app, QWidget *parent = nullptr);
 
 private:
     void oldPasswordChanged();
     void confirm();
 
-    Application &app_;
+    UserHost &app_;
     QLineEdit *user_;
     QLineEdit *oldPassword_;
     QLineEdit *newPassword_;

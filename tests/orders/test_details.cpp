@@ -71,7 +71,7 @@ int openOnRow(testenv::BinviewFixture &f, Application &app, int row, std::functi
         driver(d);
         result = d->result();
     });
-    MainWindow::findAction(app.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
+    testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
     return result;
 }
 
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(tip);
         QCOMPARE(tip->parentWidget(), app.mainWindow()->tabs()->widget(1));
         app.state().currentBin = QStringLiteral("B2");
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("查看详情"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("查看详情"))->trigger();
         // Every order of the shared bin, in store order, a pending one as "待定".
         QCOMPARE(tip->text(), QStringLiteral("区域号：B2\r\n"
                                              "订单号：2008-02  型号：VC2  数量：20  出货日期：2008年6月28日\r\n"

@@ -42,7 +42,7 @@ double day(const QDate &d)
 void trigger(Application &app, const QString &bin, const char *item)
 {
     app.state().currentBin = bin;
-    QAction *a = MainWindow::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
+    QAction *a = testenv::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
     QVERIFY2(a, item);
     a->trigger();
 }
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B8")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("B8"));
         app.mainWindow()->binMenu()->hide();
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("单一库位"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("单一库位"))->trigger();
 
         OrderEntryWindow *w = orderEntryWindow(app);
         QVERIFY(w);
@@ -597,7 +597,7 @@ private Q_SLOTS:
             if (m.title == QStringLiteral("是否加入以下单？"))
                 app.state().currentBin = QStringLiteral("C1");
         };
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("批量加入(&J)"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("批量加入(&J)"))->trigger();
         f.fakes.dialogs.onMessage = nullptr;
         QCOMPARE(records(app).size(), 2);
         QCOMPARE(records(app).value(1).bin, QStringLiteral("B8"));

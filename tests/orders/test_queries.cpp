@@ -65,7 +65,7 @@ const char *kActions[] = {"按订单查询(&D)", "按区域查询(&Q)", "按型�
 
 void runMenuQuery(Application &app, int kind)
 {
-    MainWindow::findAction(app.mainWindow()->listMenu(), QString::fromUtf8(kActions[kind]))->trigger();
+    testenv::findAction(app.mainWindow()->listMenu(), QString::fromUtf8(kActions[kind]))->trigger();
 }
 
 } // namespace
@@ -165,7 +165,7 @@ private Q_SLOTS:
         f.fakes.dialogs.modalDrivers.push_back([&](QDialog *d) {
             shown = d->findChild<QWidget *>(QStringLiteral("编辑框区域"))->property("text").toString();
         });
-        MainWindow::findAction(app.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
+        testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
         QCOMPARE(shown, QStringLiteral("B2"));
 
         // The shared-bin query keeps its text to itself.
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(app.state().queryText, QStringLiteral("B"));
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 0); // no match: empty list
         // "显示全部" brings every record back, and the note goes.
-        MainWindow::findAction(app.mainWindow()->listMenu(), QStringLiteral("显示全部"))->trigger();
+        testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("显示全部"))->trigger();
         QCOMPARE(column(app, 0), (QStringList{QStringLiteral("X1"), QStringLiteral("X2")}));
         QVERIFY(!app.mainWindow()->listFiltered());
         QVERIFY(app.mainWindow()->listNote()->text().isEmpty());
@@ -192,7 +192,7 @@ private Q_SLOTS:
         view->selectRow(2);
         OrderStore &s = app.store();
         app.state().currentBin = QStringLiteral("C5");
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
         OrderEntryWindow *w = orderEntryWindow(app);
         w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框输入详情"))->setPlainText(QStringLiteral("杂物"));
         w->confirmOther();
@@ -205,7 +205,7 @@ private Q_SLOTS:
         f.fakes.dialogs.inputs = {QStringLiteral("A")};
         runMenuQuery(app, 1);
         app.state().currentBin = QStringLiteral("C6");
-        MainWindow::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
         w = orderEntryWindow(app);
         w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框输入详情"))->setPlainText(QStringLiteral("杂物"));
         w->confirmOther();
@@ -287,7 +287,7 @@ private Q_SLOTS:
         // The second row of B2 goes, not the bin's first record.
         app.mainWindow()->orderView()->selectRow(1);
         f.fakes.dialogs.answers = {platform::Answer::Cancel};
-        MainWindow::findAction(app.mainWindow()->listMenu(), QStringLiteral("清空该库位"))->trigger();
+        testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("清空该库位"))->trigger();
         QCOMPARE(s.count(), 3);
         app.mainWindow()->orderView()->selectRow(1);
         clearSelectedBin(app);

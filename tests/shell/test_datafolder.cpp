@@ -72,7 +72,7 @@ QAction *menuBarAction(MainWindow *w, const QString &top, const QString &item)
 {
     for (QAction *a : w->menuBar()->actions()) {
         if (a->text() == top)
-            return MainWindow::findAction(a->menu(), item);
+            return testenv::findAction(a->menu(), item);
     }
     return nullptr;
 }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(app.store().isOpen());
         MainWindow *w = app.mainWindow();
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
-        QAction *overview = MainWindow::findAction(w->navigation()->trayMenu(), QStringLiteral("库位总图"));
+        QAction *overview = testenv::findAction(w->navigation()->trayMenu(), QStringLiteral("库位总图"));
         overview->trigger();
         QVERIFY(QFileInfo(data + QStringLiteral("/pic/pic.jpeg")).isFile());
         backupCommand(app);

@@ -58,7 +58,7 @@ QAction *menuBarAction(MainWindow *w, const QString &top, const QString &item)
 {
     for (QAction *a : w->menuBar()->actions()) {
         if (a->text() == top)
-            return MainWindow::findAction(a->menu(), item);
+            return testenv::findAction(a->menu(), item);
     }
     return nullptr;
 }

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(w->binMenu()),
                  (QStringList{"", "-", "查看详情", "-", "加入订单", "-", "批量加入(&J)", "结束批量加"}));
         QCOMPARE(menuTexts(w->listMenu()), (QStringList{"订单明细", "-", "查询", "-", "清空该库位", "-", "显示全部"}));
-        QVERIFY(MainWindow::findAction(w->binMenu(), QStringLiteral("订单设置")));
-        QVERIFY(MainWindow::findAction(w->listMenu(), QStringLiteral("查询合库信息(&H)")));
+        QVERIFY(testenv::findAction(w->binMenu(), QStringLiteral("订单设置")));
+        QVERIFY(testenv::findAction(w->listMenu(), QStringLiteral("查询合库信息(&H)")));
     }
 
     void tiles()
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框CQ"))->toPlainText(), QStringLiteral("   C5：  其他货物"));
 
         // "显示全部" twice lists each record once.
-        QAction *all = MainWindow::findAction(w->listMenu(), QStringLiteral("显示全部"));
+        QAction *all = testenv::findAction(w->listMenu(), QStringLiteral("显示全部"));
         all->trigger();
         all->trigger();
         QCOMPARE(list->rowCount(), 3);
@@ -416,7 +416,7 @@ private:
         if (outer.width() <= free.width())
             QVERIFY(qAbs(outer.center().x() - free.center().x()) <= 2);
         app.state().currentBin = QStringLiteral("B8");
-        MainWindow::findAction(w->binMenu(), QStringLiteral("单一库位"))->trigger();
+        testenv::findAction(w->binMenu(), QStringLiteral("单一库位"))->trigger();
         QWidget *entry = w->findChild<QWidget *>(QStringLiteral("订单加入窗口"));
         QVERIFY(entry && entry->isVisible());
         QVERIFY((entry->geometry().center() - w->geometry().center()).manhattanLength() <= 4);

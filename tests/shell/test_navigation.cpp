@@ -34,7 +34,7 @@ QAction *menuBarAction(MainWindow *w, const QString &top, const QString &item)
 {
     for (QAction *a : w->menuBar()->actions()) {
         if (a->text() == top)
-            return MainWindow::findAction(a->menu(), item);
+            return testenv::findAction(a->menu(), item);
     }
     return nullptr;
 }
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         const QList<QAction *> commands = {toolAction(w, QStringLiteral("订单汇总")),
                                            menuBarAction(w, QStringLiteral("订单操作"), QStringLiteral("查询更新")),
-                                           MainWindow::findAction(w->navigation()->trayMenu(), QStringLiteral("订单数据")),
+                                           testenv::findAction(w->navigation()->trayMenu(), QStringLiteral("订单数据")),
                                            toolAction(w, QStringLiteral("库位总览"))};
         for (QAction *command : commands) {
             command->trigger();
@@ -187,11 +187,11 @@ private Q_SLOTS:
         // The icon carries the menu: the notification area shows it on a right-click.
         QCOMPARE(icon->contextMenu(), nav->trayMenu());
 
-        MainWindow::findAction(nav->trayMenu(), QStringLiteral("隐藏窗口"))->trigger();
+        testenv::findAction(nav->trayMenu(), QStringLiteral("隐藏窗口"))->trigger();
         QVERIFY(!w->isVisible());
         w->findChild<QPushButton *>(QStringLiteral("按钮托盘"))->click();
         QCOMPARE(nav->trayIcon(), icon); // still one icon
-        MainWindow::findAction(nav->trayMenu(), QStringLiteral("显示窗口"))->trigger();
+        testenv::findAction(nav->trayMenu(), QStringLiteral("显示窗口"))->trigger();
         QVERIFY(w->isVisible());
 
         // The desktop is asked at each "隐藏": a notification area gone since means minimising.
@@ -214,16 +214,16 @@ private Q_SLOTS:
         // "短期查看": the page with the label it fills.
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("D1"), {}, 1, kToday, 0);
         w->hide();
-        MainWindow::findAction(nav->trayMenu(), QStringLiteral("短期查看"))->trigger();
+        testenv::findAction(nav->trayMenu(), QStringLiteral("短期查看"))->trigger();
         QVERIFY(w->isVisible());
         QCOMPARE(w->tabs()->currentIndex(), 8);
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签今日信息"))->text().contains(QStringLiteral("使用率：1.149425287356%")));
 
-        MainWindow::findAction(nav->trayMenu(), QStringLiteral("库位总图"))->trigger();
+        testenv::findAction(nav->trayMenu(), QStringLiteral("库位总图"))->trigger();
         QCOMPARE(w->tabs()->currentIndex(), 0);
         QCOMPARE(testenv::colourOf(app, QStringLiteral("D1")), QStringLiteral("蓝色"));
 
-        MainWindow::findAction(nav->trayMenu(), QStringLiteral("关于Mivo"))->trigger();
+        testenv::findAction(nav->trayMenu(), QStringLiteral("关于Mivo"))->trigger();
         QCOMPARE(f.fakes.dialogs.modalTitles, QStringList{QStringLiteral("关于Mivo")});
         QCOMPARE(w->tabs()->currentIndex(), 0);
     }
@@ -263,7 +263,7 @@ private Q_SLOTS:
         f.fakes.dialogs.answers = {platform::Answer::Cancel, platform::Answer::Cancel, platform::Answer::Cancel};
         menuBarAction(w, QStringLiteral("系统登陆"), QStringLiteral("关闭系统"))->trigger();
         toolAction(w, QStringLiteral("退出系统"))->trigger();
-        MainWindow::findAction(w->navigation()->trayMenu(), QStringLiteral("退出系统"))->trigger();
+        testenv::findAction(w->navigation()->trayMenu(), QStringLiteral("退出系统"))->trigger();
         QCOMPARE(f.fakes.dialogs.messages.size(), 3);
         for (const auto &box : f.fakes.dialogs.messages)
             QCOMPARE(box.text, QStringLiteral("是否决定退出系统?"));

@@ -47,4 +47,17 @@ void addOrder(binview::OrderStore &store, const QString &orderNo, const QString 
     store.add(record);
 }
 
+QAction *findAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (QMenu *sub = action->menu()) {
+            if (QAction *found = findAction(sub, text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace testenv

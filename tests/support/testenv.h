@@ -4,6 +4,7 @@
 #include "binview/shell/application.h"
 #include "platform/testing/fakeseams.h"
 
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -40,6 +41,9 @@ template <typename T> T *child(QWidget *w, const char *name)
         qWarning("no control %s", name);
     return c;
 }
+
+// The first action with this text anywhere in the menu or its submenus, as a user finds it.
+QAction *findAction(QMenu *menu, const QString &text);
 
 // Appends one record with the given fields straight through the store API.
 void addOrder(binview::OrderStore &store, const QString &orderNo, const QString &bin, const QString &model,

@@ -1,0 +1,35 @@
+#pragma once
+// What the maintenance commands need from the program that hosts them: the seams, the run
+// state, the store with its query view, the run folder's paths, and the maintenance panel of
+// the open main window.
+
+#include <QString>
+
+namespace platform {
+struct Seams;
+}
+
+namespace binview {
+
+class MaintenancePanel;
+class OrderStore;
+class QueryView;
+struct RunState;
+
+class MaintenanceHost {
+public:
+    virtual ~MaintenanceHost() = default;
+
+    virtual const platform::Seams &seams() const = 0;
+    virtual RunState &state() = 0;
+    virtual OrderStore &store() = 0;
+    virtual QueryView &queryView() = 0;
+    // Where an entry of the run folder layout is (installed entries in the program folder).
+    virtual QString path(const QString &relative) const = 0;
+    virtual QString storePath() const = 0;
+    virtual QString colourTablePath() const = 0;
+    // The maintenance panel of the open main window; null while none is open.
+    virtual MaintenancePanel *maintenancePanel() const = 0;
+};
+
+} // namespace binview

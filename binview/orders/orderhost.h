@@ -1,0 +1,38 @@
+#pragma once
+// What the order commands and windows need from the program that hosts them: the seams, the
+// run state, the store with its query view, the refresh steps, and the order commands of the
+// open main window.
+
+#include <QString>
+
+namespace platform {
+struct Seams;
+}
+
+namespace binview {
+
+class OrderCommands;
+class OrderStore;
+class QueryView;
+struct RunState;
+
+class OrderHost {
+public:
+    virtual ~OrderHost() = default;
+
+    virtual const platform::Seams &seams() const = 0;
+    virtual RunState &state() = 0;
+    virtual OrderStore &store() = 0;
+    virtual QueryView &queryView() = 0;
+    virtual QString storePath() const = 0;
+    // Sets one bin's colour word in the colour table.
+    virtual void setColourWord(const QString &bin, const QString &word) = 0;
+    virtual void mapRefresh() = 0;
+    virtual void fullRefresh() = 0;
+    // Appends the store's records to the order list; returns their number.
+    virtual int orderListFill() = 0;
+    // The order commands of the open main window; null while none is open.
+    virtual OrderCommands *orderCommands() const = 0;
+};
+
+} // namespace binview

@@ -1,0 +1,31 @@
+#pragma once
+// What the login and the user administration need from the program that hosts them: the seams,
+// the run state, the run folder's paths and the main window.
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+struct Seams;
+}
+
+namespace binview {
+
+struct RunState;
+
+class UserHost {
+public:
+    virtual ~UserHost() = default;
+
+    virtual const platform::Seams &seams() const = 0;
+    virtual RunState &state() = 0;
+    // Where an entry of the run folder layout is (the user file lives in the data folder).
+    virtual QString path(const QString &relative) const = 0;
+    // The main window, the parent of the user windows; null while none is open.
+    virtual QWidget *mainWindowWidget() const = 0;
+    // Opens the main window (after the first successful login).
+    virtual void openMainWindow() = 0;
+};
+
+} // namespace binview
