@@ -222,7 +222,7 @@ void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)
     // The page shows what is saved, so that "设置" pressed again keeps it; the defaults only
     // until something is saved.
     platform::IniDocument saved;
-    saved.load(app.path(kSettingsFile));
+    saved.load(host.path(kSettingsFile));
     const bool hasSwitch = saved.hasKey(kReminderSection, kReminderOnKey);
     panel.reminderBox->setChecked(!hasSwitch || saved.value(kReminderSection, kReminderOnKey) == kOn);
     const QString text = saved.hasKey(kReminderSection, kReminderTextKey)
