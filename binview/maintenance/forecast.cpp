@@ -218,8 +218,9 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     outCaption->setFont(small);
     for (size_t i = 0; i < 3; ++i) {
         const int row = static_cast<int>(i) * 32;
-        for (const auto &[text, y] : {std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("入"), 28 + row},
-                                      std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("出"), 136 + row}}) {
+        for (const auto &[text, y] :
+             {std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("入"), 28 + row},
+              std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("出"), 136 + row}}) {
             auto *day = new QLabel(text, inputs);
             day->setObjectName(QStringLiteral("标签") + text);
             day->setGeometry(96, y, 34, 24);

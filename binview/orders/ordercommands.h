@@ -30,7 +30,7 @@ struct OrderControls {
     QWidget *balloonPage = nullptr; // page "A", which carries the balloon
     OrderListModel *list = nullptr;
     QTableView *listView = nullptr;
-    QLabel *listNote = nullptr;     // the line under the list: what a query found
+    QLabel *listNote = nullptr;       // the line under the list: what a query found
     std::function<QDateTime()> today; // the today date box's value
 };
 

@@ -2,8 +2,8 @@
 
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
-#include "binview/orders/datebox.h"
 #include "binview/map/runstate.h"
+#include "binview/orders/datebox.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderhost.h"
@@ -83,9 +83,8 @@ OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent, std::op
     store.open(host_.storePath());
     // The record the row shows: of a shared bin, the one the clerk picked.
     const std::vector<OrderRecord> &rows = store.rows();
-    auto shown = std::find_if(rows.begin(), rows.end(), [&](const OrderRecord &r) {
-        return recordId && r.id == *recordId && !r.removed;
-    });
+    auto shown = std::find_if(rows.begin(), rows.end(),
+                              [&](const OrderRecord &r) { return recordId && r.id == *recordId && !r.removed; });
     if (shown == rows.end())
         shown = std::find_if(rows.begin(), rows.end(), [this](const OrderRecord &r) { return r.bin == windowBin_; });
     showRecord(shown == rows.end() ? nullptr : &*shown);
@@ -338,7 +337,7 @@ void OrderDetailsDialog::save()
     fields.shipDate = changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate;
     if (shownId_ && fields.shipDate != platform::kEmptyDate && fields.shipDate < fields.dateIn &&
         host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice, platform::Icon::Question,
-                                      platform::Buttons::OkCancel) != platform::Answer::Ok)
+                                       platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
     if (!shownId_ || !store.update(id, fields)) {
         host_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,

@@ -263,12 +263,12 @@ bool OrderEntryWindow::complete(const OrderPage &page)
     // A text of blanks only is no order number or model either.
     if (isBlank(page.orderNo->text()) || isBlank(page.model->text()) || page.quantity->text().isEmpty()) {
         host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+                                       platform::Buttons::Ok);
         return false;
     }
     if (!typedQuantity(page.quantity->text())) {
         host_.seams().dialogs->message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+                                       platform::Buttons::Ok);
         page.quantity->setFocus();
         page.quantity->selectAll();
         return false;
@@ -279,14 +279,13 @@ bool OrderEntryWindow::complete(const OrderPage &page)
 
 bool OrderEntryWindow::datesValid(DateBox *dateIn, const QRadioButton *fixed, DateBox *shipDate)
 {
-    const std::pair<DateBox *, QString> boxes[] = {{dateIn, ordertext::kDateInCaption},
-                                                   {fixed->isChecked() ? shipDate : nullptr,
-                                                    ordertext::kShipDateCaption}};
+    const std::pair<DateBox *, QString> boxes[] = {
+        {dateIn, ordertext::kDateInCaption}, {fixed->isChecked() ? shipDate : nullptr, ordertext::kShipDateCaption}};
     for (const auto &[box, caption] : boxes) {
         if (!box || box->commitText())
             continue;
         host_.seams().dialogs->message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
-                                      platform::Icon::Warning, platform::Buttons::Ok);
+                                       platform::Icon::Warning, platform::Buttons::Ok);
         box->setFocus();
         return false;
     }
@@ -298,7 +297,8 @@ bool OrderEntryWindow::shipDateAccepted(double dateIn, double shipDate)
     if (shipDate == platform::kEmptyDate || shipDate >= dateIn)
         return true;
     return host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice,
-                                         platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok;
+                                          platform::Icon::Question,
+                                          platform::Buttons::OkCancel) == platform::Answer::Ok;
 }
 
 void OrderEntryWindow::openStore()
@@ -347,7 +347,7 @@ void OrderEntryWindow::confirmSingle()
     listNewOrder(host_, id);
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
-                                  platform::Buttons::Ok);
+                                   platform::Buttons::Ok);
     close();
 }
 
@@ -397,12 +397,12 @@ void OrderEntryWindow::confirmOther()
         qint64 id = 0;
         if (!appendOrder(host_.store(), order, &id)) {
             host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
-                                          ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+                                           ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
             return;
         }
         listNewOrder(host_, id);
         host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
-                                      platform::Buttons::Ok);
+                                       platform::Buttons::Ok);
         close();
     }
     host_.mapRefresh();

@@ -32,7 +32,8 @@ inline const QString kBadDate = QStringLiteral("%1“%2”不是有效的日期�
 inline const QString kDateInCaption = QStringLiteral("入库日期");
 inline const QString kShipDateCaption = QStringLiteral("出货日期");
 inline const QString kAskShipBeforeIn = QStringLiteral("出货日期早于入库日期，是否继续？");
-inline const QString kBadBin = QStringLiteral("“%1”不是库位号！\r\n请输入 A1～A16、B1～B17、C1～C10、D1～D8 或 E1～E12。");
+inline const QString kBadBin =
+    QStringLiteral("“%1”不是库位号！\r\n请输入 A1～A16、B1～B17、C1～C10、D1～D8 或 E1～E12。");
 
 // Details window and clearing.
 inline const QString kSelectRow = QStringLiteral("请选择要相关项目");

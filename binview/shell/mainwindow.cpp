@@ -136,11 +136,11 @@ void MainWindow::centreOnScreen()
         return;
     const QRect free = screen->availableGeometry();
     // Before the first show the frame is not known yet: allow for a title bar.
-    const QMargins frame = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                  geometry().top() - frameGeometry().top(),
-                                                  frameGeometry().right() - geometry().right(),
-                                                  frameGeometry().bottom() - geometry().bottom())
-                                       : QMargins(1, 30, 1, 1);
+    const QMargins frame =
+        isVisible()
+            ? QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom())
+            : QMargins(1, 30, 1, 1);
     const QSize outer = size().grownBy(frame);
     const int x = free.left() + std::max(0, (free.width() - outer.width()) / 2);
     const int y = free.top() + std::max(0, (free.height() - outer.height()) / 2);
@@ -306,12 +306,13 @@ void MainWindow::buildWelcomePage(QWidget *page)
     creditsButton_ = new QPushButton(QStringLiteral("Brenmark 成品仓库项目组 出品\n点击进入留言板"), canvas);
     creditsButton_->setObjectName(QStringLiteral("超级按钮1"));
     creditsButton_->setGeometry(123, 74, 520, 104);
-    QLabel *features = transparentLabel(QStringLiteral("透明标签171"),
-                     QStringLiteral("[将成品仓库单元化.可视化.预警化管理]\r\n\r\n入库原则:\r\n先排计划预设,\r\n再拉成品入库.\r\n\r\n"
-                                    "特色:\r\n1 单元化管理;\r\n2 自动根据出货日期进行颜色更改;\r\n3 入库:点击鼠标即可完成操作;\r\n"
-                                    "  出库:表格操作订单号即可完成删除订单;\r\n4 可以对任何一天进行备份及历史库位图查看;\r\n"
-                                    "5 可以直接将库位图进行打印.\r\n\r\n\r\n\r\n"),
-                     QRect(220, 189, 328, 192), page);
+    QLabel *features = transparentLabel(
+        QStringLiteral("透明标签171"),
+        QStringLiteral("[将成品仓库单元化.可视化.预警化管理]\r\n\r\n入库原则:\r\n先排计划预设,\r\n再拉成品入库.\r\n\r\n"
+                       "特色:\r\n1 单元化管理;\r\n2 自动根据出货日期进行颜色更改;\r\n3 入库:点击鼠标即可完成操作;\r\n"
+                       "  出库:表格操作订单号即可完成删除订单;\r\n4 可以对任何一天进行备份及历史库位图查看;\r\n"
+                       "5 可以直接将库位图进行打印.\r\n\r\n\r\n\r\n"),
+        QRect(220, 189, 328, 192), page);
     features->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Thirteen lines in 192 pixels: a font small enough that none is cut off.
     QFont small = features->font();

@@ -246,9 +246,9 @@ void DeleteUserWindow::deleteSelected()
         return;
     RunState &state = app_.state();
     const QString name = users_->currentText();
-    const platform::Answer answer = app_.seams().dialogs->message(
-        this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question, platform::Buttons::OkCancel,
-        platform::Answer::Cancel);
+    const platform::Answer answer =
+        app_.seams().dialogs->message(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question,
+                                      platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer == platform::Answer::Ok) {
         state.userNames.removeAt(index + 1);
         accounts::profileStore(app_).deleteSection(name);

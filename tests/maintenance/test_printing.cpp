@@ -256,7 +256,8 @@ private Q_SLOTS:
         QWidget *page = app.mainWindow()->tabs()->widget(0);
         const QColor background = page->palette().color(QPalette::Window);
         auto *button = app.mainWindow()->findChild<QPushButton *>(QStringLiteral("按钮打印库位图"));
-        for (QWidget *control : {static_cast<QWidget *>(button), static_cast<QWidget *>(app.mainWindow()->todayBox())}) {
+        for (QWidget *control :
+             {static_cast<QWidget *>(button), static_cast<QWidget *>(app.mainWindow()->todayBox())}) {
             QVERIFY(control->isVisible()); // shown again on the screen
             const QRect r = control->geometry().translated(-2, -8);
             for (const QPoint &p : {r.center(), r.topLeft() + QPoint(3, 3), r.bottomRight() - QPoint(3, 3)})

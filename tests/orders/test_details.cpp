@@ -269,7 +269,8 @@ private Q_SLOTS:
         QTest::newRow("digits") << QStringLiteral("20261214") << QStringLiteral("7") << QString();
         QTest::newRow("slashes") << QStringLiteral("2026/12/14") << QStringLiteral("７") << QString();
         QTest::newRow("not a date") << QStringLiteral("2026-14-12") << QStringLiteral("7")
-                                    << QStringLiteral("出货日期“2026-14-12”不是有效的日期！\r\n请输入如 2026-12-14 的日期。");
+                                    << QStringLiteral(
+                                           "出货日期“2026-14-12”不是有效的日期！\r\n请输入如 2026-12-14 的日期。");
         QTest::newRow("quantity 0") << QStringLiteral("20261214") << QStringLiteral("0")
                                     << QStringLiteral("数量请输入正整数！");
     }
@@ -394,7 +395,8 @@ private Q_SLOTS:
         } else {
             QVERIFY(stillOpen);
             QCOMPARE(f.fakes.dialogs.messages.size(), 1);
-            QVERIFY2(f.fakes.dialogs.messages[0].text.startsWith(message), qPrintable(f.fakes.dialogs.messages[0].text));
+            QVERIFY2(f.fakes.dialogs.messages[0].text.startsWith(message),
+                     qPrintable(f.fakes.dialogs.messages[0].text));
             QCOMPARE(f.fakes.dialogs.messages[0].title, QStringLiteral("警告"));
         }
         // Nothing moved off the map: every record names a bin of the catalogue.
@@ -485,7 +487,8 @@ private Q_SLOTS:
         QStringList orderNos;
         for (const OrderRecord &r : app.store().rows())
             orderNos << r.orderNo;
-        QCOMPARE(orderNos, (QStringList{QStringLiteral("2008-01"), QStringLiteral("2008-02"), QStringLiteral("2008-03")}));
+        QCOMPARE(orderNos,
+                 (QStringList{QStringLiteral("2008-01"), QStringLiteral("2008-02"), QStringLiteral("2008-03")}));
     }
 
     void failedSaveIsNotReportedAsSuccess()

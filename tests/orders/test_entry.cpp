@@ -12,8 +12,8 @@
 
 #include <QClipboard>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -337,7 +337,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("stored"); // 0: refused
         QTest::newRow("digits and minus typed") << QStringLiteral("-12") << QString() << QStringLiteral("-12") << 0;
-        QTest::newRow("letters and 箱 typed") << QStringLiteral("1a2箱Ｘ３") << QString() << QStringLiteral("123") << 123;
+        QTest::newRow("letters and 箱 typed")
+            << QStringLiteral("1a2箱Ｘ３") << QString() << QStringLiteral("123") << 123;
         QTest::newRow("full-width typed") << QStringLiteral("１２") << QString() << QStringLiteral("12") << 12;
         QTest::newRow("zero typed") << QStringLiteral("0") << QString() << QStringLiteral("0") << 0;
         QTest::newRow("pasted full-width") << QString() << QStringLiteral("１２") << QStringLiteral("12") << 12;
@@ -375,8 +376,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(app.store().count(), 0);
             QCOMPARE(f.fakes.dialogs.messages.size(), 1);
-            QVERIFY(sameMessage(f.fakes.dialogs.messages[0], QStringLiteral("数量请输入正整数！"),
-                                QStringLiteral("警告")));
+            QVERIFY(
+                sameMessage(f.fakes.dialogs.messages[0], QStringLiteral("数量请输入正整数！"), QStringLiteral("警告")));
             QVERIFY(orderEntryWindow(app));
         }
     }

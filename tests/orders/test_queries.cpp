@@ -114,9 +114,9 @@ private Q_SLOTS:
             QCOMPARE(f.fakes.dialogs.messages.size(), 1);
             QCOMPARE(f.fakes.dialogs.messages[0].text, QStringLiteral("没有找到符合条件的订单。"));
         } else {
-            QCOMPARE(app.mainWindow()->listNote()->text(),
-                     QStringLiteral("查询结果：找到 %1 个订单。列表只显示查询结果，右键“显示全部”恢复。")
-                         .arg(bins.size()));
+            QCOMPARE(
+                app.mainWindow()->listNote()->text(),
+                QStringLiteral("查询结果：找到 %1 个订单。列表只显示查询结果，右键“显示全部”恢复。").arg(bins.size()));
             QVERIFY(f.fakes.dialogs.messages.isEmpty());
         }
     }

@@ -17,13 +17,13 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -447,8 +447,8 @@ private:
         QString text = label->text();
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const QRect needed =
-            QFontMetrics(label->font()).boundingRect(QRect(QPoint(0, 0), label->size()), Qt::AlignLeft | Qt::AlignTop,
-                                                     text.trimmed());
+            QFontMetrics(label->font())
+                .boundingRect(QRect(QPoint(0, 0), label->size()), Qt::AlignLeft | Qt::AlignTop, text.trimmed());
         QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
                  qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
         auto *group = w->findChild<QWidget *>(QStringLiteral("分组框库位总览"));
