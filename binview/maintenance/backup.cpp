@@ -26,6 +26,9 @@ const QString kPictureName = QStringLiteral("库位图.jpg");
 const QString kAsk = QStringLiteral("确定备份实时仓库情况?");
 const QString kAskTitle = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("备份未完成！");
+const QString kBackedUp = QStringLiteral("数据备份完成：%1");
+const QString kNoBackup = QStringLiteral("无法打开“%1”：这一天没有备份。");
+const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
 const QString kFolderFailed = QStringLiteral("无法创建备份文件夹“%1”。");
 const QString kPictureFailed = QStringLiteral("无法写入库位图“%1”。");
 const QString kCopyFailed = QStringLiteral("无法复制订单数据到“%1”：%2");
@@ -132,10 +135,13 @@ void backupCommand(MaintenanceHost &host)
         if (!copyStoreSnapshot(host.storePath(), copy, &why))
             failures.append(kCopyFailed.arg(shown(copy), why));
     }
-    // Success stays silent; a step that failed is named so the day is not taken as saved.
+    // A step that failed is named so the day is not taken as saved; success is confirmed on the
+    // status line, without a box to close.
     if (!failures.isEmpty())
         dialogs.message(window, kIncomplete + u'\n' + failures.join(u'\n'), kAskTitle, platform::Icon::Warning,
                         platform::Buttons::Ok);
+    else
+        host.showStatus(kBackedUp.arg(day));
 }
 
 void backupHistoryCommand(MaintenanceHost &host)
@@ -154,7 +160,11 @@ void backupHistoryCommand(MaintenanceHost &host)
     ok->setGeometry(200, 12, 48, 24);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&host, &dialog, date] {
         const QString folder = host.path(kBackupRoot + u'/' + backupFolderName(date->date()));
-        host.seams().shell->open(QUrl::fromLocalFile(folder));
+        // A day without a backup, or a desktop that cannot show the folder, is named.
+        if (!QFileInfo(folder).isDir())
+            host.seams().dialogs->warn(&dialog, kNoBackup.arg(QDir::toNativeSeparators(folder)));
+        else if (!host.seams().shell->open(QUrl::fromLocalFile(folder)))
+            host.seams().dialogs->warn(&dialog, kCannotOpen.arg(QDir::toNativeSeparators(folder)));
         dialog.accept();
     });
     host.seams().dialogs->exec(&dialog);

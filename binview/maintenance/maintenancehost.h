@@ -28,6 +28,9 @@ public:
     virtual QString path(const QString &relative) const = 0;
     virtual QString storePath() const = 0;
     virtual QString colourTablePath() const = 0;
+    // Confirms a finished command on a line at the foot of the main window that fades by itself,
+    // without a box to close.
+    virtual void showStatus(const QString &text) = 0;
     // The maintenance panel of the open main window; null while none is open.
     virtual MaintenancePanel *maintenancePanel() const = 0;
 };

@@ -422,7 +422,8 @@ void clearShippedGoods(OrderHost &host)
     const double today = commands ? platform::dateFromDateTime(commands->controls().today())
                                   : platform::dateFromDateTime(host.seams().clock->now());
     QStringList bins;
-    if (clearShipped(host.store(), today, &bins)) {
+    const bool cleared = clearShipped(host.store(), today, &bins);
+    if (cleared) {
         for (const QString &bin : bins)
             greenBin(host, bin);
     } else {
@@ -430,6 +431,9 @@ void clearShippedGoods(OrderHost &host)
                         platform::Icon::Critical, platform::Buttons::Ok);
     }
     host.fullRefresh();
+    // One bin per removed order: their number is how many went.
+    if (cleared)
+        host.showStatus(ordertext::kShippedCleared.arg(bins.size()));
 }
 
 void refreshOrderList(OrderHost &host)

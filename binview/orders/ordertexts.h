@@ -43,6 +43,7 @@ inline const QString kUpdated = QStringLiteral("更新成功！");
 inline const QString kBinTaken = QStringLiteral("该区域已有库位请重新填写！");
 inline const QString kAskDelete = QStringLiteral("是否决定删除%1中的订单？");
 inline const QString kAskClearShipped = QStringLiteral("是否决定清除已经走货货物?");
+inline const QString kShippedCleared = QStringLiteral("已清除走货订单 %1 个");
 
 // Queries.
 inline const QString kQueryTitle = QStringLiteral("提示");

@@ -263,6 +263,12 @@ void Application::shortTermFill()
     mainWindow_->setTodayInfo(shortTermText(todayDateText(), queryView_.rowCount(), state_.doubleRowCount));
 }
 
+void Application::showStatus(const QString &text)
+{
+    if (mainWindow_)
+        mainWindow_->showStatus(text);
+}
+
 void Application::bringToFront()
 {
     if (mainWindow_ && (mainWindow_->isMinimized() || mainWindow_->isHidden()))

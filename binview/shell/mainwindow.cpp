@@ -12,6 +12,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsOpacityEffect>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -21,10 +22,12 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // Resources compiled into a static library are registered by hand.
@@ -127,6 +130,36 @@ MainWindow::~MainWindow() = default;
 void MainWindow::showPage(int index)
 {
     tabs_->setCurrentIndex(index);
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    if (!statusLine_) {
+        statusLine_ = new QLabel(centralWidget());
+        statusLine_->setObjectName(QStringLiteral("状态提示"));
+        statusLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        statusLine_->setStyleSheet(QStringLiteral("QLabel { background: #fff8d0; color: #303030; border: 1px solid "
+                                                  "#c8b060; border-radius: 4px; padding: 3px 10px; }"));
+        auto *opacity = new QGraphicsOpacityEffect(statusLine_);
+        statusLine_->setGraphicsEffect(opacity);
+        statusFade_ = new QPropertyAnimation(opacity, "opacity", statusLine_);
+        statusFade_->setDuration(1200);
+        statusFade_->setStartValue(1.0);
+        statusFade_->setEndValue(0.0);
+        connect(statusFade_, &QPropertyAnimation::finished, statusLine_, &QWidget::hide);
+        statusTimer_ = new QTimer(statusLine_);
+        statusTimer_->setSingleShot(true);
+        connect(statusTimer_, &QTimer::timeout, statusFade_, [this] { statusFade_->start(); });
+    }
+    statusFade_->stop();
+    static_cast<QGraphicsOpacityEffect *>(statusLine_->graphicsEffect())->setOpacity(1.0);
+    statusLine_->setText(text);
+    statusLine_->adjustSize();
+    // Bottom left over the page, clear of the tab bar and the window buttons.
+    statusLine_->move(12, centralWidget()->height() - statusLine_->height() - 8);
+    statusLine_->show();
+    statusLine_->raise();
+    statusTimer_->start(4000);
 }
 
 void MainWindow::centreOnScreen()

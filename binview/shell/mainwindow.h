@@ -20,7 +20,9 @@ class QTableView;
 
 class QPieSeries;
 
+class QPropertyAnimation;
 class QPushButton;
+class QTimer;
 
 namespace binview {
 
@@ -46,6 +48,9 @@ public:
     void showPage(int index);
     // Puts the window in the middle of the screen's free area, its top edge on the screen.
     void centreOnScreen();
+    // Shows text on the status line at the foot of the window; it fades after a few seconds.
+    void showStatus(const QString &text);
+    QLabel *statusLine() const { return statusLine_; }
 
     BinTile *zoneTile(const QString &code) const { return zoneTiles_.value(code); }
     BinTile *miniTile(const QString &code) const { return miniTiles_.value(code); }
@@ -109,6 +114,9 @@ private:
     OrderListModel *orderList_ = nullptr;
     QTableView *orderView_ = nullptr;
     QLabel *listNote_ = nullptr;
+    QLabel *statusLine_ = nullptr;
+    QTimer *statusTimer_ = nullptr;
+    QPropertyAnimation *statusFade_ = nullptr;
     QMenu *binMenu_ = nullptr;
     QAction *binMenuTitle_ = nullptr;
     QMenu *listMenu_ = nullptr;

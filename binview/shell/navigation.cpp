@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -27,6 +29,10 @@
 namespace binview {
 
 namespace {
+
+const QString kCannotStart = QStringLiteral("无法启动“%1”。");
+const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
+const QString kMissing = QStringLiteral("无法打开“%1”：文件不存在。");
 
 QString executable(const QString &name)
 {
@@ -138,9 +144,11 @@ void Navigation::buildMenuBar()
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具箱"));
     add(tools, QStringLiteral("计算器"),
-        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator)); });
-    add(tools, QStringLiteral("画图板"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Paint)); });
-    add(tools, QStringLiteral("记事本"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad)); });
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator), QStringLiteral("计算器")); });
+    add(tools, QStringLiteral("画图板"),
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Paint), QStringLiteral("画图板")); });
+    add(tools, QStringLiteral("记事本"),
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad), QStringLiteral("记事本")); });
     add(tools, QStringLiteral("查手"), [this] { startCompanion(); });
 
     QMenu *help = bar->addMenu(QStringLiteral("说明文件"));
@@ -340,29 +348,42 @@ void Navigation::about()
     app_.seams().dialogs->exec(&dialog);
 }
 
-void Navigation::startTool(const QString &program)
+void Navigation::startTool(const QString &program, const QString &name)
 {
-    app_.seams().shell->start(program);
+    if (program.isEmpty() || !app_.seams().shell->start(program))
+        app_.seams().dialogs->warn(&window_, kCannotStart.arg(program.isEmpty() ? name : program));
 }
 
 void Navigation::startCompanion()
 {
-    app_.seams().shell->start(app_.programPath(executable(QStringLiteral("dat/mivo"))));
+    const QString program = app_.programPath(executable(QStringLiteral("dat/mivo")));
+    if (!app_.seams().shell->start(program))
+        app_.seams().dialogs->warn(&window_, kCannotStart.arg(QDir::toNativeSeparators(program)));
+}
+
+void Navigation::open(const QUrl &address)
+{
+    // A missing file or folder is named as missing; anything the desktop cannot open, as such.
+    const QString shown = address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile()) : address.toString();
+    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile()))
+        app_.seams().dialogs->warn(&window_, kMissing.arg(shown));
+    else if (!app_.seams().shell->open(address))
+        app_.seams().dialogs->warn(&window_, kCannotOpen.arg(shown));
 }
 
 void Navigation::openHelp()
 {
-    app_.seams().shell->open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("帮助文件.pdf"))));
+    open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("帮助文件.pdf"))));
 }
 
 void Navigation::openTutorials()
 {
-    app_.seams().shell->open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("视频教程"))));
+    open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("视频教程"))));
 }
 
 void Navigation::openMessageBoard()
 {
-    app_.seams().shell->open(QUrl(messageBoardAddress()));
+    open(QUrl(messageBoardAddress()));
 }
 
 } // namespace binview

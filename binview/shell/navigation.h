@@ -9,6 +9,7 @@
 #include <functional>
 
 class QMenu;
+class QUrl;
 class QToolBar;
 
 namespace binview {
@@ -59,12 +60,13 @@ public:
     void trayShortTerm(); // "短期查看"
     void about();         // "关于Mivo"
 
-    // Launchers.
-    void startTool(const QString &program);
+    // Launchers. What cannot be started or opened is named in a message.
+    void startTool(const QString &program, const QString &name = {});
     void startCompanion();   // "查手"
     void openHelp();         // "帮助文件", "使用说明"
     void openTutorials();    // "视频教程"
     void openMessageBoard(); // the credits button
+    void open(const QUrl &address);
 
 private:
     void buildMenuBar();

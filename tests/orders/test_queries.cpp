@@ -254,9 +254,13 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.last().buttons, platform::Buttons::OkCancel);
         QCOMPARE(f.fakes.dialogs.messages.last().defaultAnswer, platform::Answer::Cancel);
 
+        const qsizetype asked = f.fakes.dialogs.messages.size();
         binview::clearShippedGoods(app);
         QCOMPARE(column(app, 0), (QStringList{QStringLiteral("today"), QStringLiteral("pending"), kOtherGoodsOrderNo}));
         QCOMPARE(s.count(), 3);
+        // Only the question: the result is on the status line.
+        QCOMPARE(f.fakes.dialogs.messages.size(), asked + 1);
+        QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 4 个"));
         for (const char *bin : {"A1", "A4", "A5"})
             QCOMPARE(testenv::colourOf(app, QString::fromUtf8(bin)), QStringLiteral("绿色"));
         QCOMPARE(testenv::colourOf(app, QStringLiteral("A2")), QStringLiteral("黑色"));
@@ -267,6 +271,7 @@ private Q_SLOTS:
         binview::clearShippedGoods(app);
         QCOMPARE(s.count(), 3);
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 3);
+        QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 0 个"));
     }
 
     void clearTheSelectedRowOfASharedBin()

@@ -339,6 +339,7 @@ private:
         return -1;
     }
 
+private Q_SLOTS:
     void unwritableColourTableIsReportedOnce_data()
     {
         QTest::addColumn<bool>("folder");
@@ -453,6 +454,20 @@ private:
                  qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
         auto *group = w->findChild<QWidget *>(QStringLiteral("分组框库位总览"));
         QCOMPARE(group->pos(), QPoint(16, 225));
+    }
+
+    // The status line confirms without a box and goes by itself.
+    void statusLineFades()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        w->showStatus(QStringLiteral("口令已修改"));
+        QLabel *line = w->statusLine();
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("口令已修改"));
+        QVERIFY(w->rect().contains(line->geometry().translated(line->parentWidget()->mapTo(w, QPoint()))));
+        QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), 8000);
     }
 
     // Calendar popups and Qt's own texts are Chinese whatever the session's language; this

@@ -7,10 +7,13 @@
 #include "binview/shell/navigation.h"
 #include "platform/dates.h"
 #include "platform/desktools.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -234,6 +237,8 @@ private Q_SLOTS:
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
         const QString run = f.run.dir.path();
+        QVERIFY(platform::writeFileAtomic(run + QStringLiteral("/帮助文件.pdf"), "%PDF"));
+        QVERIFY(platform::makeFolder(run + QStringLiteral("/视频教程")));
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("查手"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("计算器"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("画图板"))->trigger();
@@ -253,6 +258,21 @@ private Q_SLOTS:
                                                     QUrl(messageBoardAddress())}));
         QVERIFY(messageBoardAddress().contains(QStringLiteral("/web/gbook/index.asp?user=")));
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
+
+        // What cannot be started or opened is named: a missing file, a desktop that refuses.
+        QVERIFY(QFile::remove(run + QStringLiteral("/帮助文件.pdf")));
+        menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("帮助文件"))->trigger();
+        QCOMPARE(f.fakes.shell.opened.size(), 4);
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法打开“%1”：文件不存在。").arg(QDir::toNativeSeparators(run + QStringLiteral("/帮助文件.pdf"))));
+        f.fakes.shell.result = false;
+        menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("视频教程"))->trigger();
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法打开“%1”。").arg(QDir::toNativeSeparators(run + QStringLiteral("/视频教程"))));
+        menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("查手"))->trigger();
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法启动“%1”。").arg(QDir::toNativeSeparators(run + QStringLiteral("/dat/mivo"))));
+        QCOMPARE(f.fakes.dialogs.messages.size(), 3);
     }
 
     void exitCommands()
