@@ -207,24 +207,25 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     auto *inputs = new QGroupBox(kInputGroup, pageBox);
     inputs->setObjectName(QStringLiteral("分组框输入三天内出入库情况"));
     inputs->setGeometry(544, 149, 216, 352);
-    // Each box carries its day and direction beside it; the captions make room for them.
+    // Each block of boxes has its direction beside it and each box its day: the captions make
+    // room for the day labels.
     QFont small = inputs->font();
     small.setPixelSize(10);
     auto *inCaption = new QLabel(kInCaption, inputs);
-    inCaption->setGeometry(18, 64, 78, 28);
+    inCaption->setGeometry(16, 64, 82, 28);
     inCaption->setFont(small);
     auto *outCaption = new QLabel(kOutCaption, inputs);
-    outCaption->setGeometry(18, 172, 78, 28);
+    outCaption->setGeometry(16, 172, 82, 28);
     outCaption->setFont(small);
     for (size_t i = 0; i < 3; ++i) {
         const int row = static_cast<int>(i) * 32;
-        for (const auto &[text, y] :
-             {std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("入"), 28 + row},
-              std::pair{kDayLabels[static_cast<int>(i) + 1] + QStringLiteral("出"), 136 + row}}) {
-            auto *day = new QLabel(text, inputs);
-            day->setObjectName(QStringLiteral("标签") + text);
-            day->setGeometry(96, y, 34, 24);
-            day->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QString day = kDayLabels[static_cast<int>(i) + 1];
+        for (const auto &[direction, y] : {std::pair{QStringLiteral("入"), 28 + row}, std::pair{QStringLiteral("出"), 136 + row}}) {
+            auto *label = new QLabel(day, inputs);
+            label->setObjectName(QStringLiteral("标签") + day + direction);
+            label->setToolTip(day + (direction == QStringLiteral("入") ? QStringLiteral(" 入库（台）") : QStringLiteral(" 出库（台）")));
+            label->setGeometry(100, y, 28, 24);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         panel.inBoxes[i] = new IntegerBox(inputs);
         panel.inBoxes[i]->setObjectName(QString::fromUtf8(kInNames[i]));

@@ -2,6 +2,7 @@
 
 #include "platform/dates.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace binview {
@@ -15,6 +16,10 @@ DateBox::DateBox(const QDate &date, QWidget *parent) : QDateEdit(date, parent)
 {
     setDisplayFormat(kDisplayFormat);
     setCalendarPopup(true);
+    // The edit puts the last date back whenever the cursor moves while the text is not a whole
+    // date yet, so typing over the text would be undone after its first character: the box
+    // follows the text, not the cursor.
+    disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
 }
 
 QString DateBox::shownText() const
@@ -54,6 +59,34 @@ void DateBox::focusOutEvent(QFocusEvent *event)
     QDateEdit::focusOutEvent(event);
     if (!isDate && lineEdit()->text() != text)
         lineEdit()->setText(text);
+}
+
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
+    // Typed characters and deletions edit the text as it stands, as in any text box; the date
+    // edit's own handling would put each character into a part of the date shown (typing over
+    // the whole text would keep the old date and add to it). Arrows, stepping, Enter and the
+    // shortcuts stay the date edit's.
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!(event->modifiers() & commands)) {
+        const QString text = event->text();
+        if (event->key() == Qt::Key_Backspace) {
+            lineEdit()->backspace();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete) {
+            lineEdit()->del();
+            event->accept();
+            return;
+        }
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            lineEdit()->insert(text);
+            event->accept();
+            return;
+        }
+    }
+    QDateEdit::keyPressEvent(event);
 }
 
 } // namespace binview

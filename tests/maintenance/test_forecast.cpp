@@ -224,9 +224,16 @@ private Q_SLOTS:
         for (const char *label : {"标签T+1入", "标签T+2入", "标签T+3入", "标签T+1出", "标签T+2出", "标签T+3出"}) {
             auto *l = w->findChild<QLabel *>(QString::fromUtf8(label));
             QVERIFY2(l, label);
-            QCOMPARE(l->text(), QString::fromUtf8(label).mid(2));
-            // Beside its box, and not covered by a caption.
+            QCOMPARE(l->text(), QString::fromUtf8(label).mid(2, 3));
+            QVERIFY(l->toolTip().contains(QString::fromUtf8(label).endsWith(QStringLiteral("入")) ? QStringLiteral("入库")
+                                                                                                 : QStringLiteral("出库")));
+            // Beside its box, wide enough for its text, and not covered by a caption.
             QVERIFY(l->geometry().right() < 132);
+            QVERIFY(l->fontMetrics().horizontalAdvance(l->text()) <= l->width());
+            for (const QLabel *caption : l->parentWidget()->findChildren<QLabel *>()) {
+                if (caption != l && caption->text().startsWith(QStringLiteral("未来三天")))
+                    QVERIFY(!caption->geometry().intersects(l->geometry()));
+            }
         }
     }
 

@@ -263,8 +263,10 @@ private Q_SLOTS:
         auto *box = testenv::child<QDateEdit>(w, "日期框出货时间1");
         QLineEdit *text = box->findChild<QLineEdit *>();
         QVERIFY(text);
+        // Over the whole text, as a clerk types after Ctrl+A.
         box->setFocus();
-        text->selectAll();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), text->text());
         typeText(box, typed);
         // Leaving the box keeps what was typed.
         testenv::child<QPlainTextEdit>(w, "编辑框输入备注1")->setFocus();
