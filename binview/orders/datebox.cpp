@@ -89,4 +89,12 @@ void DateBox::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // Tab goes on to the next field, as everywhere else in the window, not to the next part of
+    // the date; a typed date is taken on the way.
+    commitText();
+    return QWidget::focusNextPrevChild(next);
+}
+
 } // namespace binview

@@ -22,6 +22,7 @@ protected:
     QDateTime dateTimeFromText(const QString &text) const override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 };
 
 } // namespace binview

@@ -268,8 +268,10 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(text->selectedText(), text->text());
         typeText(box, typed);
-        // Leaving the box keeps what was typed.
-        testenv::child<QPlainTextEdit>(w, "编辑框输入备注1")->setFocus();
+        // Tab goes on to the next field; leaving the box keeps what was typed.
+        w->show();
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY(!box->hasFocus());
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box, &out);
         if (!stored.isValid())
