@@ -220,10 +220,12 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     for (size_t i = 0; i < 3; ++i) {
         const int row = static_cast<int>(i) * 32;
         const QString day = kDayLabels[static_cast<int>(i) + 1];
-        for (const auto &[direction, y] : {std::pair{QStringLiteral("入"), 28 + row}, std::pair{QStringLiteral("出"), 136 + row}}) {
+        for (const auto &[direction, y] :
+             {std::pair{QStringLiteral("入"), 28 + row}, std::pair{QStringLiteral("出"), 136 + row}}) {
             auto *label = new QLabel(day, inputs);
             label->setObjectName(QStringLiteral("标签") + day + direction);
-            label->setToolTip(day + (direction == QStringLiteral("入") ? QStringLiteral(" 入库（台）") : QStringLiteral(" 出库（台）")));
+            label->setToolTip(day + (direction == QStringLiteral("入") ? QStringLiteral(" 入库（台）")
+                                                                       : QStringLiteral(" 出库（台）")));
             label->setGeometry(100, y, 28, 24);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }

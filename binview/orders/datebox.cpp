@@ -17,9 +17,14 @@ DateBox::DateBox(const QDate &date, QWidget *parent) : QDateEdit(date, parent)
     setDisplayFormat(kDisplayFormat);
     setCalendarPopup(true);
     // The edit puts the last date back whenever the cursor moves while the text is not a whole
-    // date yet, so typing over the text would be undone after its first character: the box
-    // follows the text, not the cursor.
+    // date yet, so typing over the text would be undone after its first character. The cursor
+    // picks the part of the date that the arrow keys step only while the box shows a date in its
+    // own form.
     disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
+    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this](int from, int to) {
+        if (lineEdit()->text() == textFromDateTime(dateTime()))
+            QMetaObject::invokeMethod(this, "_q_editorCursorPositionChanged", Q_ARG(int, from), Q_ARG(int, to));
+    });
 }
 
 QString DateBox::shownText() const

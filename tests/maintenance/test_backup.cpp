@@ -12,8 +12,8 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>

@@ -225,8 +225,9 @@ private Q_SLOTS:
             auto *l = w->findChild<QLabel *>(QString::fromUtf8(label));
             QVERIFY2(l, label);
             QCOMPARE(l->text(), QString::fromUtf8(label).mid(2, 3));
-            QVERIFY(l->toolTip().contains(QString::fromUtf8(label).endsWith(QStringLiteral("入")) ? QStringLiteral("入库")
-                                                                                                 : QStringLiteral("出库")));
+            QVERIFY(l->toolTip().contains(QString::fromUtf8(label).endsWith(QStringLiteral("入"))
+                                              ? QStringLiteral("入库")
+                                              : QStringLiteral("出库")));
             // Beside its box, wide enough for its text, and not covered by a caption.
             QVERIFY(l->geometry().right() < 132);
             QVERIFY(l->fontMetrics().horizontalAdvance(l->text()) <= l->width());

@@ -289,6 +289,25 @@ private Q_SLOTS:
         }
     }
 
+    // The arrow keys still step the part of the date under the cursor.
+    void arrowsStepThePartUnderTheCursor()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B3"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        auto *box = testenv::child<QDateEdit>(w, "日期框入库时间1");
+        box->setDate(QDate(2008, 6, 26));
+        QLineEdit *text = box->findChild<QLineEdit *>();
+        box->setFocus();
+        text->setCursorPosition(text->text().size() - 2); // in the day
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->date(), QDate(2008, 6, 27));
+        text->setCursorPosition(1); // in the year
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->date(), QDate(2009, 6, 27));
+    }
+
     // Blanks only are no order number or model; a ship date before the date in is asked about.
     void blankFieldsAndShipDateBeforeDateIn()
     {

@@ -264,7 +264,8 @@ private Q_SLOTS:
         menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("帮助文件"))->trigger();
         QCOMPARE(f.fakes.shell.opened.size(), 4);
         QCOMPARE(f.fakes.dialogs.messages.last().text,
-                 QStringLiteral("无法打开“%1”：文件不存在。").arg(QDir::toNativeSeparators(run + QStringLiteral("/帮助文件.pdf"))));
+                 QStringLiteral("无法打开“%1”：文件不存在。")
+                     .arg(QDir::toNativeSeparators(run + QStringLiteral("/帮助文件.pdf"))));
         f.fakes.shell.result = false;
         menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("视频教程"))->trigger();
         QCOMPARE(f.fakes.dialogs.messages.last().text,
