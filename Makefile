@@ -11,7 +11,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
             qt6-charts-dev libqt6opengl6-dev libsodium-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
             qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
-            qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev
+            qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev \
+            libxlsxwriter-dev unzip
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

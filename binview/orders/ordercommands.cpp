@@ -1,10 +1,15 @@
 #include "binview/orders/ordercommands.h"
 
+#include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/orders/freebinswindow.h"
+#include "binview/orders/listtexts.h"
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderentry.h"
+#include "binview/orders/orderexport.h"
+#include "binview/orders/orderprint.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
@@ -147,6 +152,81 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
         view->selectRow(index.row());
         openOrderDetails(*h);
     });
+
+    connectCommand(listMenu.exportXlsx, this, [h] { exportOrderList(*h, ExportFormat::Xlsx); });
+    connectCommand(listMenu.exportCsv, this, [h] { exportOrderList(*h, ExportFormat::Csv); });
+    connectCommand(listMenu.print, this, [h] { printOrderList(*h); });
+    connectCommand(binMenu.findFree, this, [h] { searchFreeBins(*h); });
+
+    // Any other change of the rows ends what a query result is called.
+    auto allOrders = [this] { shownQuery_.clear(); };
+    connect(controls_.list, &QAbstractItemModel::modelReset, this, allOrders);
+    connect(controls_.list, &QAbstractItemModel::rowsInserted, this, allOrders);
+    connect(controls_.list, &QAbstractItemModel::rowsRemoved, this, allOrders);
+}
+
+FreeBinsWindow *OrderCommands::freeBinsWindow() const
+{
+    return freeBins_;
+}
+
+void OrderCommands::showQueryResult(const QString &query, const QStringList &bins)
+{
+    shownQuery_ = query;
+    if (controls_.outlineBins)
+        controls_.outlineBins(bins);
+    markShownNow();
+}
+
+void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
+{
+    clearHighlights();
+    freeBins_ = new FreeBinsWindow(free, unitsNeeded, controls_.window);
+    // Closing the list ends its outlines too.
+    connect(freeBins_, &QDialog::finished, this, [this] {
+        if (controls_.outlineBins)
+            controls_.outlineBins({});
+    });
+    connect(freeBins_, &FreeBinsWindow::binChosen, this, [this](const QString &bin) {
+        clearHighlights();
+        host_.state().currentBin = bin;
+        if (const Bin *b = findBin(bin))
+            controls_.tabs->setCurrentIndex(zonePage(b->zone));
+        openEntryWindow(OrderEntryWindow::SinglePage);
+    });
+    QStringList outlined;
+    for (const FreeZone &zone : free.zones)
+        outlined += zone.bins;
+    if (controls_.outlineBins)
+        controls_.outlineBins(outlined);
+    freeBins_->placeBeside(controls_.window);
+    freeBins_->show();
+    freeBins_->raise();
+    markShownNow();
+}
+
+void OrderCommands::markShownNow()
+{
+    // The command that showed it ends in this turn of the event loop; the next one clears it.
+    shownNow_ = true;
+    QTimer::singleShot(0, this, [this] { shownNow_ = false; });
+}
+
+void OrderCommands::commandDone()
+{
+    if (shownNow_)
+        shownNow_ = false;
+    else
+        clearHighlights();
+}
+
+void OrderCommands::clearHighlights()
+{
+    if (freeBins_)
+        freeBins_->close();
+    freeBins_ = nullptr;
+    if (controls_.outlineBins)
+        controls_.outlineBins({});
 }
 
 QLabel *OrderCommands::balloon() const
@@ -330,6 +410,7 @@ void runQuery(OrderHost &host, QueryKind kind)
     OrderCommands *commands = host.orderCommands();
     if (!commands)
         return;
+    commands->clearHighlights();
     const OrderControls &controls = commands->controls();
     QWidget *window = controls.window;
     const QuerySpec *spec = nullptr;
@@ -358,6 +439,9 @@ void runQuery(OrderHost &host, QueryKind kind)
     openLiveStoreForQueries(host);
     OrderStore &store = host.store();
     std::vector<OrderRow> rows = searchRows(store, queryCondition(kind, *entered));
+    QStringList hitBins;
+    for (const OrderRow &row : rows)
+        hitBins.append(row.cells[BinCode - 1]);
     const int records = store.count();
     OrderListModel *list = controls.list;
     const int found = static_cast<int>(rows.size());
@@ -365,6 +449,7 @@ void runQuery(OrderHost &host, QueryKind kind)
     list->appendRows(std::move(rows));
     // The list shows only the result until "显示全部" (or another rebuild): say so.
     commands->setListNote(found > 0 ? ordertext::kQueryFound.arg(found) : ordertext::kQueryNoneNote);
+    commands->showQueryResult(listtext::kQueryNames[static_cast<size_t>(kind)] + u'：' + *entered, hitBins);
     // The row at the store's last index is selected: with every record matching, the last row.
     const int pick = records - 1;
     if (pick >= 0 && pick < list->rowCount())

@@ -21,7 +21,9 @@ class QTableView;
 namespace binview {
 
 class BalloonTip;
+class FreeBinsWindow;
 class OrderEntryWindow;
+struct FreeBins;
 
 // The main window's controls the order commands work on.
 struct OrderControls {
@@ -32,6 +34,8 @@ struct OrderControls {
     QTableView *listView = nullptr;
     QLabel *listNote = nullptr;       // the line under the list: what a query found
     std::function<QDateTime()> today; // the today date box's value
+    // Outlines these bins' tiles on the zone pages and the mini-map, and no others.
+    std::function<void(const QStringList &)> outlineBins;
 };
 
 // The items of the bin menu ("库位右键").
@@ -42,6 +46,7 @@ struct BinMenuActions {
     QAction *other = nullptr;      // "其他库位"
     QAction *batchAdd = nullptr;   // "批量加入(&J)"
     QAction *batchEnd = nullptr;   // "结束批量加"
+    QAction *findFree = nullptr;   // "查找空库位" (also in the menu "订单操作")
 };
 
 // The order items of the list menu ("数据右键").
@@ -49,7 +54,10 @@ struct ListMenuActions {
     QAction *details = nullptr; // "订单明细"
     // The five queries of "查询", in QueryKind order.
     std::array<QAction *, 5> queries{};
-    QAction *clearBin = nullptr; // "清空该库位"
+    QAction *clearBin = nullptr;   // "清空该库位"
+    QAction *exportXlsx = nullptr; // "导出Excel"
+    QAction *exportCsv = nullptr;  // "导出CSV"
+    QAction *print = nullptr;      // "打印订单"
 };
 
 class OrderCommands : public QObject {
@@ -80,11 +88,28 @@ public:
     void setListNote(const QString &text);
     bool listFiltered() const;
 
+    // What the order list shows: empty for all orders, else the query and its text.
+    QString shownQuery() const { return shownQuery_; }
+    // After a query: names it and outlines the bins of its rows.
+    void showQueryResult(const QString &query, const QStringList &bins);
+    // Lists the free bins in their window and outlines them.
+    void showFreeBins(const FreeBins &free, int unitsNeeded);
+    FreeBinsWindow *freeBinsWindow() const;
+    // Ends what a search showed: the outlines and the free-bin window.
+    void clearHighlights();
+    // Runs after every menu command: what a search showed lasts until the command after it.
+    void commandDone();
+
 private:
+    void markShownNow();
+
     OrderHost &host_;
     OrderControls controls_;
     BalloonTip *balloon_ = nullptr;
     QPointer<OrderEntryWindow> entry_;
+    QPointer<FreeBinsWindow> freeBins_;
+    QString shownQuery_;
+    bool shownNow_ = false; // a search of the command that is running showed its result
 };
 
 // Bin menu, on currentBin.

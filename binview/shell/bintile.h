@@ -19,6 +19,9 @@ public:
     void setColour(PackedColour colour);
     PackedColour colour() const { return colour_; }
     void setCaption(QLabel *caption) { caption_ = caption; }
+    // A frame around the tile that marks it as found by a search.
+    void setOutlined(bool outlined);
+    bool outlined() const { return outlined_; }
 
 Q_SIGNALS:
     void rightClicked(const QString &tag);
@@ -32,6 +35,7 @@ private:
     bool interactive_;
     PackedColour colour_ = 0;
     QLabel *caption_ = nullptr;
+    bool outlined_ = false;
 };
 
 } // namespace binview

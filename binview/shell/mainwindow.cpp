@@ -25,6 +25,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -112,6 +113,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     orders.listView = orderView_;
     orders.listNote = listNote_;
     orders.today = [this] { return todayValue(); };
+    orders.outlineBins = [this](const QStringList &codes) { setOutlinedBins(codes); };
     orderCommands_ = new OrderCommands(app_, std::move(orders), binActions_, listActions_, this);
 
     MaintenanceControls maintenance;
@@ -121,6 +123,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     maintenance.todayLabel = todayInfo_;
     maintenance.today = [this] { return todayValue(); };
     maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
+    endHighlightsOnEveryCommand();
 
     setFixedSize(772, 609);
 }
@@ -371,6 +374,8 @@ void MainWindow::buildMenus()
     binMenu_->addSeparator();
     binActions_.batchAdd = binMenu_->addAction(QStringLiteral("批量加入(&J)"));
     binActions_.batchEnd = binMenu_->addAction(QStringLiteral("结束批量加"));
+    binMenu_->addSeparator();
+    binActions_.findFree = binMenu_->addAction(QStringLiteral("查找空库位"));
 
     listMenu_ = new QMenu(QStringLiteral("数据右键"), this);
     listMenu_->setObjectName(QStringLiteral("数据右键"));
@@ -391,6 +396,27 @@ void MainWindow::buildMenus()
     listMenu_->addSeparator();
     QAction *all = listMenu_->addAction(QStringLiteral("显示全部"));
     connect(all, &QAction::triggered, this, &MainWindow::showAll);
+    listMenu_->addSeparator();
+    listActions_.exportXlsx = listMenu_->addAction(QStringLiteral("导出Excel"));
+    listActions_.exportCsv = listMenu_->addAction(QStringLiteral("导出CSV"));
+    listActions_.print = listMenu_->addAction(QStringLiteral("打印订单"));
+}
+
+void MainWindow::endHighlightsOnEveryCommand()
+{
+    // Outlined bins (the free bins found, a query's hits) show until the next command.
+    for (QAction *action : findChildren<QAction *>())
+        connect(action, &QAction::triggered, orderCommands_, &OrderCommands::commandDone);
+}
+
+void MainWindow::setOutlinedBins(const QStringList &codes)
+{
+    const QSet<QString> outlined(codes.begin(), codes.end());
+    for (auto it = zoneTiles_.cbegin(); it != zoneTiles_.cend(); ++it) {
+        it.value()->setOutlined(outlined.contains(it.key()));
+        if (BinTile *mini = miniTiles_.value(it.key()))
+            mini->setOutlined(outlined.contains(it.key()));
+    }
 }
 
 void MainWindow::onTileRightClicked(const QString &tag)

@@ -81,6 +81,10 @@ public:
     Navigation *navigation() const { return navigation_; }
     QMenu *binMenu() const { return binMenu_; }
     QMenu *listMenu() const { return listMenu_; }
+    // "查找空库位": one action in the bin menu and the menu "订单操作".
+    QAction *findFreeBinsAction() const { return binActions_.findFree; }
+    // Outlines these bins' zone and mini-map tiles and no others.
+    void setOutlinedBins(const QStringList &codes);
     // The commands of the features, built with the window on its menus, pages and controls.
     OrderCommands *orderCommands() const { return orderCommands_; }
     MaintenancePanel *maintenancePanel() const { return maintenancePanel_; }
@@ -96,6 +100,7 @@ private:
     void onTileRightClicked(const QString &tag);
     void showListMenu(const QPoint &pos);
     void showAll();
+    void endHighlightsOnEveryCommand();
 
     Application &app_;
     QTabWidget *tabs_ = nullptr;

@@ -131,6 +131,8 @@ void Navigation::buildMenuBar()
              QKeySequence(Qt::CTRL | Qt::Key_F));
     orders->addSeparator();
     add(orders, QStringLiteral("清除走货"), [this] { clearShippedGoods(app_); });
+    orders->addSeparator();
+    orders->addAction(window_.findFreeBinsAction()); // "查找空库位", the bin menu's action
 
     QMenu *settings = bar->addMenu(QStringLiteral("系统设置"));
     decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); }),

@@ -1,0 +1,107 @@
+#include "binview/orders/orderexport.h"
+
+#include "binview/map/orderstore.h"
+#include "binview/orders/listtexts.h"
+#include "binview/orders/ordercommands.h"
+#include "binview/orders/ordertexts.h"
+#include "platform/dates.h"
+#include "platform/seams.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+
+namespace binview {
+
+ShownList shownList(const QTableView &view)
+{
+    ShownList list;
+    const QAbstractItemModel *model = view.model();
+    if (!model)
+        return list;
+    const QHeaderView *header = view.horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column < 0 || view.isColumnHidden(column))
+            continue;
+        list.columns.append(column);
+        list.headers.append(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    const int rows = model->rowCount();
+    list.rows.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        if (view.isRowHidden(r))
+            continue;
+        QStringList cells;
+        cells.reserve(list.columns.size());
+        for (int column : std::as_const(list.columns))
+            cells.append(model->index(r, column).data(Qt::DisplayRole).toString());
+        list.rows.push_back(std::move(cells));
+    }
+    return list;
+}
+
+ExportTable exportTableOf(const ShownList &list)
+{
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,15}$"));
+    ExportTable table;
+    table.sheetName = listtext::kExportName;
+    table.headers = list.headers;
+    table.rows.reserve(list.rows.size());
+    for (const QStringList &cells : list.rows) {
+        std::vector<ExportCell> row;
+        row.reserve(static_cast<size_t>(cells.size()));
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QString &text = cells.at(c);
+            const int field = list.columns.value(c) + 1;
+            if (field == Quantity && whole.match(text).hasMatch()) {
+                row.push_back(ExportCell::ofNumber(text.toDouble()));
+                continue;
+            }
+            if (field == DateIn || field == ShipDate) {
+                // Only a text that reads back as itself is a date; "待定" stays as it is.
+                const double date = platform::textToDate(text);
+                if (date != platform::kMinDate && platform::dateToText(date) == text) {
+                    row.push_back(ExportCell::ofDate(date));
+                    continue;
+                }
+            }
+            row.push_back(ExportCell::ofText(text));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+void exportOrderList(OrderHost &host, ExportFormat format)
+{
+    const OrderCommands *commands = host.orderCommands();
+    if (!commands)
+        return;
+    QWidget *window = commands->controls().window;
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    const bool xlsx = format == ExportFormat::Xlsx;
+    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString suggested = QDir(folder).filePath(listtext::kExportName + u'.' + suffix);
+    const QString path = dialogs.saveFileName(window, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
+                                              xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+    if (path.isEmpty())
+        return;
+    const ExportTable table = exportTableOf(shownList(*commands->controls().listView));
+    QString error;
+    const bool written = xlsx ? writeXlsx(table, path, &error) : writeCsv(table, path, &error);
+    if (!written) {
+        dialogs.message(window, listtext::kExportFailed.arg(error), ordertext::kWarning, platform::Icon::Critical,
+                        platform::Buttons::Ok);
+        return;
+    }
+    dialogs.message(window, listtext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)),
+                    ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
+}
+
+} // namespace binview

@@ -1,0 +1,148 @@
+// Exporting a table to .xlsx and .csv: the cells a spreadsheet reads back, the CSV bytes, and
+// failed writes that leave the old file alone.
+
+#include "binview/map/tableexport.h"
+#include "platform/dates.h"
+#include "platform/files.h"
+
+#include "support/xlsxreader.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace binview;
+
+namespace {
+
+double day(int y, int m, int d)
+{
+    return platform::dateFromDateTime(QDateTime(QDate(y, m, d), QTime(0, 0)));
+}
+
+const QString kLongRemark = QStringLiteral("合库：纸箱三层，轻放，勿压");
+
+ExportTable sample()
+{
+    ExportTable t;
+    t.sheetName = QStringLiteral("订单汇总");
+    t.headers = {QStringLiteral("订单号"), QStringLiteral("区域"), QStringLiteral("数量"), QStringLiteral("出库日期"),
+                 QStringLiteral("备注")};
+    t.rows.push_back({ExportCell::ofText(QStringLiteral("2008-100")), ExportCell::ofText(QStringLiteral("A1")),
+                      ExportCell::ofNumber(5), ExportCell::ofDate(day(2008, 6, 26)), ExportCell::ofText(kLongRemark)});
+    t.rows.push_back({ExportCell::ofText(QStringLiteral("其他货物")), ExportCell::ofText(QStringLiteral("B3")),
+                      ExportCell::ofNumber(0), ExportCell::ofText(QStringLiteral("待定")), ExportCell::ofText({})});
+    return t;
+}
+
+QByteArray bytes(const QString &path)
+{
+    QByteArray data;
+    platform::readFile(path, &data);
+    return data;
+}
+
+} // namespace
+
+class TestTableExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void xlsxCellsAsASpreadsheetReadsThem()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("订单.xlsx"));
+        QString error;
+        QVERIFY2(writeXlsx(sample(), path, &error), qPrintable(error));
+        const testenv::XlsxSheet sheet = testenv::readXlsx(path);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+
+        // A bold header row, frozen below it.
+        for (const char *ref : {"A1", "B1", "C1", "D1", "E1"})
+            QVERIFY2(sheet.cells.value(QString::fromLatin1(ref)).bold, ref);
+        QCOMPARE(sheet.cells.value("A1").value, QStringLiteral("订单号"));
+        QCOMPARE(sheet.frozenTopLeft, QStringLiteral("A2"));
+
+        // Text stays text (an order number that looks like arithmetic too), numbers are numbers.
+        const testenv::XlsxCell orderNo = sheet.cells.value("A2");
+        QVERIFY(orderNo.text && !orderNo.bold);
+        QCOMPARE(orderNo.value, QStringLiteral("2008-100"));
+        QCOMPARE(sheet.cells.value("E2").value, kLongRemark);
+        const testenv::XlsxCell quantity = sheet.cells.value("C2");
+        QVERIFY(!quantity.text);
+        QCOMPARE(quantity.value, QStringLiteral("5"));
+        QCOMPARE(sheet.cells.value("C3").value, QStringLiteral("0"));
+
+        // 26 June 2008 is Excel's serial 39625, shown with a date format; "待定" is text.
+        const testenv::XlsxCell date = sheet.cells.value("D2");
+        QVERIFY(!date.text);
+        QCOMPARE(date.value, QStringLiteral("39625"));
+        QVERIFY2(date.numberFormat.contains(u'年') && date.numberFormat.contains(u'd'), qPrintable(date.numberFormat));
+        QCOMPARE(sheet.cells.value("D3").value, QStringLiteral("待定"));
+        QVERIFY(sheet.cells.value("D3").text);
+        QVERIFY(!sheet.cells.contains("E3")); // an empty text writes no cell
+
+        // Columns fit their widest text, a Chinese character counting twice.
+        QCOMPARE(sheet.widths.size(), 5);
+        QVERIFY2(sheet.widths.value(5) >= 2 * kLongRemark.size(), qPrintable(QString::number(sheet.widths.value(5))));
+        QVERIFY(sheet.widths.value(4) >= QStringLiteral("2008年6月26日").size() + 3);
+        QVERIFY(sheet.widths.value(2) < sheet.widths.value(1));
+    }
+
+    void csvBytes()
+    {
+        ExportTable t = sample();
+        t.rows.push_back({ExportCell::ofText(QStringLiteral("a,b")), ExportCell::ofText(QStringLiteral("说\"明\"")),
+                          ExportCell::ofNumber(-3), ExportCell::ofDate(day(2008, 7, 1) + 0.5),
+                          ExportCell::ofText(QStringLiteral("两行\r\n第二行"))});
+        // Texts a spreadsheet would run as formulas are kept as text.
+        t.rows.push_back({ExportCell::ofText(QStringLiteral("=1+2")), ExportCell::ofText(QStringLiteral("@A1")),
+                          ExportCell::ofNumber(12), ExportCell::ofText(QStringLiteral("+8")),
+                          ExportCell::ofText(QStringLiteral("-x"))});
+        const QByteArray expected = "\xEF\xBB\xBF"
+                                    "订单号,区域,数量,出库日期,备注\r\n"
+                                    "2008-100,A1,5,2008-06-26,合库：纸箱三层，轻放，勿压\r\n"
+                                    "其他货物,B3,0,待定,\r\n"
+                                    "\"a,b\",\"说\"\"明\"\"\",-3,2008-07-01 12:00,\"两行\r\n第二行\"\r\n"
+                                    "'=1+2,'@A1,12,'+8,'-x\r\n";
+        QCOMPARE(binview::csvBytes(t), expected);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("订单.csv"));
+        QString error;
+        QVERIFY2(writeCsv(t, path, &error), qPrintable(error));
+        QCOMPARE(bytes(path), expected);
+    }
+
+    void failedWritesLeaveTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("订单.xlsx"));
+        QVERIFY(platform::writeFileAtomic(path, "old"));
+
+        // Excel holds at most 32767 characters in a cell: the workbook cannot be made.
+        ExportTable t = sample();
+        t.rows[0][4] = ExportCell::ofText(QString(40000, u'长'));
+        QString error;
+        QVERIFY(!writeXlsx(t, path, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(bytes(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("订单.xlsx")});
+
+        // A folder that is not there.
+        const QString nowhere = dir.filePath(QStringLiteral("无此文件夹/订单"));
+        error.clear();
+        QVERIFY(!writeXlsx(sample(), nowhere + QStringLiteral(".xlsx"), &error));
+        QVERIFY(!error.isEmpty());
+        error.clear();
+        QVERIFY(!writeCsv(sample(), nowhere + QStringLiteral(".csv"), &error));
+        QVERIFY(!error.isEmpty());
+
+        // A good write replaces the old file.
+        QVERIFY(writeXlsx(sample(), path, &error));
+        QVERIFY(bytes(path).startsWith("PK"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("订单.xlsx")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableExport)
+#include "test_tableexport.moc"
