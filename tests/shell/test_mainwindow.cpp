@@ -84,8 +84,8 @@ private Q_SLOTS:
         QCOMPARE(w->todayBox()->date(), f.fakes.clock.time.date());
         QCOMPARE(w->todayValue(), f.fakes.clock.time); // keeps the time of day of the opening
 
-        QCOMPARE(menuTexts(w->binMenu()),
-                 (QStringList{"", "-", "查看详情", "-", "加入订单", "-", "批量加入(&J)", "结束批量加", "-", "查找空库位"}));
+        QCOMPARE(menuTexts(w->binMenu()), (QStringList{"", "-", "查看详情", "-", "加入订单", "-", "批量加入(&J)",
+                                                       "结束批量加", "-", "查找空库位"}));
         QCOMPARE(menuTexts(w->listMenu()), (QStringList{"订单明细", "-", "查询", "-", "清空该库位", "-", "显示全部",
                                                         "-", "导出Excel", "导出CSV", "打印订单"}));
         QVERIFY(testenv::findAction(w->binMenu(), QStringLiteral("订单设置")));
