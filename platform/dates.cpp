@@ -108,10 +108,10 @@ double textToDate(const QString &text)
 QDate typedDate(const QString &text)
 {
     static const QRegularExpression separated(
-        QStringLiteral(R"(^([0-9]{4})\s*([-/.])\s*([0-9]{1,2})\s*\2\s*([0-9]{1,2})$)"));
+        QStringLiteral(R"(^([0-9]{1,4})\s*([-/.])\s*([0-9]{1,2})\s*\2\s*([0-9]{1,2})$)"));
     static const QRegularExpression digits(QStringLiteral(R"(^([0-9]{4})([0-9]{2})([0-9]{2})$)"));
     static const QRegularExpression chinese(
-        QStringLiteral(R"(^([0-9]{4})\s*年\s*([0-9]{1,2})\s*月\s*([0-9]{1,2})\s*日$)"));
+        QStringLiteral(R"(^([0-9]{1,4})\s*年\s*([0-9]{1,2})\s*月\s*([0-9]{1,2})\s*日$)"));
     const QString folded = foldFullWidth(text).trimmed();
     for (const QRegularExpression *form : {&separated, &digits, &chinese}) {
         const QRegularExpressionMatch m = form->match(folded);
