@@ -455,8 +455,7 @@ void clearShippedGoods(OrderHost &host)
                                   : platform::dateFromDateTime(host.seams().clock->now());
     QStringList bins;
     if (clearShipped(host.store(), today, &bins)) {
-        for (const QString &bin : bins)
-            greenBin(host, bin);
+        host.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {
         dialogs.message(window, ordertext::kDeleteFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
