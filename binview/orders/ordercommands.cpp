@@ -5,6 +5,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/freebinswindow.h"
+#include "binview/orders/historywindow.h"
 #include "binview/orders/listtexts.h"
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderentry.h"
@@ -154,6 +155,16 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
     connect(controls_.list, &QAbstractItemModel::modelReset, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsInserted, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsRemoved, this, allOrders);
+}
+
+HistoryWindow *OrderCommands::historyWindow() const
+{
+    return history_;
+}
+
+void OrderCommands::setHistoryWindow(HistoryWindow *window)
+{
+    history_ = window;
 }
 
 FreeBinsWindow *OrderCommands::freeBinsWindow() const
@@ -433,7 +444,7 @@ void clearSelectedBin(OrderHost &host)
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
-    if (!removeRecord(store, shown.id)) {
+    if (!removeRecord(store, shown.id, HistoryAction::BinCleared)) {
         dialogs.message(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;

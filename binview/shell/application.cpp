@@ -91,6 +91,9 @@ Application::Application(const platform::Seams &seams, const QString &programDir
     : QObject(parent), seams_(seams), programDir_(QDir::cleanPath(programDir)),
       dataDir_(dataDir.isEmpty() ? programDir_ : QDir::cleanPath(dataDir)), queryView_(&store_)
 {
+    // The history names the user logged in at the time of each change.
+    store_.setActor([this] { return state_.loggedInUser; });
+    store_.setClock([this] { return seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime(); });
 }
 
 Application::~Application()

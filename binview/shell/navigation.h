@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+class QAction;
 class QMenu;
 class QToolBar;
 
@@ -33,6 +34,8 @@ public:
     QToolBar *toolBar() const { return toolBar_; }
     QMenu *trayMenu() const { return trayMenu_; }
     QSystemTrayIcon *trayIcon() const { return trayIcon_; }
+    // "操作记录" in the menu "订单操作".
+    QAction *historyAction() const { return historyAction_; }
     // Without a notification area a hidden window could not be shown again; "隐藏" then
     // minimises it instead.
     void setTrayAvailable(bool available) { trayAvailable_ = available; }
@@ -68,6 +71,7 @@ private:
     Application &app_;
     MainWindow &window_;
     QToolBar *toolBar_ = nullptr;
+    QAction *historyAction_ = nullptr;
     QMenu *trayMenu_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
     bool trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
