@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolBar>
 
 #include <sqlite3.h>
@@ -225,12 +227,16 @@ struct Result {
 
 class SizeRun {
 public:
-    // only: run just that operation, many times (to look at it with a profiler).
-    SizeRun(const QString &dir, int n, const QString &only = {}) : dir_(dir), n_(n), only_(only) {}
+    // only: run just that operation, many times (to look at it with a profiler). A session runs
+    // each operation once and no floor, for the peak memory of a clerk's session.
+    SizeRun(const QString &dir, int n, const QString &only = {}, bool session = false)
+        : dir_(dir), n_(n), only_(only), session_(session)
+    {
+    }
 
     void run()
     {
-        const int reps = !only_.isEmpty() ? 30 : n_ >= 100000 ? 5 : n_ >= 10000 ? 9 : 15;
+        const int reps = session_ ? 1 : !only_.isEmpty() ? 30 : n_ >= 100000 ? 5 : n_ >= 10000 ? 9 : 15;
         const QString store = dir_ + u'/' + kStoreName;
 
         // Login to the main window, the rows read for the first time.
@@ -253,7 +259,7 @@ public:
             if (!app_->mainWindow() || !app_->mainWindow()->isVisible())
                 qFatal("the main window did not open");
         }
-        const double readFloor = timed(QStringLiteral("login"), reps, [&] {
+        const double readFloor = floorTimed(QStringLiteral("login"), reps, [&] {
             Db db(store);
             db.readAll(kSelectAll);
         });
@@ -304,7 +310,7 @@ public:
 
         // One query: the model query, about one order in forty.
         Db queryDb(store);
-        const double queryFloor = timed(QStringLiteral("query"), reps, [&] {
+        const double queryFloor = floorTimed(QStringLiteral("query"), reps, [&] {
             queryDb.readAll("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", "
                             "\"已删除\" FROM \"库位数据\" WHERE substr(\"型号\", 1, 3) = 'M07' ORDER BY id");
         });
@@ -351,7 +357,7 @@ public:
                            putBack(due);
                        first = false;
                    }),
-            timed(
+            floorTimed(
                 QStringLiteral("clearshipped"), reps,
                 [&] {
                     Db db(copyPath());
@@ -369,7 +375,7 @@ public:
         // "数据备份": the map picture and a snapshot of the store (VACUUM INTO); the floor is
         // the snapshot through the C API.
         add(QStringLiteral("backup"), timed(QStringLiteral("backup"), reps, [&] { backupCommand(*app_); }),
-            timed(QStringLiteral("backup"), reps, [&] {
+            floorTimed(QStringLiteral("backup"), reps, [&] {
                 QFile::remove(copyPath());
                 Db db(store);
                 db.exec(QStringLiteral("VACUUM INTO '%1'").arg(copyPath()).toUtf8().constData());
@@ -430,6 +436,12 @@ private:
         return wanted(op) ? timeMs(reps, fn, setup) : -1;
     }
 
+    double floorTimed(const QString &op, int reps, const std::function<void()> &fn,
+                      const std::function<void()> &setup = {})
+    {
+        return session_ ? -1 : timed(op, reps, fn, setup);
+    }
+
     void add(const QString &op, double ms, double floorMs = -1)
     {
         if (!wanted(op))
@@ -441,18 +453,22 @@ private:
     QString dir_;
     int n_;
     QString only_;
+    bool session_ = false;
     platform::testing::FakeSeams fakes_;
     std::unique_ptr<Application> app_;
 };
 
 // ---- the start, in processes of their own
 
-int startChild(const QString &dir, bool bare, int argc, char **argv)
+int startChild(const QString &dir, bool bare, int argc, char **argv, bool withText = false)
 {
     QApplication qapp(argc, argv);
     if (bare) {
         QWidget window;
         window.resize(772, 609);
+        // For comparison only: the first text drawn starts the font configuration and loads
+        // the Chinese font, which a window without text never does.
+        QLabel label(withText ? QStringLiteral("用户名称：") : QString(), &window);
         window.show();
         settle();
         std::printf("T\t%lld\nM\t%lld\n", monotonicNs(), peakKb());
@@ -568,6 +584,7 @@ int parent(const QStringList &args)
     std::map<int, qint64> storeBytes;
     std::vector<double> bareStarts;
     std::vector<double> appStarts;
+    std::vector<double> textStarts;
     qint64 barePeak = 0;
     for (int n : sizes) {
         QTemporaryDir dir;
@@ -582,14 +599,19 @@ int parent(const QStringList &args)
                 bareStarts.push_back(bare.startMs);
                 barePeak = std::max(barePeak, bare.peakKb);
                 appStarts.push_back(runChild({QStringLiteral("--start"), dir.path()}).startMs);
+                textStarts.push_back(runChild({QStringLiteral("--bare-text")}).startMs);
             }
         }
         std::fprintf(stderr, "bench: %d orders: the operations...\n", n);
+        // The peak memory of a clerk's session: each operation once, in a process of its own,
+        // on the folder as it was made.
+        const qint64 sessionPeak = runChild({QStringLiteral("--session"), QString::number(n), dir.path()}).peakKb;
         bySize[n] = runChild({QStringLiteral("--size"), QString::number(n), dir.path()});
+        bySize[n].peakKb = sessionPeak;
     }
 
-    std::printf("\nbinview: what a clerk waits for (median wall time; offscreen; %s)\n\n",
-                qPrintable(QSysInfo::prettyProductName()));
+    std::printf("\nbinview: what a clerk waits for (median wall time, offscreen, %s, %d cores)\n\n",
+                qPrintable(QSysInfo::prettyProductName()), QThread::idealThreadCount());
     line(QStringLiteral("operation"), QStringLiteral("orders"), QStringLiteral("time"),
          QStringLiteral("floor"), QStringLiteral("ratio"), QStringLiteral("target"));
     const double bare = median(bareStarts);
@@ -597,14 +619,18 @@ int parent(const QStringList &args)
     line(QStringLiteral("start to login window"), QStringLiteral("any"), ms(start),
          QStringLiteral("bare Qt window ") + ms(bare), QString::number(start / bare, 'f', 2) + u'x',
          verdict(start / bare, 1.3));
+    line(QString(), QString(), QString(), QStringLiteral("(bare window + one label ") + ms(median(textStarts)) + u')',
+         QString::number(start / median(textStarts), 'f', 2) + u'x', QStringLiteral("for comparison"));
     for (const Row &r : rows()) {
         for (int n : sizes) {
             const auto [t, cfloor] = bySize[n].results[r.op];
             const double floor = r.everyOrder ? cfloor : bySize[sizes.front()].results[r.op].first;
             const QString floorText = (r.everyOrder ? QStringLiteral("C API ") : QStringLiteral("itself at 100 ")) + ms(floor);
             const double ratio = floor > 0 ? t / floor : 0;
+            // One-bin operations against themselves at the smallest size; every-order operations
+            // against the C API where the rows outweigh the screen's fixed work, at the largest.
             QString target = QStringLiteral("-");
-            if (r.hasTarget && (r.everyOrder || n != sizes.front()))
+            if (r.hasTarget && (r.everyOrder ? n == sizes.back() : n != sizes.front()))
                 target = verdict(ratio, 1.5);
             line(n == sizes.front() ? r.name : QString(), QString::number(n), ms(t), floorText, QString::number(ratio, 'f', 2) + u'x', target);
         }
@@ -618,7 +644,11 @@ int parent(const QStringList &args)
              QString::number(peak / limit, 'f', 2) + u'x',
              n == sizes.back() ? verdict(peak / limit, 1.0) : QStringLiteral("-"));
     }
-    std::printf("\n");
+    std::printf("\nfloors: \"itself at %d\" is the same operation on the smallest store; \"C API\" is the same SQL\n"
+                "through sqlite3 (all rows read, the query's rows read, the due rows deleted in one statement,\n"
+                "VACUUM INTO); the start against a bare Qt window shown from a process of its own. Every-order\n"
+                "operations are judged at the largest size; peak memory is a session doing each operation once.\n\n",
+                sizes.front());
     return 0;
 }
 
@@ -635,6 +665,8 @@ int main(int argc, char **argv)
     }();
     if (args.value(0) == u"--bare")
         return startChild({}, true, argc, argv);
+    if (args.value(0) == u"--bare-text")
+        return startChild({}, true, argc, argv, true);
     if (args.value(0) == u"--start")
         return startChild(args.value(1), false, argc, argv);
     QApplication qapp(argc, argv);
@@ -644,6 +676,10 @@ int main(int argc, char **argv)
     }
     if (args.value(0) == u"--size") {
         SizeRun(args.value(2), args.value(1).toInt(), args.value(3)).run();
+        return 0;
+    }
+    if (args.value(0) == u"--session") {
+        SizeRun(args.value(2), args.value(1).toInt(), {}, true).run();
         return 0;
     }
     return parent(args);

@@ -258,8 +258,12 @@ bool OrderStore::readRows()
     if (sqlite3_stmt *count = nullptr;
         sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(), -1,
                            &count, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(count) == SQLITE_ROW)
-            rows_.reserve(static_cast<size_t>(sqlite3_column_int64(count, 0)));
+        // Room for the orders of a while as well: growing a long vector copies it whole and
+        // holds it twice meanwhile.
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
+            rows_.reserve(n + n / 4 + 16);
+        }
         sqlite3_finalize(count);
     }
     TextColumn orderNos;

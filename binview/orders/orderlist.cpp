@@ -43,7 +43,12 @@ QString OrderListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= 7)
         return {};
-    return at(row).cells[static_cast<size_t>(column)];
+    // A cell on screen is formatted each time it is drawn, which is cheap; only rows asked for
+    // whole are kept formatted.
+    const auto it = formatted_.find(row);
+    if (it != formatted_.end())
+        return it->second.cells[static_cast<size_t>(column)];
+    return records_[static_cast<size_t>(row)].displayText(column + 1);
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const

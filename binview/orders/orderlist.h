@@ -1,7 +1,7 @@
 #pragma once
 // The order list: one row per order record, seven columns, in store order. Each row knows the
-// id of the record it shows. A row filled from a record is formatted when it is first asked for,
-// so a long list costs the rows on screen, not all of them.
+// id of the record it shows. A row filled from a record keeps the record and is formatted when it
+// is shown or asked for, so a long list costs the rows on screen, not all of them.
 
 #include "binview/orders/orderrow.h"
 
@@ -28,7 +28,7 @@ public:
 
     void clear();
     void appendRows(std::vector<OrderRow> rows);
-    // Rows of these records as orderRowOf() gives them, formatted when first asked for.
+    // Rows of these records as orderRowOf() gives them, formatted when shown or asked for.
     void appendRecords(std::vector<OrderRecord> records);
     void setRow(int index, OrderRow row);
     const OrderRow &at(int index) const;
@@ -39,8 +39,8 @@ public:
     static const std::array<int, 7> &columnWidths();
 
 private:
-    // Every row's record, by row; formatted_ holds the rows formatted so far and the rows given
-    // formatted (for those, only the id of the record is kept here).
+    // Every row's record, by row; formatted_ holds the rows asked for whole (at(), row()) and the
+    // rows given formatted (for those, only the id of the record is kept here).
     std::vector<OrderRecord> records_;
     mutable std::unordered_map<int, OrderRow> formatted_;
 };
