@@ -10,8 +10,9 @@ namespace binview {
 
 namespace {
 
-const QString kSelect = QStringLiteral("SELECT id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\" "
-                                       "FROM \"操作记录\"");
+const QString kSelect =
+    QStringLiteral("SELECT id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\" "
+                   "FROM \"操作记录\"");
 
 // Texts from prefix on sort after it and before prefix + the last code point.
 QString prefixEnd(const QString &prefix)
@@ -79,14 +80,22 @@ QString timeText(double time)
 QString historyActionText(HistoryAction action)
 {
     switch (action) {
-    case HistoryAction::Stored: return QStringLiteral("入库");
-    case HistoryAction::Edited: return QStringLiteral("修改");
-    case HistoryAction::Moved: return QStringLiteral("移库");
-    case HistoryAction::Deleted: return QStringLiteral("删除");
-    case HistoryAction::BinCleared: return QStringLiteral("清空库位");
-    case HistoryAction::ShippedCleared: return QStringLiteral("清除走货");
-    case HistoryAction::Initialised: return QStringLiteral("初始化");
-    case HistoryAction::Restored: return QStringLiteral("恢复备份");
+    case HistoryAction::Stored:
+        return QStringLiteral("入库");
+    case HistoryAction::Edited:
+        return QStringLiteral("修改");
+    case HistoryAction::Moved:
+        return QStringLiteral("移库");
+    case HistoryAction::Deleted:
+        return QStringLiteral("删除");
+    case HistoryAction::BinCleared:
+        return QStringLiteral("清空库位");
+    case HistoryAction::ShippedCleared:
+        return QStringLiteral("清除走货");
+    case HistoryAction::Initialised:
+        return QStringLiteral("初始化");
+    case HistoryAction::Restored:
+        return QStringLiteral("恢复备份");
     }
     return {};
 }
@@ -171,7 +180,7 @@ QString recordDifferences(const OrderRecord &before, const OrderRecord &after)
 
 const QStringList &historyHeaders()
 {
-    static const QStringList headers = {QStringLiteral("时间"), QStringLiteral("用户"),   QStringLiteral("操作"),
+    static const QStringList headers = {QStringLiteral("时间"),   QStringLiteral("用户"), QStringLiteral("操作"),
                                         QStringLiteral("订单号"), QStringLiteral("库位"), QStringLiteral("内容")};
     return headers;
 }
@@ -267,13 +276,20 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
         return {};
     const HistoryEntry &e = entry(index.row());
     switch (index.column()) {
-    case 0: return timeText(e.time);
-    case 1: return e.user;
-    case 2: return e.action;
-    case 3: return e.orderNo;
-    case 4: return binText(e);
-    case 5: return e.details;
-    default: return {};
+    case 0:
+        return timeText(e.time);
+    case 1:
+        return e.user;
+    case 2:
+        return e.action;
+    case 3:
+        return e.orderNo;
+    case 4:
+        return binText(e);
+    case 5:
+        return e.details;
+    default:
+        return {};
     }
 }
 

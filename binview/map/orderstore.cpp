@@ -170,8 +170,9 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
                        "\"备注\" TEXT NOT NULL DEFAULT '', \"%2\" INTEGER NOT NULL DEFAULT 0)")
             .arg(kTableName, kRemovedColumn),
     };
-    return file.create(path, schema + historySchema() + QStringList{QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion)},
-                       error);
+    // A new store carries the history from the start.
+    const QStringList version = {QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion)};
+    return file.create(path, schema + historySchema() + version, error);
 }
 
 OrderStore::Status OrderStore::open(const QString &path)

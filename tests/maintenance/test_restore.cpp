@@ -103,7 +103,8 @@ private Q_SLOTS:
 
         QCOMPARE(f.fakes.dialogs.messages.size(), 2);
         const auto &ask = f.fakes.dialogs.messages.at(0);
-        QCOMPARE(ask.text, QStringLiteral("是否用2008年6月25日的备份恢复订单数据？\n恢复前的订单数据将先另存为“恢复前”备份。"));
+        QCOMPARE(ask.text,
+                 QStringLiteral("是否用2008年6月25日的备份恢复订单数据？\n恢复前的订单数据将先另存为“恢复前”备份。"));
         QCOMPARE(ask.buttons, platform::Buttons::OkCancel);
         QCOMPARE(f.fakes.dialogs.messages.at(1).text,
                  QStringLiteral("已恢复2008年6月25日的备份。\n恢复前的订单数据保存在“恢复前2008年6月26日10时”。"));
@@ -141,10 +142,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << "2008年6月25日没有订单数据的备份。";
-        QTest::newRow("damaged") << "damaged" << "备份不能使用";
-        QTest::newRow("foreign") << "foreign" << "不是本系统的订单数据文件";
-        QTest::newRow("newer") << "newer" << "比本程序新";
+        QTest::newRow("missing") << "missing"
+                                 << "2008年6月25日没有订单数据的备份。";
+        QTest::newRow("damaged") << "damaged"
+                                 << "备份不能使用";
+        QTest::newRow("foreign") << "foreign"
+                                 << "不是本系统的订单数据文件";
+        QTest::newRow("newer") << "newer"
+                               << "比本程序新";
     }
 
     void unusableBackupChangesNothing()

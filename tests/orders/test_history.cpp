@@ -145,8 +145,8 @@ private Q_SLOTS:
         MainWindow *window = app.mainWindow();
         switch (change) {
         case Change::Store: {
-            NewOrder order{QStringLiteral("SO-3"), QStringLiteral("A1"), QStringLiteral("M"), 5, day(2008, 6, 26),
-                           std::nullopt, QStringLiteral("加急")};
+            NewOrder order{QStringLiteral("SO-3"), QStringLiteral("A1"), QStringLiteral("M"),   5,
+                           day(2008, 6, 26),       std::nullopt,         QStringLiteral("加急")};
             QVERIFY(appendOrder(store, order));
             break;
         }
@@ -331,7 +331,8 @@ private Q_SLOTS:
         const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0), QStringLiteral("时间,用户,操作,订单号,库位,内容"));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00,Velqa,入库,SO-2,C2,")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00,Velqa,入库,SO-2,C2,")),
+                 qPrintable(lines.at(1)));
         QCOMPARE(f.fakes.dialogs.messages.last().text.left(5), QStringLiteral("导出成功！"));
         window->close();
     }
