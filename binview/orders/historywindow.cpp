@@ -101,7 +101,7 @@ HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent)
     connect(csv, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Csv); });
     layout->addLayout(bottom);
 
-    resize(900, 520);
+    resize(1040, 520);
     this->search();
     view_->setColumnWidth(0, 140);
     view_->setColumnWidth(1, 70);
