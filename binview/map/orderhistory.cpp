@@ -113,6 +113,14 @@ QStringList historySchema()
     };
 }
 
+int storeSchemaVersion(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
 bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer)
 {
     auto fail = [error](const QString &why) {

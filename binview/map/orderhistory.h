@@ -43,6 +43,8 @@ struct HistoryEntry {
 // The statements that add the history to a store (table and indexes).
 QStringList historySchema();
 
+// The schema version of an open store, or -1 when it cannot be read.
+int storeSchemaVersion(const QSqlDatabase &db);
 // Brings an open store to kStoreVersion, in one transaction. False, with the reason, when the
 // file is of a later version (*newer set) or cannot be changed.
 bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer = nullptr);

@@ -190,21 +190,26 @@ OrderStore::Status OrderStore::open(const QString &path)
     case Status::Damaged: error_ = QStringLiteral("文件已损坏"); break;
     default: error_ = QStringLiteral("文件无法读取（可能被占用或没有权限）"); break;
     }
-    if (status == Status::Open) {
-        // An older file gains the history here; a newer one is left as it is.
-        QString why;
-        bool newer = false;
-        if (!migrateStoreSchema(file_.database(), &why, &newer)) {
-            file_.close();
-            error_ = newer ? why : QStringLiteral("无法为文件添加操作记录（%1）").arg(why);
-            return newer ? Status::NotOurs : Status::Unreadable;
-        }
+    if (status == Status::Open && storeSchemaVersion(file_.database()) > kStoreVersion) {
+        // A later program's file: what else it changed is unknown, so it is neither read nor written.
+        file_.close();
+        error_ = QStringLiteral("文件的版本比本程序新，请用新版程序打开");
+        return Status::NotOurs;
     }
     if (status == Status::Open && !reload()) {
         // Opens but the table cannot be read: treat as damaged, never write to it.
         file_.close();
         error_ = QStringLiteral("文件已损坏");
         return Status::Damaged;
+    }
+    if (status == Status::Open) {
+        // An older file, its orders read, gains the history here, all or nothing.
+        QString why;
+        if (!migrateStoreSchema(file_.database(), &why)) {
+            close();
+            error_ = QStringLiteral("无法为文件添加操作记录（%1）").arg(why);
+            return Status::Unreadable;
+        }
     }
     return status;
 }

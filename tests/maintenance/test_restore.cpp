@@ -148,6 +148,8 @@ private Q_SLOTS:
                                  << "备份不能使用";
         QTest::newRow("foreign") << "foreign"
                                  << "不是本系统的订单数据文件";
+        QTest::newRow("no order table") << "no order table"
+                                        << "文件已损坏";
         QTest::newRow("newer") << "newer"
                                << "比本程序新";
     }
@@ -175,6 +177,10 @@ private Q_SLOTS:
                 QSqlQuery q(db);
                 if (kind == QLatin1String("foreign")) {
                     QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"库位数据\" (x)")));
+                } else if (kind == QLatin1String("no order table")) {
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA application_id=%1").arg(OrderStore::kApplicationId)));
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=1")));
+                    QVERIFY(q.exec(QStringLiteral("CREATE TABLE other (x)")));
                 } else {
                     QVERIFY(q.exec(QStringLiteral("PRAGMA application_id=%1").arg(OrderStore::kApplicationId)));
                     QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion + 1)));
