@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -236,7 +237,7 @@ public:
 
     void run()
     {
-        const int reps = session_ ? 1 : !only_.isEmpty() ? 30 : n_ >= 100000 ? 5 : n_ >= 10000 ? 9 : 15;
+        const int reps = session_ ? 1 : !only_.isEmpty() ? 30 : n_ >= 100000 ? 7 : n_ >= 10000 ? 11 : 15;
         const QString store = dir_ + u'/' + kStoreName;
 
         // Login to the main window, the rows read for the first time.
@@ -272,7 +273,7 @@ public:
 
         // Zone page switch: back and forth between two zones, each switch timed.
         int page = 2;
-        add(QStringLiteral("zone"), timed(QStringLiteral("zone"), reps * 2, [&] {
+        add(QStringLiteral("zone"), timed(QStringLiteral("zone"), reps * 4, [&] {
                 page = page == 2 ? 3 : 2;
                 nav->zone(page);
             }));
@@ -293,7 +294,7 @@ public:
         QAction *summary = toolAction(QStringLiteral("订单汇总"));
         add(QStringLiteral("summary"), timed(QStringLiteral("summary"), reps, [&] { summary->trigger(); }), readFloor);
 
-        // Edit one order: its details window on a list row, "修改", new remarks, saved.
+        // Edit one order: its details window on a list row, "修改", new remarks and ship date, saved.
         QTableView *view = w->orderView();
         const int row = w->orderList()->rowCount() / 2;
         int edits = 0;
@@ -303,6 +304,9 @@ public:
                 fakes_.dialogs.modalDrivers.push_back([&](QDialog *d) {
                     d->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
                     d->findChild<QPlainTextEdit *>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("改%1").arg(++edits));
+                    // A new ship date: the bin's colour is worked out again.
+                    d->findChild<QRadioButton *>(QStringLiteral("选择框出货日期"))->setChecked(true);
+                    d->findChild<QDateEdit *>(QStringLiteral("日期框2"))->setDate(kToday.addDays(edits % 5));
                     d->findChild<QPushButton *>(QStringLiteral("按钮修改"))->click();
                 });
                 menuAction(w->listMenu(), QStringLiteral("订单明细"))->trigger();
@@ -558,7 +562,7 @@ void line(const QString &op, const QString &size, const QString &time, const QSt
           const QString &target)
 {
     std::printf("%s%s%s%s%s%s\n", qPrintable(pad(op, 24)), qPrintable(pad(size, 9)), qPrintable(pad(time, 12)),
-                qPrintable(pad(floor, 30)), qPrintable(pad(ratio, 8)), qPrintable(target));
+                qPrintable(pad(floor, 36)), qPrintable(pad(ratio, 8)), qPrintable(target));
 }
 
 QString ms(double v)
@@ -594,7 +598,7 @@ int parent(const QStringList &args)
         // The start does not read the store: measured once, on the first folder.
         if (n == sizes.front()) {
             std::fprintf(stderr, "bench: start to login window...\n");
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i < 11; ++i) {
                 const ChildOutput bare = runChild({QStringLiteral("--bare")});
                 bareStarts.push_back(bare.startMs);
                 barePeak = std::max(barePeak, bare.peakKb);

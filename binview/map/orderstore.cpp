@@ -157,7 +157,10 @@ QString OrderRecord::displayText(int position) const
 
 OrderStore::OrderStore() : file_(kApplicationId) {}
 
-OrderStore::~OrderStore() = default; // the kept statements go before the connection
+OrderStore::~OrderStore()
+{
+    close(); // the kept statements go before the connection
+}
 
 bool OrderStore::createEmpty(const QString &path, QString *error)
 {
@@ -288,10 +291,11 @@ bool OrderStore::readRows()
         r.orderNo = orderNos.read(st, 1, false);
         r.bin = bins.read(st, 2, true);
         r.model = models.read(st, 3, true);
-        const sqlite3_int64 quantity = sqlite3_column_int64(st, 4);
-        r.quantity = sqlite3_column_type(st, 4) == SQLITE_INTEGER && quantity == static_cast<int>(quantity)
-                         ? static_cast<int>(quantity)
-                         : driverValue(st, 4).toInt();
+        // The kind first: reading a value as another kind may convert it.
+        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
+        const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
+        r.quantity = whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity)
+                                                                     : driverValue(st, 4).toInt();
         r.dateIn = number(5);
         r.shipDate = number(6);
         r.remarks = remarks.read(st, 7, true);

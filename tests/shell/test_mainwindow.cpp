@@ -314,7 +314,7 @@ private Q_SLOTS:
             addOne(store);
         app.mapRefresh();
         for (int step = 0; step < 60; ++step) {
-            const int kind = random.bounded(9);
+            const int kind = random.bounded(10);
             for (int k = 0, n = random.bounded(1, 4); k < n; ++k) {
                 switch (kind) {
                 case 0: case 1: addOne(store); break;
@@ -329,6 +329,7 @@ private Q_SLOTS:
                     break;
                 }
                 case 7: platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen); break;
+                case 8: app.setColourWord(anyBin(), kGreen); break; // as "清空该库位" does
                 default: w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3))); break;
                 }
             }
