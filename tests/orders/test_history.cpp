@@ -14,6 +14,7 @@
 #include "platform/files.h"
 
 #include "support/testenv.h"
+#include "support/xlsxreader.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -334,6 +335,20 @@ private Q_SLOTS:
         QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00,Velqa,入库,SO-2,C2,")),
                  qPrintable(lines.at(1)));
         QCOMPARE(f.fakes.dialogs.messages.last().text.left(5), QStringLiteral("导出成功！"));
+
+        // The workbook: the same rows, the time as a date with its time of day.
+        const QString xlsx = f.run.path(QStringLiteral("记录.xlsx"));
+        f.fakes.dialogs.fileNames.push_back(xlsx);
+        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出Excel"), Qt::LeftButton);
+        const testenv::XlsxSheet sheet = testenv::readXlsx(xlsx);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.cells.value(QStringLiteral("A1")).value, QStringLiteral("时间"));
+        QCOMPARE(sheet.cells.value(QStringLiteral("F1")).value, QStringLiteral("内容"));
+        const testenv::XlsxCell time = sheet.cells.value(QStringLiteral("A2"));
+        QVERIFY(!time.text);
+        QCOMPARE(time.value.toDouble(), platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(10, 0))));
+        QCOMPARE(sheet.cells.value(QStringLiteral("D3")).value, QStringLiteral("SO-1"));
+        QVERIFY(!sheet.cells.contains(QStringLiteral("A4")));
         window->close();
     }
 
