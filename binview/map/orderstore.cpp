@@ -824,6 +824,12 @@ bool OrderStore::endWrite(bool ok)
     back.exec();
     QSqlQuery &release = statement(QStringLiteral("RELEASE \"写入\""));
     release.exec();
+    // A savepoint outside a transaction is one: when its end could not be written (a busy or
+    // full disk), nothing of it may stay open.
+    if (!inTransaction_) {
+        if (sqlite3 *db = sqliteHandle(file_.database()); db && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     return false;
 }
 
