@@ -43,7 +43,7 @@ const QString kRestore = QStringLiteral("恢复此备份");
 const QString kBeforeRestore = QStringLiteral("恢复前");
 const QString kAskRestore = QStringLiteral("是否用%1的备份恢复订单数据？\n恢复前的订单数据将先另存为“恢复前”备份。");
 const QString kRestoreTitle = QStringLiteral("警告");
-const QString kNoBackup = QStringLiteral("%1没有订单数据的备份。");
+const QString kNoStoreInBackup = QStringLiteral("%1没有订单数据的备份。");
 const QString kKeepFailed = QStringLiteral("无法保存恢复前的备份：%1");
 const QString kBackupUnusable = QStringLiteral("备份不能使用：%1");
 const QString kReplaceFailed = QStringLiteral("无法替换订单数据文件：%1");
@@ -141,7 +141,7 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     const QString dayName = backupFolderName(day);
     const QString backup = host.path(kBackupRoot + u'/' + dayName + u'/' + dayName + QStringLiteral(".edb"));
     if (!QFileInfo(backup).isFile())
-        return fail(kNoBackup.arg(dayName));
+        return fail(kNoStoreInBackup.arg(dayName));
     const QString live = host.storePath();
 
     // 1. The live store, as it is, becomes a backup of its own beside the dated ones. A store
