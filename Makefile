@@ -4,12 +4,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
 FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES := ini textint datetext profiletext cryptfile personallist
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
-            qt6-charts-dev libqt6opengl6-dev libsodium-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
+            qt6-charts-dev libqt6opengl6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
             qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
             qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev \
             libxlsxwriter-dev unzip
@@ -67,11 +68,15 @@ fuzz: deps
 	    $$([ -d tests/fuzz/crashes/$$h ] && echo tests/fuzz/crashes/$$h); \
 	done
 
-bench: build
-	@for b in $(BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+# The benchmarks, built in Release in a build folder of their own; bench_binview prints the
+# table of what a clerk waits for (about five minutes on two cores).
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBINVIEW_TESTS=OFF -DBINVIEW_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BENCH_BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -15,8 +15,14 @@ namespace platform {
 namespace {
 
 constexpr char kMagic[4] = {'B', 'V', 'C', 'F'};
-constexpr unsigned char kVersion = 1;
+// Version 1 derived the key with Argon2id; version 2, written since, with keyed BLAKE2b. The
+// password of the files is a constant of the program, so a memory-hard derivation protects
+// nothing and cost every start tens of milliseconds and 64 MiB. Version 1 files still open and
+// are written as version 2 on their next save.
+constexpr unsigned char kArgon2Version = 1;
+constexpr unsigned char kVersion = 2;
 constexpr qsizetype kSaltSize = crypto_pwhash_SALTBYTES;
+static_assert(kSaltSize >= crypto_generichash_KEYBYTES_MIN && kSaltSize <= crypto_generichash_KEYBYTES_MAX);
 constexpr qsizetype kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype kHeaderSize = 4 + 1 + kSaltSize + kNonceSize;
 constexpr qsizetype kTagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
@@ -30,7 +36,7 @@ bool sodiumReady()
     return ready;
 }
 
-// Deriving a key costs tens of milliseconds and 64 MiB by design, and every profile operation
+// Deriving a version 1 key costs tens of milliseconds and 64 MiB by design, and every profile operation
 // opens the file anew; a file keeps its salt across rewrites, so the key of a (salt, password)
 // pair is derived once per process.
 struct CachedKey {
@@ -39,7 +45,7 @@ struct CachedKey {
     Key key;
 };
 
-bool deriveKey(const QByteArray &salt, const QByteArray &password, Key &key)
+bool deriveArgon2Key(const QByteArray &salt, const QByteArray &password, Key &key)
 {
     static std::mutex mutex;
     static std::vector<CachedKey> cache;
@@ -62,6 +68,16 @@ bool deriveKey(const QByteArray &salt, const QByteArray &password, Key &key)
     return true;
 }
 
+bool deriveKey(unsigned char version, const QByteArray &salt, const QByteArray &password, Key &key)
+{
+    if (version == kArgon2Version)
+        return deriveArgon2Key(salt, password, key);
+    return crypto_generichash(key.data(), key.size(), reinterpret_cast<const unsigned char *>(password.constData()),
+                              static_cast<unsigned long long>(password.size()),
+                              reinterpret_cast<const unsigned char *>(salt.constData()),
+                              static_cast<size_t>(salt.size())) == 0;
+}
+
 QByteArray randomBytes(qsizetype n)
 {
     QByteArray bytes(n, '\0');
@@ -73,13 +89,15 @@ enum class Decrypted { Ok, Damaged, NoMemory };
 
 Decrypted decrypt(const QByteArray &file, const QByteArray &password, QByteArray *salt, QByteArray *plain)
 {
-    if (file.size() < kHeaderSize + kTagSize || !file.startsWith(QByteArray(kMagic, 4)) ||
-        static_cast<unsigned char>(file[4]) != kVersion)
+    if (file.size() < kHeaderSize + kTagSize || !file.startsWith(QByteArray(kMagic, 4)))
+        return Decrypted::Damaged;
+    const auto version = static_cast<unsigned char>(file[4]);
+    if (version != kVersion && version != kArgon2Version)
         return Decrypted::Damaged;
     const QByteArray fileSalt = file.mid(5, kSaltSize);
     const auto *nonce = reinterpret_cast<const unsigned char *>(file.constData() + 5 + kSaltSize);
     Key key;
-    if (!deriveKey(fileSalt, password, key))
+    if (!deriveKey(version, fileSalt, password, key))
         return Decrypted::NoMemory;
     const qsizetype cipherSize = file.size() - kHeaderSize;
     QByteArray out(cipherSize - kTagSize, '\0');
@@ -161,7 +179,7 @@ bool CryptFile::writeEncrypted()
     file.append(salt_);
     file.append(randomBytes(kNonceSize)); // never reused: a fresh nonce on every write
     Key key;
-    if (!deriveKey(salt_, password_, key))
+    if (!deriveKey(kVersion, salt_, password_, key))
         return false;
     QByteArray cipher(text_.size() + kTagSize, '\0');
     unsigned long long cipherSize = 0;

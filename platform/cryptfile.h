@@ -5,8 +5,9 @@
 //
 // Layout: magic "BVCF", format version (1 byte), salt (16 bytes), nonce (24 bytes), then the
 // XChaCha20-Poly1305 ciphertext with its tag; the header is authenticated as associated data.
-// The key is derived from the file password with Argon2id (libsodium's interactive limits) and
-// the file's salt. A file that does not decrypt (wrong password, truncated, tampered, foreign)
+// The key is keyed BLAKE2b of the file password under the file's salt (format version 2);
+// files of version 1, whose key came from Argon2id, still open and are written as version 2 on
+// their next save. A file that does not decrypt (wrong password, truncated, tampered, foreign)
 // counts as a file that cannot be opened, in either mode, and is never replaced; an empty
 // (0-byte) file counts as a missing one. The file and its temporary copies are owner-only.
 

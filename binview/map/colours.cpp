@@ -5,6 +5,7 @@
 #include "platform/ini.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -93,6 +94,24 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
         result.fileWritten = result.ok;
     }
     return result;
+}
+
+bool setColourWords(const QString &tablePath, const QStringList &bins, const QString &word, QString *error)
+{
+    if (bins.isEmpty())
+        return true;
+    platform::IniDocument table;
+    table.load(tablePath);
+    QSet<QString> done; // a bin named again changes nothing more
+    for (const QString &bin : bins) {
+        if (!done.contains(bin)) {
+            done.insert(bin);
+            table.setValue(bin, kColourKey, word);
+        }
+    }
+    if (!table.isModified())
+        return true;
+    return table.save(tablePath, error);
 }
 
 void lookupColour(const platform::IniDocument &table, const QString &bin, PackedColour &paintColour)

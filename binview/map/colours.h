@@ -3,6 +3,7 @@
 // the colour table; the lookup turns a bin's word back into a drawing colour.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class IniDocument;
@@ -44,6 +45,11 @@ struct ColourPassResult {
 // rows the most urgent word wins: 黑色 over 红色 over 蓝色. The table is replaced at most once,
 // and not at all when no word changed.
 ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath);
+
+// Sets the word of each bin in turn with one replacement of the table (none when no word
+// changes): the file is what writing them one by one would give. False, with the system's
+// reason in error, when the table could not be replaced.
+bool setColourWords(const QString &tablePath, const QStringList &bins, const QString &word, QString *error = nullptr);
 
 // Sets paintColour from the bin's word, or leaves it unchanged when the word is missing or
 // not one of the four.

@@ -1,19 +1,27 @@
 #include "binview/map/orderstore.h"
 
+#include "binview/map/orderhistory.h"
 #include "platform/dates.h"
 #include "platform/text.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace binview {
 
 namespace {
 
 const QString kRemovedColumn = QStringLiteral("已删除");
+constexpr int kAllFields = ((1 << (kFieldCount + 1)) - 1) & ~1;
 
 QString columnName(int position)
 {
@@ -32,6 +40,69 @@ QVariant bindable(const QVariant &value)
         return QStringLiteral("");
     return value;
 }
+
+QString selectAllSql()
+{
+    return QStringLiteral("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", "
+                          "\"出货日期\", \"备注\", \"%1\" FROM \"%2\" ORDER BY id")
+        .arg(kRemovedColumn, kTableName);
+}
+
+// The connection behind Qt's SQLite driver, or null for another driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A column as Qt's SQLite driver gives it, for the kinds a column was not declared with.
+QVariant driverValue(sqlite3_stmt *st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_NULL: return QVariant(QMetaType(QMetaType::QString));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, column)), sqlite3_column_bytes(st, column));
+    default:
+        return QString(static_cast<const QChar *>(sqlite3_column_text16(st, column)),
+                       sqlite3_column_bytes16(st, column) / 2);
+    }
+}
+
+// Text columns repeat a few values (bins, models) over many rows: one shared string per value
+// instead of one per row. Past a bound the values are too varied to be worth keeping.
+class TextColumn {
+public:
+    QString read(sqlite3_stmt *st, int column, bool shared)
+    {
+        if (sqlite3_column_type(st, column) != SQLITE_TEXT)
+            return driverValue(st, column).toString();
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        const int size = sqlite3_column_bytes(st, column);
+        if (size == 0)
+            return QStringLiteral("");
+        if (!shared)
+            return QString::fromUtf8(bytes, size);
+        const std::string_view key(bytes, static_cast<size_t>(size));
+        const auto it = values_.find(key);
+        if (it != values_.end())
+            return it->second;
+        QString value = QString::fromUtf8(bytes, size);
+        if (values_.size() < 4096)
+            values_.emplace(std::string(key), value);
+        return value;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> values_;
+};
 
 } // namespace
 
@@ -86,6 +157,11 @@ QString OrderRecord::displayText(int position) const
 
 OrderStore::OrderStore() : file_(kApplicationId) {}
 
+OrderStore::~OrderStore()
+{
+    close(); // the kept statements go before the connection
+}
+
 bool OrderStore::createEmpty(const QString &path, QString *error)
 {
     platform::RecordFile file(kApplicationId);
@@ -96,9 +172,10 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
                        "\"入库日期\" REAL NOT NULL DEFAULT 0, \"出货日期\" REAL NOT NULL DEFAULT 0, "
                        "\"备注\" TEXT NOT NULL DEFAULT '', \"%2\" INTEGER NOT NULL DEFAULT 0)")
             .arg(kTableName, kRemovedColumn),
-        QStringLiteral("PRAGMA user_version=1"),
     };
-    return file.create(path, schema, error);
+    // A new store carries the history from the start.
+    const QStringList version = {QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion)};
+    return file.create(path, schema + historySchema() + version, error);
 }
 
 OrderStore::Status OrderStore::open(const QString &path)
@@ -116,18 +193,41 @@ OrderStore::Status OrderStore::open(const QString &path)
     case Status::Damaged: error_ = QStringLiteral("文件已损坏"); break;
     default: error_ = QStringLiteral("文件无法读取（可能被占用或没有权限）"); break;
     }
+    if (status == Status::Open && storeSchemaVersion(file_.database()) > kStoreVersion) {
+        // A later program's file: what else it changed is unknown, so it is neither read nor written.
+        file_.close();
+        error_ = QStringLiteral("文件的版本比本程序新，请用新版程序打开");
+        return Status::NotOurs;
+    }
     if (status == Status::Open && !reload()) {
         // Opens but the table cannot be read: treat as damaged, never write to it.
         file_.close();
         error_ = QStringLiteral("文件已损坏");
         return Status::Damaged;
     }
+    if (status == Status::Open) {
+        // An older file, its orders read, gains the history here, all or nothing.
+        QString why;
+        if (!migrateStoreSchema(file_.database(), &why)) {
+            close();
+            error_ = QStringLiteral("无法为文件添加操作记录（%1）").arg(why);
+            return Status::Unreadable;
+        }
+    }
     return status;
 }
 
 void OrderStore::close()
 {
+    statements_.clear(); // before the connection goes
+    unprepared_.reset();
+    sqlite3_finalize(removeStatement_);
+    removeStatement_ = nullptr;
+    sqlite3_finalize(historyStatement_);
+    historyStatement_ = nullptr;
     file_.close();
+    ++generation_;
+    forgetChanges();
     rows_.clear();
     loaded_ = false;
     inTransaction_ = false;
@@ -137,13 +237,83 @@ bool OrderStore::reload()
 {
     rows_.clear();
     loaded_ = false;
+    ++generation_;
+    forgetChanges();
     if (!file_.isOpen())
         return false;
+    if (!readRows()) {
+        rows_.clear();
+        return false;
+    }
+    loadedVersion_ = file_.dataVersion();
+    loaded_ = true;
+    return true;
+}
+
+// The rows straight from SQLite's statement interface when the driver is SQLite's: reading
+// through QSqlQuery costs about twice as much per row (a QVariant per cell, a UTF-16 copy per
+// text).
+bool OrderStore::readRows()
+{
+    sqlite3 *db = sqliteHandle(file_.database());
+    if (!db)
+        return readRowsThroughDriver();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return false;
+    }
+    if (sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(), -1,
+                           &count, nullptr) == SQLITE_OK) {
+        // Room for the orders of a while as well: growing a long vector copies it whole and
+        // holds it twice meanwhile.
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
+            rows_.reserve(n + n / 4 + 16);
+        }
+        sqlite3_finalize(count);
+    }
+    TextColumn orderNos;
+    TextColumn bins;
+    TextColumn models;
+    TextColumn remarks;
+    const auto number = [st](int column) {
+        return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
+                                                                : driverValue(st, column).toDouble();
+    };
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        OrderRecord r;
+        r.id = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
+                                                             : driverValue(st, 0).toLongLong();
+        r.orderNo = orderNos.read(st, 1, false);
+        r.bin = bins.read(st, 2, true);
+        r.model = models.read(st, 3, true);
+        // The kind first: reading a value as another kind may convert it.
+        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
+        const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
+        r.quantity = whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity)
+                                                                     : driverValue(st, 4).toInt();
+        r.dateIn = number(5);
+        r.shipDate = number(6);
+        r.remarks = remarks.read(st, 7, true);
+        r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
+                                                                   : driverValue(st, 8).toInt() != 0);
+        rows_.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE)
+        error_ = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+bool OrderStore::readRowsThroughDriver()
+{
     QSqlQuery q(file_.database());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", "
-                               "\"出货日期\", \"备注\", \"%1\" FROM \"%2\" ORDER BY id")
-                    .arg(kRemovedColumn, kTableName))) {
+    if (!q.exec(selectAllSql())) {
         error_ = q.lastError().text();
         return false;
     }
@@ -160,9 +330,23 @@ bool OrderStore::reload()
         r.removed = q.value(8).toInt() != 0;
         rows_.push_back(std::move(r));
     }
-    loadedVersion_ = file_.dataVersion();
-    loaded_ = true;
     return true;
+}
+
+QSqlQuery &OrderStore::statement(const QString &sql)
+{
+    std::unique_ptr<QSqlQuery> &q = statements_[sql];
+    if (!q) {
+        auto prepared = std::make_unique<QSqlQuery>(file_.database());
+        if (!prepared->prepare(sql)) {
+            // Not kept: the next call tries again. exec() reports the reason.
+            unprepared_ = std::move(prepared);
+            statements_.erase(sql);
+            return *unprepared_;
+        }
+        q = std::move(prepared);
+    }
+    return *q;
 }
 
 bool OrderStore::ensureLoaded()
@@ -224,25 +408,55 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
     const qsizetype i = indexOf(id, true);
     if (i < 0)
         return false;
-    QStringList columns;
+    static const QString sql = [] {
+        QStringList columns;
+        for (int position = 1; position <= kFieldCount; ++position)
+            columns.append(columnName(position) + QStringLiteral(" = ?"));
+        return QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(kTableName, columns.join(u','));
+    }();
+    OrderRecord after = fields;
+    after.id = id;
+    after.removed = rows_[static_cast<size_t>(i)].removed;
+    const OrderRecord &before = rows_[static_cast<size_t>(i)];
+    const QString differences = recordDifferences(before, after);
+    if (!beginWrite())
+        return false;
+    QSqlQuery &q = statement(sql);
     for (int position = 1; position <= kFieldCount; ++position)
-        columns.append(columnName(position) + QStringLiteral(" = ?"));
-    QSqlQuery q(file_.database());
-    q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(kTableName, columns.join(u',')));
-    for (int position = 1; position <= kFieldCount; ++position)
-        q.addBindValue(bindable(fields.value(position)));
-    q.addBindValue(id);
-    if (!q.exec())
-        return fail(q.lastError().text());
+        q.bindValue(position - 1, bindable(fields.value(position)));
+    q.bindValue(kFieldCount, id);
+    if (!q.exec()) {
+        const QString why = q.lastError().text();
+        endWrite(false);
+        return fail(why);
+    }
     if (q.numRowsAffected() != 1) {
+        endWrite(false);
         reload(); // another process dropped it after our last look
         return fail(QStringLiteral("没有这条记录"));
     }
+    const bool moved = before.bin != after.bin;
+    if (!differences.isEmpty() &&
+        !writeEntry(moved ? HistoryAction::Moved : HistoryAction::Edited, after.orderNo, after.bin,
+                    moved ? before.bin : QString(), differences)) {
+        endWrite(false);
+        return false;
+    }
+    if (!endWrite(true))
+        return false;
     OrderRecord &r = rows_[static_cast<size_t>(i)];
     const bool removed = r.removed;
+    const OrderRecord old = r;
     r = fields;
     r.id = id;
     r.removed = removed;
+    ++generation_;
+    int written = 0;
+    for (int position = 1; position <= kFieldCount; ++position) {
+        if (old.value(position) != r.value(position))
+            written |= 1 << position;
+    }
+    noteChange(old.bin, r.bin, written);
     return true;
 }
 
@@ -262,13 +476,37 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     const qsizetype i = indexOf(id, true);
     if (i < 0)
         return false;
-    QSqlQuery q(file_.database());
-    q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
-    q.addBindValue(bindable(value));
-    q.addBindValue(id);
-    if (!changeOneRecord(q))
+    QSqlQuery &q = statement(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
+    q.bindValue(0, bindable(value));
+    q.bindValue(1, id);
+    if (!beginWrite())
         return false;
+    if (!changeOneRecord(q)) {
+        endWrite(false);
+        return false;
+    }
     OrderRecord &r = rows_[static_cast<size_t>(i)];
+    const OrderRecord before = r;
+    OrderRecord after = r;
+    switch (position) {
+    case OrderNo: after.orderNo = value.toString(); break;
+    case BinCode: after.bin = value.toString(); break;
+    case Model: after.model = value.toString(); break;
+    case Quantity: after.quantity = value.toInt(); break;
+    case DateIn: after.dateIn = value.toDouble(); break;
+    case ShipDate: after.shipDate = value.toDouble(); break;
+    case Remarks: after.remarks = value.toString(); break;
+    default: break;
+    }
+    const QString differences = recordDifferences(before, after);
+    const bool moved = before.bin != after.bin;
+    if ((!differences.isEmpty() && !writeEntry(moved ? HistoryAction::Moved : HistoryAction::Edited, after.orderNo,
+                                               after.bin, moved ? before.bin : QString(), differences)) ||
+        !endWrite(true)) {
+        endWrite(false);
+        return false;
+    }
+    const QString oldBin = r.bin;
     switch (position) {
     case OrderNo: r.orderNo = value.toString(); break;
     case BinCode: r.bin = value.toString(); break;
@@ -279,6 +517,8 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     case Remarks: r.remarks = value.toString(); break;
     default: break;
     }
+    ++generation_;
+    noteChange(oldBin, r.bin, 1 << position);
     return true;
 }
 
@@ -322,12 +562,35 @@ bool OrderStore::remove(qint64 id)
     const qsizetype i = indexOf(id, true);
     if (i < 0)
         return false;
-    QSqlQuery q(file_.database());
-    q.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn));
-    q.addBindValue(id);
-    if (!changeOneRecord(q))
-        return false;
+    // Clearing runs this once per shipped order: prepared once, and run through SQLite's own
+    // interface where the driver is SQLite's (a tenth of the cost of a QSqlQuery run).
+    static const QString sql = QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE id = ?").arg(kTableName, kRemovedColumn);
+    if (sqlite3 *db = sqliteHandle(file_.database())) {
+        if (!removeStatement_ &&
+            sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &removeStatement_, nullptr) !=
+                SQLITE_OK) {
+            sqlite3_finalize(removeStatement_);
+            removeStatement_ = nullptr;
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_bind_int64(removeStatement_, 1, id);
+        const int rc = sqlite3_step(removeStatement_);
+        const int changed = sqlite3_changes(db);
+        sqlite3_reset(removeStatement_);
+        if (rc != SQLITE_DONE)
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (changed != 1) {
+            reload(); // another process removed it: show the store as it is
+            return fail(QStringLiteral("没有这条记录"));
+        }
+    } else {
+        QSqlQuery &q = statement(sql);
+        q.bindValue(0, id);
+        if (!changeOneRecord(q))
+            return false;
+    }
     rows_[static_cast<size_t>(i)].removed = true;
+    ++generation_; // a marked row still shows: no change to note
     return true;
 }
 
@@ -338,35 +601,97 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
         return std::nullopt;
     }
     ensureLoaded();
-    QStringList columns;
+    static const QString sql = [] {
+        QStringList columns;
+        for (int position = 1; position <= kFieldCount; ++position)
+            columns.append(columnName(position));
+        return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?,?,?,?,?,?,?)").arg(kTableName, columns.join(u','));
+    }();
+    if (!beginWrite())
+        return std::nullopt;
+    QSqlQuery &q = statement(sql);
     for (int position = 1; position <= kFieldCount; ++position)
-        columns.append(columnName(position));
-    QSqlQuery q(file_.database());
-    q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?,?,?,?,?,?,?)").arg(kTableName, columns.join(u',')));
-    for (int position = 1; position <= kFieldCount; ++position)
-        q.addBindValue(bindable(record.value(position)));
+        q.bindValue(position - 1, bindable(record.value(position)));
     if (!q.exec()) {
-        fail(q.lastError().text());
+        const QString why = q.lastError().text();
+        endWrite(false);
+        fail(why);
+        return std::nullopt;
+    }
+    const qint64 newId = q.lastInsertId().toLongLong();
+    if (!writeEntry(HistoryAction::Stored, record.orderNo, record.bin, QString(), recordSummary(record)) ||
+        !endWrite(true)) {
+        endWrite(false);
         return std::nullopt;
     }
     OrderRecord r = record;
-    r.id = q.lastInsertId().toLongLong();
+    r.id = newId;
     r.removed = false;
     // Where a reload would put it: store order is id order.
     const auto at = std::upper_bound(rows_.begin(), rows_.end(), r.id,
                                      [](qint64 value, const OrderRecord &row) { return value < row.id; });
+    const bool last = at == rows_.end();
     rows_.insert(at, r);
+    ++generation_;
+    noteChange(QString(), r.bin, kAllFields, last);
     return r.id;
 }
 
 bool OrderStore::purge()
 {
+    return purge(HistoryAction::Deleted);
+}
+
+bool OrderStore::purge(HistoryAction why)
+{
     if (!isOpen())
         return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
-    QSqlQuery q(file_.database());
-    if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
-        return fail(q.lastError().text());
+    if (!inTransaction_)
+        ensureLoaded(); // the entries name the records the file holds marked
+    QStringList gone;
+    std::vector<qint64> marked;
+    for (const OrderRecord &r : rows_) {
+        if (r.removed) {
+            gone.append(r.bin);
+            marked.push_back(r.id);
+        }
+    }
+    // The entries first, from the rows in memory, then the rows go: one savepoint holds both,
+    // and any way out before its end undoes both.
+    WriteScope scope(*this);
+    if (!marked.empty()) {
+        if (!scope.begin())
+            return false;
+        for (const OrderRecord &r : rows_) {
+            if (r.removed && !writeEntry(why, r.orderNo, r.bin, QString(), recordSummary(r)))
+                return false;
+        }
+    }
+    // The statement over the whole table reads every row. Within a transaction in which no
+    // other process has written since the rows were read, the rows in memory are the file's,
+    // and a few marked records go by their ids.
+    if (inTransaction_ && loaded_ && marked.size() <= 256 && file_.dataVersion() == loadedVersion_) {
+        static const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE id = ? AND \"%2\" <> 0").arg(kTableName, kRemovedColumn);
+        for (const qint64 id : marked) {
+            QSqlQuery &q = statement(sql);
+            q.bindValue(0, id);
+            if (!q.exec())
+                return fail(q.lastError().text());
+        }
+    } else {
+        QSqlQuery q(file_.database());
+        if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
+            return fail(q.lastError().text());
+    }
+    if (!scope.commit())
+        return false;
+    if (gone.isEmpty())
+        return true;
     std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
+    ++generation_;
+    gone.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
+    for (const QString &bin : gone)
+        noteChange(bin, QString(), kAllFields);
     return true;
 }
 
@@ -402,6 +727,44 @@ void OrderStore::rollbackTransaction()
     inTransaction_ = false;
     file_.database().rollback();
     reload(); // the copy in memory had the rolled-back changes
+}
+
+void OrderStore::noteChange(const QString &oldBin, const QString &newBin, int fields, bool added)
+{
+    // Past a few thousand changes, working out what they touched costs as much as a walk over
+    // all rows.
+    if (changes_.size() >= 4096) {
+        forgetChanges();
+        return;
+    }
+    changes_.push_back({generation_, oldBin, newBin, fields, added});
+}
+
+void OrderStore::forgetChanges()
+{
+    changes_.clear();
+    changesFrom_ = generation_;
+}
+
+std::optional<OrderStore::RowChanges> OrderStore::changesSince(quint64 since) const
+{
+    if (since < changesFrom_ || since > generation_)
+        return std::nullopt;
+    RowChanges out;
+    for (const Change &c : changes_) {
+        if (c.generation <= since)
+            continue;
+        for (const QString *bin : {&c.oldBin, &c.newBin}) {
+            if (!bin->isNull() && !out.bins.contains(*bin))
+                out.bins.append(*bin);
+        }
+        out.fields |= c.fields;
+        if (c.added)
+            ++out.added;
+        else
+            out.addedOnly = false;
+    }
+    return out;
 }
 
 int OrderStore::rowCount()
@@ -440,24 +803,137 @@ double OrderStore::cellDate(int row, int column) const
     return v == platform::kEmptyDate ? platform::kMinDate : v;
 }
 
+bool OrderStore::beginWrite()
+{
+    QSqlQuery &q = statement(QStringLiteral("SAVEPOINT \"写入\""));
+    if (!q.exec())
+        return fail(q.lastError().text());
+    return true;
+}
+
+bool OrderStore::endWrite(bool ok)
+{
+    if (ok) {
+        QSqlQuery &q = statement(QStringLiteral("RELEASE \"写入\""));
+        if (q.exec())
+            return true;
+        error_ = q.lastError().text();
+    }
+    // Undoes the write and its entry; the transaction around them, if any, goes on.
+    QSqlQuery &back = statement(QStringLiteral("ROLLBACK TO \"写入\""));
+    back.exec();
+    QSqlQuery &release = statement(QStringLiteral("RELEASE \"写入\""));
+    release.exec();
+    // A savepoint outside a transaction is one: when its end could not be written (a busy or
+    // full disk), nothing of it may stay open.
+    if (!inTransaction_) {
+        if (sqlite3 *db = sqliteHandle(file_.database()); db && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+bool OrderStore::writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
+                            const QString &details)
+{
+    const double time = platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QString user = actor_ ? actor_() : QString();
+    const QString values[] = {user, historyActionText(action), orderNo, bin, fromBin, details};
+    static const QString sql = QStringLiteral("INSERT INTO \"%1\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", "
+                                              "\"原库位\", \"内容\") VALUES (?,?,?,?,?,?,?)")
+                                   .arg(kHistoryTable);
+    // Clearing writes one entry per order it drops: through SQLite's own interface where it can.
+    if (sqlite3 *db = sqliteHandle(file_.database())) {
+        if (!historyStatement_ &&
+            sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &historyStatement_,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(historyStatement_);
+            historyStatement_ = nullptr;
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_bind_double(historyStatement_, 1, time);
+        for (int i = 0; i < 6; ++i) {
+            const QString &v = values[i];
+            const void *text = v.isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(v.constData());
+            sqlite3_bind_text16(historyStatement_, i + 2, text, static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
+        }
+        const int rc = sqlite3_step(historyStatement_);
+        sqlite3_reset(historyStatement_);
+        sqlite3_clear_bindings(historyStatement_);
+        if (rc != SQLITE_DONE)
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        return true;
+    }
+    QSqlQuery &q = statement(sql);
+    q.bindValue(0, time);
+    for (int i = 0; i < 6; ++i)
+        q.bindValue(i + 1, bindable(values[i]));
+    if (!q.exec())
+        return fail(q.lastError().text());
+    return true;
+}
+
+bool OrderStore::recordEvent(HistoryAction action, const QString &details)
+{
+    if (!isOpen())
+        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+    WriteScope scope(*this);
+    return scope.begin() && writeEntry(action, QString(), QString(), QString(), details) && scope.commit();
+}
+
+quint64 QueryView::revision() const
+{
+    if (!active())
+        return 0;
+    store_->rowCount(); // takes in another process's writes
+    return store_->generation() + 1;
+}
+
+QueryView QueryView::subset(std::vector<int> rows) const
+{
+    QueryView view(*this);
+    if (rows_) {
+        for (int &row : rows)
+            row = storeRow(row);
+    }
+    view.rows_ = std::make_shared<const std::vector<int>>(std::move(rows));
+    return view;
+}
+
 bool QueryView::active() const
 {
-    return store_ && store_->isOpen() && !providerPath_.isEmpty() && providerPath_ == store_->path();
+    if (!store_)
+        return false;
+    // Opening, closing or reading the store again advances its generation.
+    if (activeGeneration_ != store_->generation()) {
+        active_ = store_->isOpen() && !providerPath_.isEmpty() && providerPath_ == store_->path();
+        activeGeneration_ = store_->generation();
+    }
+    return active_;
+}
+
+int QueryView::storeRow(int row) const
+{
+    if (!rows_)
+        return row;
+    return row >= 1 && row <= static_cast<int>(rows_->size()) ? (*rows_)[static_cast<size_t>(row - 1)] : 0;
 }
 
 int QueryView::rowCount() const
 {
-    return active() ? store_->rowCount() : 0;
+    if (!active())
+        return 0;
+    return rows_ ? static_cast<int>(rows_->size()) : store_->rowCount();
 }
 
 QString QueryView::cellText(int row, int column) const
 {
-    return active() ? store_->cellText(row, column) : QString();
+    return active() ? store_->cellText(storeRow(row), column) : QString();
 }
 
 double QueryView::cellDate(int row, int column) const
 {
-    return active() ? store_->cellDate(row, column) : platform::kMinDate;
+    return active() ? store_->cellDate(storeRow(row), column) : platform::kMinDate;
 }
 
 } // namespace binview

@@ -8,16 +8,23 @@
 
 #include "platform/recordfile.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace binview {
+
+enum class HistoryAction; // binview/map/orderhistory.h
 
 enum Field { OrderNo = 1, BinCode, Model, Quantity, DateIn, ShipDate, Remarks };
 inline constexpr int kFieldCount = 7;
@@ -60,6 +67,9 @@ public:
     using Status = platform::RecordFile::Status;
 
     OrderStore();
+    ~OrderStore();
+    OrderStore(const OrderStore &) = delete;
+    OrderStore &operator=(const OrderStore &) = delete;
 
     // Creates an empty store (the template) at path; fails if the path exists.
     static bool createEmpty(const QString &path, QString *error = nullptr);
@@ -93,6 +103,19 @@ public:
     // Appends a record with the seven fields of record; the new record's id, or nothing.
     std::optional<qint64> add(const OrderRecord &record);
     bool purge(); // drops the marked records
+    // The same, with the reason the history gives for each record dropped (purge() gives
+    // "删除").
+    bool purge(HistoryAction why);
+
+    // Every write above leaves one history entry per record it changes, in its own transaction
+    // (or the open one): who (the actor), when (the clock), what. A store opened from an older
+    // file gains the history on open.
+    void setActor(std::function<QString()> actor) { actor_ = std::move(actor); }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // An entry of its own for what is no write of records (initialisation, restore).
+    bool recordEvent(HistoryAction action, const QString &details);
+    // The open file's connection, for reading the history.
+    QSqlDatabase database() const { return file_.database(); }
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();
@@ -105,10 +128,30 @@ public:
     // The cell read back as a date: kMinDate for an empty date cell.
     double cellDate(int row, int column) const;
     const std::vector<OrderRecord> &rows();
+    // Changes whenever the rows in memory change (a write through this object or a reload), so
+    // that what is worked out from them can be kept until then.
+    quint64 generation() const { return generation_; }
+
+    // What changed in the rows after generation since: the bin of every row that came, went or
+    // was written (its old and its new bin), the fields written, and whether every change was
+    // a row added after all others. Nothing when the rows were read again since, or too much
+    // changed to keep track: then any row may have changed.
+    struct RowChanges {
+        QStringList bins;
+        bool addedOnly = true;
+        int added = 0;  // rows added, the last rows of the store
+        int fields = 0; // bit 1 << position of each field written; a row come or gone sets all
+        bool touched(int position) const { return fields & (1 << position); }
+    };
+    std::optional<RowChanges> changesSince(quint64 since) const;
 
 private:
     bool ensureLoaded();
     bool reload();
+    bool readRows();
+    bool readRowsThroughDriver();
+    // The statement for sql, prepared once per open file and kept.
+    QSqlQuery &statement(const QString &sql);
     bool fail(const QString &what);
     // The index of the record id in rows_, or -1; fails with the reason when it is unknown, or
     // marked removed and forWrite.
@@ -116,29 +159,90 @@ private:
     // Runs an UPDATE of one record; false (and a reload) when it changed none.
     bool changeOneRecord(QSqlQuery &q);
     bool setField(qint64 id, int position, const QVariant &value);
+    // Notes a change of one row for changesSince(); the generation has been advanced.
+    void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false);
+    void forgetChanges();
+    // A savepoint around a write and its history entry: both or neither.
+    bool beginWrite();
+    bool endWrite(bool ok);
+    struct WriteScope {
+        explicit WriteScope(OrderStore &s) : store(s) {}
+        ~WriteScope()
+        {
+            if (open)
+                store.endWrite(false);
+        }
+        WriteScope(const WriteScope &) = delete;
+        WriteScope &operator=(const WriteScope &) = delete;
+        bool begin() { return open = store.beginWrite(); }
+        bool commit()
+        {
+            if (!open)
+                return true;
+            open = false;
+            return store.endWrite(true);
+        }
+        OrderStore &store;
+        bool open = false;
+    };
+    bool writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
+                    const QString &details);
 
     platform::RecordFile file_;
     std::vector<OrderRecord> rows_;
     qint64 loadedVersion_ = -1;
     bool loaded_ = false;
     bool inTransaction_ = false;
+    quint64 generation_ = 0;
     QString error_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    std::unique_ptr<QSqlQuery> unprepared_;
+    sqlite3_stmt *removeStatement_ = nullptr;
+    sqlite3_stmt *historyStatement_ = nullptr;
+    std::function<QString()> actor_;
+    std::function<QDateTime()> clock_;
+    struct Change {
+        quint64 generation;
+        QString oldBin;
+        QString newBin;
+        int fields;
+        bool added;
+    };
+    std::vector<Change> changes_;
+    quint64 changesFrom_ = 0; // changes_ holds every change after this generation
 };
 
 // The query view: the rows and columns of the store that a provider path points at.
 class QueryView {
 public:
     explicit QueryView(OrderStore *store) : store_(store) {}
-    void setProviderPath(const QString &path) { providerPath_ = path; }
+    void setProviderPath(const QString &path)
+    {
+        providerPath_ = path;
+        activeGeneration_ = ~quint64(0);
+    }
     QString providerPath() const { return providerPath_; }
     int rowCount() const;
     QString cellText(int row, int column) const;
     double cellDate(int row, int column) const;
+    // Changes whenever what the view shows may have changed (see OrderStore::generation); it
+    // notices another process's writes.
+    quint64 revision() const;
+    OrderStore *store() const { return store_; }
+
+    // The same view over only some of its rows: rows are 1-based rows of this view, in order.
+    // It reads the store as it is when read, so it is to be used before the store changes.
+    QueryView subset(std::vector<int> rows) const;
 
 private:
     bool active() const;
+    int storeRow(int row) const;
     OrderStore *store_;
     QString providerPath_;
+    std::shared_ptr<const std::vector<int>> rows_; // null: all rows
+    // active() asks for the store's path; the answer holds until the store or the path changes.
+    mutable quint64 activeGeneration_ = ~quint64(0);
+    mutable bool active_ = false;
 };
 
 } // namespace binview

@@ -47,7 +47,9 @@ std::array<QString, 5> zoneOrderTexts(const QueryView &view)
         const QString bin = view.cellText(i, BinCode);
         for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
             if (bin.contains(kZoneLetters[z], Qt::CaseInsensitive)) {
-                texts[static_cast<size_t>(z)] += QStringLiteral("   ") + bin + QStringLiteral("：  ") + view.cellText(i, OrderNo);
+                // Appended piece by piece: no temporary string per row.
+                QString &text = texts[static_cast<size_t>(z)];
+                text.append(u"   ").append(bin).append(u"：  ").append(view.cellText(i, OrderNo));
                 break;
             }
         }

@@ -5,6 +5,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/freebinswindow.h"
+#include "binview/orders/historywindow.h"
 #include "binview/orders/listtexts.h"
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderentry.h"
@@ -163,6 +164,16 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
     connect(controls_.list, &QAbstractItemModel::modelReset, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsInserted, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsRemoved, this, allOrders);
+}
+
+HistoryWindow *OrderCommands::historyWindow() const
+{
+    return history_;
+}
+
+void OrderCommands::setHistoryWindow(HistoryWindow *window)
+{
+    history_ = window;
 }
 
 FreeBinsWindow *OrderCommands::freeBinsWindow() const
@@ -486,7 +497,7 @@ void clearSelectedBin(OrderHost &host)
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
-    if (!removeRecord(store, shown.id)) {
+    if (!removeRecord(store, shown.id, HistoryAction::BinCleared)) {
         dialogs.message(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
@@ -509,8 +520,7 @@ void clearShippedGoods(OrderHost &host)
     QStringList bins;
     const bool cleared = clearShipped(host.store(), today, &bins);
     if (cleared) {
-        for (const QString &bin : bins)
-            greenBin(host, bin);
+        host.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {
         dialogs.message(window, ordertext::kDeleteFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);

@@ -22,6 +22,7 @@ namespace binview {
 
 class BalloonTip;
 class FreeBinsWindow;
+class HistoryWindow;
 class OrderEntryWindow;
 struct FreeBins;
 
@@ -95,6 +96,9 @@ public:
     // Lists the free bins in their window and outlines them.
     void showFreeBins(const FreeBins &free, int unitsNeeded);
     FreeBinsWindow *freeBinsWindow() const;
+    // The open "操作记录" window, or null.
+    HistoryWindow *historyWindow() const;
+    void setHistoryWindow(HistoryWindow *window);
     // Ends what a search showed: the outlines and the free-bin window.
     void clearHighlights();
     // Runs after every menu command: what a search showed lasts until the command after it.
@@ -108,6 +112,7 @@ private:
     BalloonTip *balloon_ = nullptr;
     QPointer<OrderEntryWindow> entry_;
     QPointer<FreeBinsWindow> freeBins_;
+    QPointer<HistoryWindow> history_;
     QString shownQuery_;
     bool shownNow_ = false; // a search of the command that is running showed its result
 };

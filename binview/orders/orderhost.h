@@ -4,6 +4,7 @@
 // open main window.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 struct Seams;
@@ -27,6 +28,8 @@ public:
     virtual QString storePath() const = 0;
     // Sets one bin's colour word in the colour table.
     virtual void setColourWord(const QString &bin, const QString &word) = 0;
+    // The same for several bins, in one write of the table.
+    virtual void setColourWords(const QStringList &bins, const QString &word) = 0;
     virtual void mapRefresh() = 0;
     virtual void fullRefresh() = 0;
     // Appends the store's records to the order list; returns their number.

@@ -22,7 +22,16 @@ const std::array<int, 7> &OrderListModel::columnWidths()
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+}
+
+const OrderRow &OrderListModel::at(int index) const
+{
+    const OrderRecord &record = records_.at(static_cast<size_t>(index));
+    const auto it = formatted_.find(index);
+    if (it != formatted_.end())
+        return it->second;
+    return formatted_.emplace(index, orderRowOf(record)).first->second;
 }
 
 int OrderListModel::columnCount(const QModelIndex &parent) const
@@ -34,7 +43,12 @@ QString OrderListModel::cell(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= 7)
         return {};
-    return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+    // A cell on screen is formatted each time it is drawn, which is cheap; only rows asked for
+    // whole are kept formatted.
+    const auto it = formatted_.find(row);
+    if (it != formatted_.end())
+        return it->second.cells[static_cast<size_t>(column)];
+    return records_[static_cast<size_t>(row)].displayText(column + 1);
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
@@ -61,11 +75,12 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 
 void OrderListModel::clear()
 {
-    if (rows_.empty())
+    if (records_.empty())
         return;
     beginResetModel();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    records_.clear();
+    records_.shrink_to_fit();
+    formatted_.clear();
     endResetModel();
 }
 
@@ -75,10 +90,27 @@ void OrderListModel::appendRows(std::vector<OrderRow> rows)
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    if (rows_.empty())
-        rows_ = std::move(rows);
+    records_.reserve(records_.size() + rows.size());
+    for (OrderRow &row : rows) {
+        OrderRecord record;
+        record.id = row.id;
+        formatted_.emplace(static_cast<int>(records_.size()), std::move(row));
+        records_.push_back(std::move(record));
+    }
+    endInsertRows();
+}
+
+void OrderListModel::appendRecords(std::vector<OrderRecord> records)
+{
+    if (records.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
+    if (records_.empty())
+        records_ = std::move(records);
     else
-        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        records_.insert(records_.end(), std::make_move_iterator(records.begin()),
+                        std::make_move_iterator(records.end()));
     endInsertRows();
 }
 
@@ -86,18 +118,16 @@ void OrderListModel::setRow(int index, OrderRow row)
 {
     if (index < 0 || index >= rowCount())
         return;
-    rows_[static_cast<size_t>(index)] = std::move(row);
+    records_[static_cast<size_t>(index)] = OrderRecord{};
+    records_[static_cast<size_t>(index)].id = row.id;
+    formatted_.insert_or_assign(index, std::move(row));
     Q_EMIT dataChanged(this->index(index, 0), this->index(index, 6));
 }
 
 int orderListFill(OrderStore &store, OrderListModel &model)
 {
     const std::vector<OrderRecord> &records = store.rows();
-    std::vector<OrderRow> rows;
-    rows.reserve(records.size());
-    for (const OrderRecord &r : records)
-        rows.push_back(orderRowOf(r));
-    model.appendRows(std::move(rows));
+    model.appendRecords(records); // a copy: the list shows the store as it was when filled
     return static_cast<int>(records.size());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The order list: one row per order record, seven columns, in store order. Each row knows the
-// id of the record it shows.
+// id of the record it shows. A row filled from a record keeps the record and is formatted when it
+// is shown or asked for, so a long list costs the rows on screen, not all of them.
 
 #include "binview/orders/orderrow.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 namespace binview {
@@ -26,8 +28,10 @@ public:
 
     void clear();
     void appendRows(std::vector<OrderRow> rows);
+    // Rows of these records as orderRowOf() gives them, formatted when shown or asked for.
+    void appendRecords(std::vector<OrderRecord> records);
     void setRow(int index, OrderRow row);
-    const OrderRow &at(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    const OrderRow &at(int index) const;
     const Row &row(int index) const { return at(index).cells; }
     QString cell(int row, int column) const; // column from 0
 
@@ -35,7 +39,10 @@ public:
     static const std::array<int, 7> &columnWidths();
 
 private:
-    std::vector<OrderRow> rows_;
+    // Every row's record, by row; formatted_ holds the rows asked for whole (at(), row()) and the
+    // rows given formatted (for those, only the id of the record is kept here).
+    std::vector<OrderRecord> records_;
+    mutable std::unordered_map<int, OrderRow> formatted_;
 };
 
 // Appends one row per record of the store (it does not empty the list first); returns the

@@ -141,14 +141,14 @@ std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row)
     return record;
 }
 
-bool removeRecord(OrderStore &store, qint64 id)
+bool removeRecord(OrderStore &store, qint64 id, HistoryAction why)
 {
     if (!store.beginTransaction())
         return false;
     // A record marked earlier (an older file may hold some) only needs the purge.
     const std::optional<OrderRecord> record = store.record(id);
     const bool marked = record && record->removed;
-    if ((!marked && !store.remove(id)) || !store.purge()) {
+    if ((!marked && !store.remove(id)) || !store.purge(why)) {
         store.rollbackTransaction();
         return false;
     }
@@ -177,7 +177,7 @@ bool clearShipped(OrderStore &store, double today, QStringList *bins)
             return false;
         }
     }
-    if (!removed.isEmpty() && !store.purge()) {
+    if (!removed.isEmpty() && !store.purge(HistoryAction::ShippedCleared)) {
         store.rollbackTransaction();
         return false;
     }

@@ -3,6 +3,7 @@
 // the query matches and shipped-goods clearing. The windows and menu commands wire controls to
 // these.
 
+#include "binview/map/orderhistory.h"
 #include "binview/orders/orderrow.h"
 
 #include <QString>
@@ -71,8 +72,8 @@ RecordCondition queryCondition(QueryKind kind, const QString &text);
 // formats); nothing when the list is out of date.
 std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row);
 
-// Marks and purges the record id in one transaction.
-bool removeRecord(OrderStore &store, qint64 id);
+// Marks and purges the record id in one transaction; the history gives why it went.
+bool removeRecord(OrderStore &store, qint64 id, HistoryAction why = HistoryAction::Deleted);
 
 // Removes every record whose ship date is set and lies before today (calendar days), in one
 // transaction. bins receives the bin of each removed record, in store order.

@@ -22,6 +22,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
 namespace binview {
 
 namespace {
@@ -29,6 +33,57 @@ const QString kStoreFile = QStringLiteral("库位数据.edb");
 const QString kColourFile = QStringLiteral("clor.ini");
 const QString kMapPictureFile = QStringLiteral("pic/pic.jpeg");
 const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
+
+// The rows of view whose bin text passes test, as a view of their own. The test runs once per
+// distinct text object: the store shares one text among the rows of a bin.
+template <typename Test> QueryView rowsWhere(const QueryView &view, OrderStore &store, Test test)
+{
+    std::vector<int> rows;
+    std::unordered_map<const QChar *, bool> verdicts;
+    // The last few verdicts by text object, ahead of the map.
+    struct Recent {
+        const QChar *text = nullptr;
+        bool verdict = false;
+    };
+    std::array<Recent, 256> recent{};
+    const std::vector<OrderRecord> &all = store.rows();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QString &bin = all[i].bin;
+        const QChar *text = bin.constData();
+        Recent &slot = recent[(reinterpret_cast<quintptr>(text) >> 4) & 255];
+        if (slot.text != text) {
+            const auto [it, fresh] = verdicts.try_emplace(text, false);
+            if (fresh)
+                it->second = test(bin);
+            slot = {text, it->second};
+        }
+        if (slot.verdict)
+            rows.push_back(static_cast<int>(i) + 1);
+    }
+    return view.subset(std::move(rows));
+}
+
+// The last n rows of view, as a view of their own.
+QueryView lastRows(const QueryView &view, int n)
+{
+    std::vector<int> rows;
+    const int count = view.rowCount();
+    for (int row = count - n + 1; row <= count; ++row)
+        rows.push_back(row);
+    return view.subset(std::move(rows));
+}
+
+// The figures of rows rows, doubleRowCount of them in double bins, as overviewStats gives them.
+OverviewStats overviewFigures(int rows, int doubleRowCount, const QString &dateText)
+{
+    OverviewStats s;
+    s.rows = rows;
+    s.doubleRowCount = doubleRowCount;
+    s.used = rows + doubleRowCount;
+    s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
+    s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
+    return s;
+}
 } // namespace
 
 Application::Application(const platform::Seams &seams, const QString &programDir, const QString &dataDir,
@@ -36,6 +91,9 @@ Application::Application(const platform::Seams &seams, const QString &programDir
     : QObject(parent), seams_(seams), programDir_(QDir::cleanPath(programDir)),
       dataDir_(dataDir.isEmpty() ? programDir_ : QDir::cleanPath(dataDir)), queryView_(&store_)
 {
+    // The history names the user logged in at the time of each change.
+    store_.setActor([this] { return state_.loggedInUser; });
+    store_.setClock([this] { return seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime(); });
 }
 
 Application::~Application()
@@ -148,6 +206,7 @@ void Application::openMainWindow()
     if (mainWindow_)
         return;
     mainWindow_ = new MainWindow(*this);
+    derived_ = {}; // the new window's zone texts and figures are still to be set
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
     mainWindow_->showPage(10);
@@ -195,19 +254,65 @@ void Application::colourPass()
 {
     if (mainWindow_)
         state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
-    const ColourPassResult result = binview::colourPass(queryView_, state_.nowStamp, colourTablePath());
-    if (!result.ok)
+    // The pass gives the table the words of the rows; with the same rows, the same moment and
+    // the table as the last pass left it, it would change nothing. A bin's word comes from its
+    // own rows only, so when some rows changed since, the pass over the rows of their bins
+    // (the sections the table files them under) gives the table the whole pass would.
+    const quint64 revision = queryView_.revision();
+    QByteArray table;
+    platform::readFile(colourTablePath(), &table);
+    const bool sameBase = derived_.colourRevision && derived_.colourNow == state_.nowStamp && derived_.colourTable == table;
+    if (sameBase && *derived_.colourRevision == revision && derived_.colourSet.isEmpty())
+        return;
+    // Bins whose word was set since the pass count as changed too.
+    QueryView rows = queryView_;
+    if (sameBase && revision != 0 && *derived_.colourRevision != 0) {
+        if (const auto changes = store_.changesSince(*derived_.colourRevision - 1)) {
+            QStringList bins = derived_.colourSet;
+            if (changes->touched(BinCode) || changes->touched(ShipDate))
+                bins += changes->bins;
+            QSet<QString> sections;
+            for (const QString &bin : bins)
+                sections.insert(platform::iniNameKey(bin));
+            rows = rowsWhere(queryView_, store_,
+                             [&](const QString &bin) { return sections.contains(platform::iniNameKey(bin)); });
+        }
+    }
+    derived_.colourSet.clear();
+    const ColourPassResult result = binview::colourPass(rows, state_.nowStamp, colourTablePath());
+    if (!result.ok) {
+        derived_.colourRevision.reset();
         colourTableNotWritten(result.error);
+        return;
+    }
+    if (result.fileWritten)
+        platform::readFile(colourTablePath(), &table);
+    derived_.colourRevision = revision;
+    derived_.colourNow = state_.nowStamp;
+    derived_.colourTable = table;
 }
 
 void Application::setColourWord(const QString &bin, const QString &word)
 {
-    platform::IniDocument table;
-    table.load(colourTablePath());
-    table.setValue(bin, kColourKey, word);
+    setColourWords({bin}, word);
+}
+
+void Application::setColourWords(const QStringList &bins, const QString &word)
+{
+    // The next colour pass takes these bins as changed, while the table is as it left it.
+    QByteArray before;
+    platform::readFile(colourTablePath(), &before);
+    const bool tracked = derived_.colourRevision && derived_.colourTable == before;
     QString why;
-    if (!table.save(colourTablePath(), &why))
+    if (!binview::setColourWords(colourTablePath(), bins, word, &why)) {
+        derived_.colourRevision.reset();
         colourTableNotWritten(why);
+        return;
+    }
+    if (tracked) {
+        platform::readFile(colourTablePath(), &derived_.colourTable);
+        derived_.colourSet += bins;
+    }
 }
 
 void Application::colourTableNotWritten(const QString &why)
@@ -243,7 +348,31 @@ void Application::overviewStatistics()
 {
     if (!mainWindow_)
         return;
-    const OverviewStats stats = binview::overviewStats(queryView_, todayDateText());
+    // The counts walk every row: worked out again only when the rows' bins changed, and for
+    // rows added after all others, only over those.
+    const QString dateText = todayDateText();
+    const quint64 revision = queryView_.revision();
+    if (!derived_.statsRevision || *derived_.statsRevision != revision) {
+        std::optional<OrderStore::RowChanges> changes;
+        if (derived_.statsRevision && *derived_.statsRevision != 0 && revision != 0)
+            changes = store_.changesSince(*derived_.statsRevision - 1);
+        if (changes && !changes->touched(BinCode)) {
+            if (derived_.statsDate != dateText)
+                derived_.stats = overviewFigures(derived_.stats.rows, derived_.stats.doubleRowCount, dateText);
+        } else if (changes && changes->addedOnly) {
+            const OverviewStats more = binview::overviewStats(lastRows(queryView_, changes->added), dateText);
+            derived_.stats = overviewFigures(derived_.stats.rows + more.rows,
+                                             derived_.stats.doubleRowCount + more.doubleRowCount, dateText);
+        } else {
+            derived_.stats = binview::overviewStats(queryView_, dateText);
+        }
+        derived_.statsRevision = revision;
+        derived_.statsDate = dateText;
+    } else if (derived_.statsDate != dateText) {
+        derived_.stats = overviewFigures(derived_.stats.rows, derived_.stats.doubleRowCount, dateText);
+        derived_.statsDate = dateText;
+    }
+    const OverviewStats &stats = derived_.stats;
     state_.doubleRowCount = stats.doubleRowCount;
     mainWindow_->showUsage(stats);
     mainWindow_->setTodayInfo(stats.label);
@@ -252,8 +381,40 @@ void Application::overviewStatistics()
 
 void Application::zoneOrderTexts()
 {
-    if (mainWindow_)
-        mainWindow_->setZoneTexts(binview::zoneOrderTexts(queryView_));
+    if (!mainWindow_)
+        return;
+    // The boxes hold the texts of the rows they were made from. After some rows changed, only
+    // the zones those rows' bins name are made again, and rows added after all others only
+    // add their entries at the ends.
+    const quint64 revision = queryView_.revision();
+    if (derived_.zoneTextRevision && *derived_.zoneTextRevision == revision)
+        return;
+    std::optional<OrderStore::RowChanges> changes;
+    if (derived_.zoneTextRevision && *derived_.zoneTextRevision != 0 && revision != 0)
+        changes = store_.changesSince(*derived_.zoneTextRevision - 1);
+    std::array<QString, 5> texts = derived_.zoneTexts;
+    if (!changes) {
+        texts = binview::zoneOrderTexts(queryView_);
+    } else if (!changes->touched(BinCode) && !changes->touched(OrderNo)) {
+        // The texts show only these two.
+    } else if (changes->addedOnly) {
+        const std::array<QString, 5> more = binview::zoneOrderTexts(lastRows(queryView_, changes->added));
+        for (size_t z = 0; z < texts.size(); ++z)
+            texts[z] += more[z];
+    } else {
+        for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
+            const QChar letter = kZoneLetters[z];
+            const auto names = [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); };
+            if (std::none_of(changes->bins.begin(), changes->bins.end(), names))
+                continue;
+            // Every row of the zone names its letter; rows of another zone among them stay out.
+            texts[static_cast<size_t>(z)] =
+                binview::zoneOrderTexts(rowsWhere(queryView_, store_, names))[static_cast<size_t>(z)];
+        }
+    }
+    mainWindow_->setZoneTexts(texts);
+    derived_.zoneTexts = texts;
+    derived_.zoneTextRevision = revision;
 }
 
 void Application::shortTermFill()

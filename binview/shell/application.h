@@ -5,6 +5,7 @@
 
 #include "binview/maintenance/maintenancehost.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/overview.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/orderhost.h"
 #include "binview/users/userhost.h"
@@ -12,6 +13,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 namespace binview {
 
@@ -46,6 +49,8 @@ public:
     void colourPass();
     // Sets one bin's colour word in the colour table (reported like the colour pass's writes).
     void setColourWord(const QString &bin, const QString &word) override;
+    // The same for several bins, in one write of the table.
+    void setColourWords(const QStringList &bins, const QString &word) override;
     void paintZone(QChar zone);
     void overviewStatistics();
     void zoneOrderTexts();
@@ -89,6 +94,20 @@ private:
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
     bool colourTableFailureShown_ = false;
+    // What the refresh steps worked out from the rows, by the query view's revision: a refresh
+    // that finds the rows unchanged does not walk them again.
+    struct Derived {
+        std::optional<quint64> colourRevision;
+        double colourNow = 0;
+        QByteArray colourTable; // the table as the pass left it
+        QStringList colourSet;  // bins whose word was set since
+        std::optional<quint64> statsRevision;
+        QString statsDate;
+        OverviewStats stats;
+        std::optional<quint64> zoneTextRevision;
+        std::array<QString, 5> zoneTexts;
+    };
+    Derived derived_;
 };
 
 } // namespace binview

@@ -3,6 +3,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/map/bins.h"
 #include "binview/orders/ordercommands.h"
+#include "binview/orders/historywindow.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
@@ -133,6 +134,7 @@ void Navigation::buildMenuBar()
     add(orders, QStringLiteral("清除走货"), [this] { clearShippedGoods(app_); });
     orders->addSeparator();
     orders->addAction(window_.findFreeBinsAction()); // "查找空库位", the bin menu's action
+    historyAction_ = add(orders, QStringLiteral("操作记录"), [this] { openHistoryWindow(app_); });
 
     QMenu *settings = bar->addMenu(QStringLiteral("系统设置"));
     decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); }),

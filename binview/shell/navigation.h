@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QUrl;
 class QToolBar;
@@ -36,6 +37,8 @@ public:
     QToolBar *toolBar() const { return toolBar_; }
     QMenu *trayMenu() const { return trayMenu_; }
     QSystemTrayIcon *trayIcon() const { return trayIcon_; }
+    // "操作记录" in the menu "订单操作".
+    QAction *historyAction() const { return historyAction_; }
     // Without a notification area a hidden window could not be shown again; "隐藏" then
     // minimises it instead. The desktop is asked at each "隐藏" (a panel may come or go while
     // the program runs); tests put their own answer here.
@@ -77,6 +80,7 @@ private:
     Application &app_;
     MainWindow &window_;
     QToolBar *toolBar_ = nullptr;
+    QAction *historyAction_ = nullptr;
     QMenu *trayMenu_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
     std::function<bool()> trayProbe_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

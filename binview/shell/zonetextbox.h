@@ -1,6 +1,9 @@
 #pragma once
-// A zone's order text box. Laying out a long run-on text is costly, so a box that is not on
-// screen takes its new text when it is next shown.
+// A zone's order text box. The text is one long run-on paragraph, and laying it out costs time
+// in proportion to its length; so the box holds only the part of the text that reaches past the
+// bottom of what can be seen, and takes in more as the clerk scrolls towards its end. A box that
+// is not on screen takes its new text when it is next shown. Copying a selection that reaches the
+// end of the part held copies the rest of the text with it.
 
 #include <QPlainTextEdit>
 
@@ -12,13 +15,25 @@ public:
     explicit ZoneTextBox(QWidget *parent = nullptr);
     void setZoneText(const QString &text);
     QString zoneText() const { return text_; }
+    // How many characters of the text the box holds now (the rest follows on scrolling).
+    qsizetype heldLength() const { return held_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
+    void showText();
+    // Takes in more of the text while the end of what is held is less than two pages below the
+    // top line shown.
+    void holdEnough();
+    qsizetype firstPart() const;
+
     QString text_;
+    qsizetype held_ = 0;
     bool pending_ = false;
+    bool extending_ = false;
 };
 
 } // namespace binview

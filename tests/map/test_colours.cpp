@@ -10,6 +10,7 @@
 
 #include "support/testenv.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +124,36 @@ private Q_SLOTS:
         const ColourPassResult again = colourPass(s.view, now, s.table());
         QVERIFY(!again.fileWritten);
         QCOMPARE(again.binsWritten, 0);
+    }
+
+    void wordsSetTogetherAsOneByOne()
+    {
+        Store s;
+        const QByteArray before = platform::toCodePage(QStringLiteral("[C1]\r\n颜色=红色\r\n[b8]\r\nx=1\r\n"));
+        QVERIFY(platform::writeFileAtomic(s.table(), before));
+        const QStringList bins = {QStringLiteral("B8"), QStringLiteral("A1"), QStringLiteral("C1"), QStringLiteral("A1"),
+                                  QStringLiteral(" e12 ")};
+        platform::IniDocument expected;
+        expected.load(s.table());
+        for (const QString &bin : bins)
+            expected.setValue(bin, kColourKey, kGreen);
+        QVERIFY(setColourWords(s.table(), bins, kGreen));
+        QByteArray bytes;
+        platform::readFile(s.table(), &bytes);
+        QCOMPARE(platform::fromCodePage(bytes), expected.text());
+
+        // Nothing to change, or no bins: the file stays as it is.
+        const QFileInfo info(s.table());
+        const QDateTime written = info.lastModified();
+        QTest::qWait(20);
+        QVERIFY(setColourWords(s.table(), bins, kGreen));
+        QVERIFY(setColourWords(s.table(), {}, kRed));
+        QCOMPARE(QFileInfo(s.table()).lastModified(), written);
+
+        // A table that cannot be replaced says why.
+        QString why;
+        QVERIFY(!setColourWords(s.dir.filePath(QStringLiteral("no/such/clor.ini")), bins, kRed, &why));
+        QVERIFY(!why.isEmpty());
     }
 
     // Bins the table takes for one section share a word; any other difference in the text makes

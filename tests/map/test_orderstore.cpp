@@ -7,9 +7,12 @@
 #include "support/testenv.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace binview;
 
@@ -329,6 +332,100 @@ private Q_SLOTS:
         QCOMPARE(view.cellText(1, DateIn), QStringLiteral("2008年6月1日"));
         QCOMPARE(view.cellText(1, ShipDate), QString());
         QCOMPARE(view.cellDate(1, ShipDate), platform::kMinDate);
+    }
+
+    // The store reads its rows past Qt's driver: every cell must come out as the driver gives
+    // it, whatever kind of value the file holds, and texts shared between rows stay each row's own.
+    void rowsReadAsTheDriverGivesThem()
+    {
+        QTemporaryDir dir;
+        const QString path = storeIn(dir);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char *values :
+                 {"(1, 'SO-1', 'B8', 'M1', 5, 39625.0, 39627.5, '')",
+                  "(2, 'SO-2', 'B8', 'M1', 7, 39625.0, 0, '备注 ✓ 𠀀')",
+                  "(5, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')",  // kinds the columns were not made for
+                  "(6, '', '', '', '33', 'abc', -1.5, X'4142')",
+                  "(9, 'SO-9', 'B8', 'M1', 4294967301, 39625.0, 39627.5, '')"}) {
+                QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", \"订单数量\", "
+                                               "\"入库日期\", \"出货日期\", \"备注\") VALUES ") +
+                                QString::fromUtf8(values)),
+                         qPrintable(q.lastError().text()));
+            }
+            QVERIFY(q.exec(QStringLiteral("UPDATE \"库位数据\" SET \"已删除\" = 1 WHERE id = 6")));
+            std::vector<OrderRecord> expected;
+            QVERIFY(q.exec(QStringLiteral("SELECT * FROM \"库位数据\" ORDER BY id")));
+            while (q.next()) {
+                OrderRecord r;
+                r.id = q.value(0).toLongLong();
+                r.orderNo = q.value(1).toString();
+                r.bin = q.value(2).toString();
+                r.model = q.value(3).toString();
+                r.quantity = q.value(4).toInt();
+                r.dateIn = q.value(5).toDouble();
+                r.shipDate = q.value(6).toDouble();
+                r.remarks = q.value(7).toString();
+                r.removed = q.value(8).toInt() != 0;
+                expected.push_back(r);
+            }
+            q.finish();
+            db.close();
+            OrderStore store;
+            QCOMPARE(store.open(path), OrderStore::Status::Open);
+            QCOMPARE(store.rows(), expected);
+            QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
+            // A shared text changed in one row is not changed in the others.
+            const qint64 first = store.rows().front().id;
+            QVERIFY(store.setBin(first, QStringLiteral("C1")));
+            QCOMPARE(column(store, BinCode), (QStringList{"C1", "B8", "b8", "", "B8"}));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+
+    // Whatever is worked out from the rows is kept by the view's revision: every change of the
+    // rows, made here or by another process, must change it, and reading must not.
+    void revisionFollowsEveryChange()
+    {
+        QTemporaryDir dir;
+        OrderStore store;
+        store.open(storeIn(dir));
+        QueryView view(&store);
+        QCOMPARE(view.revision(), quint64(0)); // nothing shown
+        view.setProviderPath(store.path());
+        const qint64 id = store.add(order(QStringLiteral("A"), QStringLiteral("A1"))).value_or(0);
+        store.add(order(QStringLiteral("B"), QStringLiteral("B2")));
+        const std::vector<std::pair<const char *, std::function<bool()>>> changes = {
+            {"add", [&] { return store.add(order(QStringLiteral("C"), QStringLiteral("C3"))).has_value(); }},
+            {"field", [&] { return store.setRemarks(id, QStringLiteral("r")); }},
+            {"update", [&] { return store.update(id, order(QStringLiteral("A2"), QStringLiteral("A2"))); }},
+            {"remove", [&] { return store.remove(id); }},
+            {"purge", [&] { return store.purge(); }},
+            {"other process", [&] {
+                 OrderStore other;
+                 other.open(store.path());
+                 return other.add(order(QStringLiteral("D"), QStringLiteral("D4"))).has_value();
+             }},
+            {"rollback", [&] {
+                 store.beginTransaction();
+                 store.add(order(QStringLiteral("E"), QStringLiteral("E5")));
+                 store.rollbackTransaction();
+                 return true;
+             }},
+        };
+        for (const auto &[name, change] : changes) {
+            const quint64 before = view.revision();
+            QCOMPARE(view.revision(), before);
+            view.cellText(1, BinCode);
+            store.record(id);
+            QCOMPARE(view.revision(), before);
+            QVERIFY2(change(), name);
+            QVERIFY2(view.revision() != before, name);
+        }
+        QCOMPARE(view.rowCount(), 3); // B, C, D
     }
 };
 

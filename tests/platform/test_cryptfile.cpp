@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sodium.h>
 #include <sys/stat.h>
 
 using platform::CryptFile;
@@ -35,6 +36,30 @@ bool writePlain(const QString &path, const QByteArray &text, const QByteArray &p
     file.setText(text);
     return file.save();
 }
+// A user file as the first format wrote it: version 1, the key from Argon2id (libsodium's
+// interactive limits) over the password and the salt. Kept here to make old files with.
+QByteArray oldFormatFile(const QByteArray &plain, const QByteArray &password)
+{
+    if (sodium_init() < 0)
+        return {};
+    QByteArray header("BVCF\x01", 5);
+    QByteArray saltAndNonce(crypto_pwhash_SALTBYTES + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, '\0');
+    randombytes_buf(saltAndNonce.data(), static_cast<size_t>(saltAndNonce.size()));
+    header.append(saltAndNonce);
+    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    if (crypto_pwhash(key, sizeof key, password.constData(), static_cast<unsigned long long>(password.size()),
+                      reinterpret_cast<const unsigned char *>(header.constData() + 5), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return {};
+    QByteArray cipher(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    unsigned long long cipherSize = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        reinterpret_cast<unsigned char *>(cipher.data()), &cipherSize,
+        reinterpret_cast<const unsigned char *>(plain.constData()), static_cast<unsigned long long>(plain.size()),
+        reinterpret_cast<const unsigned char *>(header.constData()), static_cast<unsigned long long>(header.size()),
+        nullptr, reinterpret_cast<const unsigned char *>(header.constData() + 5 + crypto_pwhash_SALTBYTES), key);
+    return header + cipher.left(static_cast<qsizetype>(cipherSize));
+}
 } // namespace
 
 class TestCryptFile : public QObject {
@@ -58,6 +83,42 @@ private slots:
         QCOMPARE(second.size(), first.size());
         QVERIFY(second != first);
         QVERIFY(second.startsWith("BVCF"));
+    }
+
+    void oldFormatOpensAndIsRewrittenInTheNewOne()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ups.dat"));
+        const QByteArray old = oldFormatFile(kPlain, kPassword);
+        QVERIFY(!old.isEmpty());
+        QVERIFY(platform::writeFileAtomic(path, old));
+
+        // Reading leaves the file as it was.
+        CryptFile reader(path, kPassword);
+        QVERIFY(reader.open(CryptFile::Mode::Read));
+        QCOMPARE(reader.text(), kPlain);
+        QVERIFY(!CryptFile::existsButUnopenable(path, kPassword));
+        QCOMPARE(fileBytes(path), old);
+        // Its key stays its own: another password does not open it.
+        QVERIFY(CryptFile::existsButUnopenable(path, QByteArrayLiteral("kaMilu8")));
+
+        // The next write gives the new format with the same text; the salt is kept.
+        CryptFile writer(path, kPassword);
+        QVERIFY(writer.open(CryptFile::Mode::ReadWrite));
+        writer.setText(kPlain + "x=1\r\n");
+        QVERIFY(writer.save());
+        const QByteArray now = fileBytes(path);
+        QCOMPARE(now.at(4), char(2));
+        QCOMPARE(now.mid(5, crypto_pwhash_SALTBYTES), old.mid(5, crypto_pwhash_SALTBYTES));
+        CryptFile again(path, kPassword);
+        QVERIFY(again.open(CryptFile::Mode::Read));
+        QCOMPARE(again.text(), kPlain + "x=1\r\n");
+        QVERIFY(CryptFile::existsButUnopenable(path, QByteArrayLiteral("kaMilu8")));
+
+        // A new file is written in the new format from the start.
+        const QString fresh = dir.filePath(QStringLiteral("new.dat"));
+        QVERIFY(writePlain(fresh, kPlain));
+        QCOMPARE(fileBytes(fresh).at(4), char(2));
     }
 
     void openModesOnMissingFile()
@@ -111,7 +172,7 @@ private slots:
         else if (damage == u"plain")
             bytes = kPlain;
         else if (damage == u"version")
-            bytes[4] = 2;
+            bytes[4] = 3;
         QVERIFY(platform::writeFileAtomic(path, bytes));
 
         CryptFile reader(path, password);

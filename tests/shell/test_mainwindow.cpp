@@ -1,9 +1,13 @@
 // The main window, its tiles and the start, refresh and exit sequences of the application.
 
 #include "binview/map/bins.h"
+#include "binview/map/colours.h"
+#include "binview/map/overview.h"
+#include "binview/orders/orderops.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/zonetextbox.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -18,11 +22,16 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -249,6 +258,158 @@ private Q_SLOTS:
         w->findChild<QPushButton *>(QStringLiteral("按钮刷新"))->click();
         QCOMPARE(w->zoneTile(QStringLiteral("B3"))->colour(), packColour(0, 0, 0));
         QCOMPARE(app.state().nowStamp, platform::dateFromDateTime(QDateTime(kToday.addDays(3), QTime(10, 0))));
+    }
+
+    // A refresh that finds the rows unchanged skips walking them, but still sees what others
+    // changed: the colour table edited outside, a record written by another process.
+    void refreshSeesChangesMadeElsewhere()
+    {
+        testenv::BinviewFixture f;
+        {
+            OrderStore::createEmpty(f.run.path(QStringLiteral("库位数据.edb")));
+            OrderStore store;
+            store.open(f.run.path(QStringLiteral("库位数据.edb")));
+            testenv::addOrder(store, QStringLiteral("SO"), QStringLiteral("B3"), {}, 1, day(kToday), day(kToday.addDays(2)));
+        }
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("B3")), kRed);
+        QVERIFY(platform::writeProfileString(app.colourTablePath(), QStringLiteral("B3"), kColourKey, kGreen));
+        app.mapRefresh();
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("B3")), kRed);
+        QCOMPARE(w->zoneTile(QStringLiteral("B3"))->colour(), packColour(255, 0, 0));
+
+        {
+            OrderStore other;
+            other.open(app.storePath());
+            testenv::addOrder(other, QStringLiteral("SO-2"), QStringLiteral("B4"), {}, 1, day(kToday), day(kToday.addDays(-1)));
+        }
+        app.mapRefresh();
+        QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2"));
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("B4")), kBlack);
+        QCOMPARE(app.state().doubleRowCount, 0);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(),
+                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：2库位\r\n使用率：2%"));
+        // A new day with the same rows: the label follows the date.
+        w->todayBox()->setDate(kToday.addDays(1));
+        app.mapRefresh();
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text().startsWith(
+            QStringLiteral("今日日期：2008年6月27日\r\n")));
+    }
+
+    // The refresh works out only what the changes since the last one touched; whatever the
+    // changes, the colour table, the zone texts and the figures must be what working them all
+    // out again gives.
+    void refreshAfterChangesMatchesAFullOne()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        OrderStore &store = app.store();
+        QRandomGenerator random(13);
+        const QStringList binTexts = {QStringLiteral("A1"), QStringLiteral("B8"), QStringLiteral("b8"), QStringLiteral(" B8"),
+                                      QStringLiteral("C5"), QStringLiteral("D2"), QStringLiteral("E12"), QStringLiteral("AD3"),
+                                      QStringLiteral("X9")};
+        const auto anyBin = [&] { return binTexts[random.bounded(int(binTexts.size()))]; };
+        const auto anyShip = [&] { return random.bounded(4) == 0 ? 0.0 : day(kToday.addDays(random.bounded(-4, 6))); };
+        const auto anyId = [&] { return store.rows().at(size_t(random.bounded(int(store.rows().size())))).id; };
+        int serial = 0;
+        const auto addOne = [&](OrderStore &s) {
+            testenv::addOrder(s, QStringLiteral("SO-%1").arg(++serial), anyBin(), QStringLiteral("M"), 1, day(kToday), anyShip());
+        };
+        for (int i = 0; i < 30; ++i)
+            addOne(store);
+        app.mapRefresh();
+        for (int step = 0; step < 60; ++step) {
+            const int kind = random.bounded(10);
+            for (int k = 0, n = random.bounded(1, 4); k < n; ++k) {
+                switch (kind) {
+                case 0: case 1: addOne(store); break;
+                case 2: store.setBin(anyId(), anyBin()); break;
+                case 3: store.setShipDate(anyId(), anyShip()); break;
+                case 4: store.setOrderNo(anyId(), QStringLiteral("N%1").arg(step)); break;
+                case 5: removeRecord(store, anyId()); break;
+                case 6: {
+                    OrderStore other;
+                    other.open(app.storePath());
+                    addOne(other);
+                    break;
+                }
+                case 7: platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen); break;
+                case 8: app.setColourWord(anyBin(), kGreen); break; // as "清空该库位" does
+                default: w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3))); break;
+                }
+            }
+            QByteArray before;
+            platform::readFile(app.colourTablePath(), &before);
+            const QString copy = f.run.path(QStringLiteral("expected.ini"));
+            QVERIFY(platform::writeFileAtomic(copy, before));
+            app.mapRefresh();
+            colourPass(app.queryView(), app.state().nowStamp, copy);
+            QByteArray expected;
+            QByteArray got;
+            platform::readFile(copy, &expected);
+            platform::readFile(app.colourTablePath(), &got);
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("step %1, change %2").arg(step).arg(kind)));
+            const std::array<QString, 5> texts = zoneOrderTexts(app.queryView());
+            for (int z = 0; z < 5; ++z)
+                QVERIFY2(w->zoneText(z) == texts[size_t(z)], qPrintable(QStringLiteral("step %1 zone %2").arg(step).arg(z)));
+            const OverviewStats stats = overviewStats(app.queryView(), app.todayDateText());
+            QCOMPARE(app.state().doubleRowCount, stats.doubleRowCount);
+            QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(), stats.label);
+            for (const Bin &bin : bins()) {
+                PackedColour colour = packColour(1, 2, 3);
+                platform::IniDocument table;
+                table.load(app.colourTablePath());
+                lookupColour(table, bin.code, colour);
+                if (colour != packColour(1, 2, 3))
+                    QCOMPARE(w->zoneTile(bin.code)->colour(), colour);
+            }
+        }
+    }
+
+    // A zone's text can be long: the box holds the part near what is shown and the rest follows
+    // as the clerk scrolls; the text itself and what is copied are whole.
+    void zoneTextBoxHoldsWhatIsShown()
+    {
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("   B%1：  SO-%2").arg(i % 17 + 1).arg(i);
+        ZoneTextBox box;
+        box.resize(736, 117);
+        box.setZoneText(text);
+        QCOMPARE(box.heldLength(), 0); // not on screen yet
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.zoneText(), text);
+        QVERIFY(box.heldLength() > 0 && box.heldLength() < text.size() / 10);
+        QCOMPARE(box.toPlainText(), text.left(box.heldLength()));
+
+        // Scrolling to the end brings in the rest, a part at a time.
+        QScrollBar *bar = box.verticalScrollBar();
+        for (int step = 0; step < 100 && box.heldLength() < text.size(); ++step) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(box.toPlainText(), text);
+
+        // A new text starts at the top again; select-all copies all of it.
+        const QString other = text.mid(13);
+        box.setZoneText(other);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(box.heldLength() < other.size());
+        box.selectAll();
+        box.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), other);
+
+        // A text that goes on from the part held (an order added at the end) keeps that part
+        // and, as any new text, shows from the top.
+        bar->setValue(bar->maximum() / 2);
+        const QString longer = other + QStringLiteral("   B1：  X");
+        box.setZoneText(longer);
+        QCOMPARE(box.zoneText(), longer);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(box.toPlainText(), longer.left(box.heldLength()));
     }
 
     void shortTermFill()

@@ -71,7 +71,7 @@ private Q_SLOTS:
                  (QStringList{"库位总览", "-", "A区 库位", "B区 库位", "C区 库位", "D区 库位", "E区 库位", "-",
                               "短期预警", "-", "刷新", "打印库位图"}));
         QCOMPARE(texts(menus[2]->menu()->actions()),
-                 (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货", "-", "查找空库位"}));
+                 (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货", "-", "查找空库位", "操作记录"}));
         QCOMPARE(texts(menus[2]->menu()->actions().first()->menu()->actions()),
                  (QStringList{"A 区", "B 区", "C 区", "D 区", "E 区"}));
         QCOMPARE(texts(menus[3]->menu()->actions()), (QStringList{"设置", "-", "数据备份", "备份查看", "-", "程序初始"}));

@@ -1,0 +1,74 @@
+// The order list model: rows kept as records and formatted when shown must read exactly as the
+// rows formatted up front did, and keep their record ids.
+
+#include "binview/orders/orderlist.h"
+#include "platform/dates.h"
+
+#include <QTest>
+
+using namespace binview;
+
+namespace {
+
+OrderRecord record(qint64 id, const QString &bin, double ship, const QString &remarks)
+{
+    OrderRecord r;
+    r.id = id;
+    r.orderNo = QStringLiteral("SO-%1").arg(id);
+    r.bin = bin;
+    r.model = QStringLiteral("M");
+    r.quantity = int(id) * 3;
+    r.dateIn = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 1), QTime(0, 0)));
+    r.shipDate = ship;
+    r.remarks = remarks;
+    return r;
+}
+
+} // namespace
+
+class TestOrderList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rowsFromRecordsReadAsFormattedRows()
+    {
+        const double ship = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 28), QTime(15, 30)));
+        const std::vector<OrderRecord> records = {record(4, QStringLiteral("A1"), ship, QString()),
+                                                  record(9, QStringLiteral("C5"), platform::kEmptyDate, QStringLiteral("杂物")),
+                                                  record(12, QStringLiteral("E12"), 1.0, QStringLiteral("x"))};
+        OrderListModel model;
+        model.appendRecords(records);
+        // A row given formatted after them, as a query gives its rows.
+        model.appendRows({orderRowOf(record(20, QStringLiteral("B8"), ship, QStringLiteral("q")))});
+        QCOMPARE(model.rowCount(), 4);
+
+        for (int row = 0; row < 3; ++row) {
+            const OrderRow expected = orderRowOf(records[size_t(row)]);
+            for (int c = 0; c < 7; ++c) {
+                const QModelIndex index = model.index(row, c);
+                QCOMPARE(model.data(index, Qt::DisplayRole).toString(), expected.cells[size_t(c)]);
+                QCOMPARE(model.data(index, Qt::ToolTipRole).toString(), expected.cells[size_t(c)]);
+            }
+            QCOMPARE(model.at(row).id, expected.id);
+            QCOMPARE(model.row(row), expected.cells);
+            QCOMPARE(model.cell(row, 5), expected.cells[5]); // after the row was asked for whole
+        }
+        QCOMPARE(model.cell(1, 5), QStringLiteral("待定"));
+        QCOMPARE(model.at(3).id, qint64(20));
+        QCOMPARE(model.cell(3, 6), QStringLiteral("q"));
+
+        // A row put in place of another shows the new row and its id.
+        const OrderRow replacement = orderRowOf(record(30, QStringLiteral("D2"), ship, QStringLiteral("新")));
+        model.setRow(1, replacement);
+        QCOMPARE(model.at(1).id, qint64(30));
+        QCOMPARE(model.cell(1, 6), QStringLiteral("新"));
+        QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("D2"));
+
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        model.appendRecords({records[2]});
+        QCOMPARE(model.row(0), orderRowOf(records[2]).cells);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderList)
+#include "test_orderlist.moc"
