@@ -1,5 +1,7 @@
 #include "platform/dates.h"
 
+#include "platform/text.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -101,6 +103,26 @@ double textToDate(const QString &text)
     if (!date.isValid() || date.year() < 100 || h > 23 || m > 59 || s > 59)
         return kMinDate;
     return compose(date, h * 3600 + m * 60 + s);
+}
+
+QDate typedDate(const QString &text)
+{
+    static const QRegularExpression separated(
+        QStringLiteral(R"(^([0-9]{1,4})\s*([-/.])\s*([0-9]{1,2})\s*\2\s*([0-9]{1,2})$)"));
+    static const QRegularExpression digits(QStringLiteral(R"(^([0-9]{4})([0-9]{2})([0-9]{2})$)"));
+    static const QRegularExpression chinese(
+        QStringLiteral(R"(^([0-9]{1,4})\s*年\s*([0-9]{1,2})\s*月\s*([0-9]{1,2})\s*日$)"));
+    const QString folded = foldFullWidth(text).trimmed();
+    for (const QRegularExpression *form : {&separated, &digits, &chinese}) {
+        const QRegularExpressionMatch m = form->match(folded);
+        if (!m.hasMatch())
+            continue;
+        const bool hasSeparator = form == &separated;
+        const QDate date(m.captured(1).toInt(), m.captured(hasSeparator ? 3 : 2).toInt(),
+                         m.captured(hasSeparator ? 4 : 3).toInt());
+        return date.year() >= 100 ? date : QDate();
+    }
+    return {};
 }
 
 double dateRoundTrip(double date)

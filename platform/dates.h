@@ -21,6 +21,10 @@ QString dateToText(double date);
 // The inverse of dateToText; also reads "2008-6-26" and "2008/6/26" with an optional
 // "h:m[:s]" time. Empty or unparsable text gives kMinDate.
 double textToDate(const QString &text);
+// A date as a clerk types it into a date box: "2026-12-14", "2026/12/14", "2026.12.14",
+// "20261214" or "2026年12月14日", full-width digits and blanks around allowed. An invalid QDate
+// for anything else (a text that is not a date, or a day that does not exist).
+QDate typedDate(const QString &text);
 // textToDate(dateToText(date)) without the detour through text.
 double dateRoundTrip(double date);
 

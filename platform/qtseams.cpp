@@ -31,7 +31,8 @@ extern char **environ;
 
 namespace platform {
 
-Answer QtDialogs::message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons)
+Answer QtDialogs::message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons,
+                          Answer defaultAnswer)
 {
     QMessageBox box(parent);
     box.setText(text);
@@ -79,6 +80,15 @@ Answer QtDialogs::message(QWidget *parent, const QString &text, const QString &t
     for (const auto &[button, caption] : captions) {
         if (QAbstractButton *b = box.button(button))
             b->setText(QString::fromUtf16(caption));
+    }
+    const std::pair<Answer, QMessageBox::StandardButton> defaults[] = {{Answer::Ok, QMessageBox::Ok},
+                                                                       {Answer::Cancel, QMessageBox::Cancel},
+                                                                       {Answer::Yes, QMessageBox::Yes},
+                                                                       {Answer::No, QMessageBox::No},
+                                                                       {Answer::Retry, QMessageBox::Retry}};
+    for (const auto &[answer, button] : defaults) {
+        if (answer == defaultAnswer && box.button(button))
+            box.setDefaultButton(button);
     }
     switch (box.exec()) {
     case QMessageBox::Ok:

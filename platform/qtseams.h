@@ -9,7 +9,8 @@ namespace platform {
 
 class QtDialogs : public Dialogs {
 public:
-    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons) override;
+    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons,
+                   Answer defaultAnswer) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &initial) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,

@@ -26,9 +26,11 @@ inline const QString kDefaultMessageTitle = QStringLiteral("信息：");
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // A message box. An empty title shows the default title "信息：".
+    // A message box. An empty title shows the default title "信息：". defaultAnswer is the
+    // button that Enter presses: a question that deletes or clears gives the safe answer
+    // (Cancel or No), so that a hasty Enter changes nothing.
     virtual Answer message(QWidget *parent, const QString &text, const QString &title = {}, Icon icon = Icon::None,
-                           Buttons buttons = Buttons::Ok) = 0;
+                           Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::Ok) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                          const QString &initial = {}) = 0;

@@ -5,7 +5,8 @@ class QCoreApplication;
 
 namespace platform {
 
-// Installs Qt's Simplified Chinese translation when it is present; false when it is not.
+// Makes Simplified Chinese (zh_CN) the default locale and installs Qt's Simplified Chinese
+// translation when it is present; false when the translation is not.
 bool installChineseQtTranslation(QCoreApplication &app);
 
 } // namespace platform

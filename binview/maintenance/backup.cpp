@@ -1,7 +1,14 @@
 #include "binview/maintenance/backup.h"
 
 #include "binview/maintenance/maintenance.h"
+#include "binview/maintenance/maintenancehost.h"
 #include "binview/maintenance/maintenancepanel.h"
+#include "binview/map/bins.h"
+#include "binview/map/colours.h"
+#include "binview/map/orderhistory.h"
+#include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
+#include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/seams.h"
 
@@ -12,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,11 +34,25 @@ const QString kPictureName = QStringLiteral("库位图.jpg");
 const QString kAsk = QStringLiteral("确定备份实时仓库情况?");
 const QString kAskTitle = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("备份未完成！");
+const QString kBackedUp = QStringLiteral("数据备份完成：%1");
+const QString kNoBackup = QStringLiteral("无法打开“%1”：这一天没有备份。");
+const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
 const QString kFolderFailed = QStringLiteral("无法创建备份文件夹“%1”。");
 const QString kPictureFailed = QStringLiteral("无法写入库位图“%1”。");
 const QString kCopyFailed = QStringLiteral("无法复制订单数据到“%1”：%2");
 const QString kHistoryTitle = QStringLiteral("请选择已经备份的日期");
 const QString kHistoryOk = QStringLiteral("确定");
+const QString kRestore = QStringLiteral("恢复此备份");
+const QString kBeforeRestore = QStringLiteral("恢复前");
+const QString kAskRestore = QStringLiteral("是否用%1的备份恢复订单数据？\n恢复前的订单数据将先另存为“恢复前”备份。");
+const QString kRestoreTitle = QStringLiteral("警告");
+const QString kNoStoreInBackup = QStringLiteral("%1没有订单数据的备份。");
+const QString kKeepFailed = QStringLiteral("无法保存恢复前的备份：%1");
+const QString kBackupUnusable = QStringLiteral("备份不能使用：%1");
+const QString kReplaceFailed = QStringLiteral("无法替换订单数据文件：%1");
+const QString kRestoreFailed = QStringLiteral("恢复失败！%1\n当前的订单数据没有改变。");
+const QString kRestored = QStringLiteral("已恢复%1的备份。\n恢复前的订单数据保存在“%2”。");
+const QString kRestoredWhat = QStringLiteral("%1的备份");
 
 QAtomicInt snapshotCounter;
 
@@ -105,6 +127,120 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
     return why.isEmpty() ? true : fail(why);
 }
 
+QString beforeRestoreName(const QDateTime &now)
+{
+    const QTime t = now.time();
+    const QDateTime whole(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    return kBeforeRestore + platform::dateToText(platform::dateFromDateTime(whole));
+}
+
+bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString dayName = backupFolderName(day);
+    const QString backup = host.path(kBackupRoot + u'/' + dayName + u'/' + dayName + QStringLiteral(".edb"));
+    if (!QFileInfo(backup).isFile())
+        return fail(kNoStoreInBackup.arg(dayName));
+    const QString live = host.storePath();
+
+    // 1. The live store, as it is, becomes a backup of its own beside the dated ones. A store
+    // SQLite cannot read is kept byte for byte.
+    const QString name = beforeRestoreName(host.seams().clock->now());
+    const QString folder = host.path(kBackupRoot + u'/' + name);
+    if (QFileInfo(live).isFile()) {
+        const QString copy = folder + u'/' + name + QStringLiteral(".edb");
+        QString why;
+        if (!platform::makeFolder(folder))
+            return fail(kKeepFailed.arg(kFolderFailed.arg(shown(folder))));
+        if (!copyStoreSnapshot(live, copy, &why) && !platform::copyFileAtomic(live, copy, &why))
+            return fail(kKeepFailed.arg(why));
+    }
+    if (kept)
+        *kept = name;
+
+    // 2. The backup is read into a copy beside the live store (the backup itself is never
+    // changed), checked by opening it as a store, which brings an older one up to date, and
+    // given the entry of its restore. The copy's name is one the next start clears away.
+    QString prepared;
+    do {
+        prepared = live + u'~' + QString::number(QRandomGenerator::global()->generate() % 900000 + 100000) +
+                   QStringLiteral(".tmp");
+    } while (QFileInfo::exists(prepared));
+    auto discard = [&prepared] {
+        for (const char *suffix : {"", "-journal"})
+            QFile::remove(prepared + QString::fromLatin1(suffix));
+    };
+    QString why;
+    if (!copyStoreSnapshot(backup, prepared, &why)) {
+        discard();
+        return fail(kBackupUnusable.arg(why));
+    }
+    {
+        OrderStore check;
+        RunState &state = host.state();
+        const platform::Seams &seams = host.seams();
+        check.setActor([&state] { return state.loggedInUser; });
+        check.setClock([&seams] { return seams.clock->now(); });
+        if (check.open(prepared) != OrderStore::Status::Open) {
+            const QString reason = check.errorText();
+            check.close();
+            discard();
+            return fail(kBackupUnusable.arg(reason));
+        }
+        const bool recorded = check.recordEvent(HistoryAction::Restored, kRestoredWhat.arg(dayName));
+        const QString reason = check.errorText();
+        check.close();
+        if (!recorded) {
+            discard();
+            return fail(kBackupUnusable.arg(reason));
+        }
+    }
+
+    // 3. The store is closed, so no connection of ours writes the old records back, and the
+    // checked copy replaces it in one rename.
+    host.store().close();
+    if (!platform::copyFileAtomic(prepared, live, &why)) {
+        discard();
+        host.store().open(live);
+        return fail(kReplaceFailed.arg(why));
+    }
+    discard();
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(live + QString::fromLatin1(suffix));
+    host.store().open(live);
+
+    // 4. Every bin's colour comes from the restored orders: green, then the full colour pass.
+    QStringList all;
+    for (const Bin &bin : bins())
+        all.append(bin.code);
+    host.setColourWords(all, kGreen);
+    host.fullRefresh();
+    return true;
+}
+
+bool restoreBackupCommand(MaintenanceHost &host, QWidget *parent, const QDate &day)
+{
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    const QString dayName = backupFolderName(day);
+    if (dialogs.message(parent, kAskRestore.arg(dayName), kRestoreTitle, platform::Icon::Warning,
+                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+        return false;
+    QString kept;
+    QString why;
+    if (!restoreBackup(host, day, &kept, &why)) {
+        dialogs.message(parent, kRestoreFailed.arg(why), kRestoreTitle, platform::Icon::Critical,
+                        platform::Buttons::Ok);
+        return false;
+    }
+    dialogs.message(parent, kRestored.arg(dayName, kept), kAskTitle, platform::Icon::Information,
+                    platform::Buttons::Ok);
+    return true;
+}
+
 void backupCommand(MaintenanceHost &host)
 {
     const MaintenancePanel *panel = host.maintenancePanel();
@@ -132,10 +268,13 @@ void backupCommand(MaintenanceHost &host)
         if (!copyStoreSnapshot(host.storePath(), copy, &why))
             failures.append(kCopyFailed.arg(shown(copy), why));
     }
-    // Success stays silent; a step that failed is named so the day is not taken as saved.
+    // A step that failed is named so the day is not taken as saved; success is confirmed on the
+    // status line, without a box to close.
     if (!failures.isEmpty())
         dialogs.message(window, kIncomplete + u'\n' + failures.join(u'\n'), kAskTitle, platform::Icon::Warning,
                         platform::Buttons::Ok);
+    else
+        host.showStatus(kBackedUp.arg(day));
 }
 
 void backupHistoryCommand(MaintenanceHost &host)
@@ -154,8 +293,20 @@ void backupHistoryCommand(MaintenanceHost &host)
     ok->setGeometry(200, 12, 48, 24);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&host, &dialog, date] {
         const QString folder = host.path(kBackupRoot + u'/' + backupFolderName(date->date()));
-        host.seams().shell->open(QUrl::fromLocalFile(folder));
+        // A day without a backup, or a desktop that cannot show the folder, is named.
+        if (!QFileInfo(folder).isDir())
+            host.seams().dialogs->warn(&dialog, kNoBackup.arg(QDir::toNativeSeparators(folder)));
+        else if (!host.seams().shell->open(QUrl::fromLocalFile(folder)))
+            host.seams().dialogs->warn(&dialog, kCannotOpen.arg(QDir::toNativeSeparators(folder)));
         dialog.accept();
+    });
+    auto *restore = new QPushButton(kRestore, &dialog);
+    restore->setObjectName(QStringLiteral("按钮恢复备份"));
+    restore->setAutoDefault(false);
+    restore->setGeometry(41, 46, 207, 24);
+    QObject::connect(restore, &QPushButton::clicked, &dialog, [&host, &dialog, date] {
+        if (restoreBackupCommand(host, &dialog, date->date()))
+            dialog.accept();
     });
     host.seams().dialogs->exec(&dialog);
 }

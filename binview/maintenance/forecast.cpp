@@ -89,8 +89,10 @@ IntegerBox::IntegerBox(QWidget *parent) : QLineEdit(parent)
 
 QString IntegerBox::normalised(const QString &text)
 {
-    const int value = platform::textToInt(text);
-    return value == 0 ? QString() : QString::number(value);
+    // 0 is a value like any other (no goods that day); only a box without digits is empty.
+    if (!std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return {};
+    return QString::number(platform::textToInt(text));
 }
 
 void IntegerBox::normalise()
@@ -121,10 +123,7 @@ void enterForecast(MaintenanceHost &host)
         state.forecastIn[i] = piecesToBins(platform::textToInt(panel->inBoxes[i]->text()));
         state.forecastOut[i] = piecesToBins(platform::textToInt(panel->outBoxes[i]->text()));
     }
-    for (size_t i = 0; i < 3; ++i) {
-        panel->inBoxes[i]->clear();
-        panel->outBoxes[i]->clear();
-    }
+    // The boxes keep what was entered, so the curve can be read against it.
     drawForecastCurve(host);
 }
 
@@ -137,8 +136,9 @@ void drawForecastCurve(MaintenanceHost &host)
     const int used = host.queryView().rowCount() + state.doubleRowCount;
     const std::array<double, 4> values = forecastPoints(used, state.forecastIn, state.forecastOut);
     QList<QPointF> points;
+    // The point labels show the values: one decimal is all a usage rate needs.
     for (int i = 0; i < 4; ++i)
-        points.append(QPointF(i, values[static_cast<size_t>(i)]));
+        points.append(QPointF(i, std::round(values[static_cast<size_t>(i)] * 10) / 10));
     panel->curve->replace(points);
     fitAxis(panel->axisY, points);
 }
@@ -207,12 +207,28 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     auto *inputs = new QGroupBox(kInputGroup, pageBox);
     inputs->setObjectName(QStringLiteral("分组框输入三天内出入库情况"));
     inputs->setGeometry(544, 149, 216, 352);
+    // Each block of boxes has its direction beside it and each box its day: the captions make
+    // room for the day labels.
+    QFont small = inputs->font();
+    small.setPixelSize(10);
     auto *inCaption = new QLabel(kInCaption, inputs);
-    inCaption->setGeometry(18, 64, 110, 40);
+    inCaption->setGeometry(16, 64, 82, 28);
+    inCaption->setFont(small);
     auto *outCaption = new QLabel(kOutCaption, inputs);
-    outCaption->setGeometry(18, 172, 110, 40);
+    outCaption->setGeometry(16, 172, 82, 28);
+    outCaption->setFont(small);
     for (size_t i = 0; i < 3; ++i) {
         const int row = static_cast<int>(i) * 32;
+        const QString day = kDayLabels[static_cast<int>(i) + 1];
+        for (const auto &[direction, y] :
+             {std::pair{QStringLiteral("入"), 28 + row}, std::pair{QStringLiteral("出"), 136 + row}}) {
+            auto *label = new QLabel(day, inputs);
+            label->setObjectName(QStringLiteral("标签") + day + direction);
+            label->setToolTip(day + (direction == QStringLiteral("入") ? QStringLiteral(" 入库（台）")
+                                                                       : QStringLiteral(" 出库（台）")));
+            label->setGeometry(100, y, 28, 24);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
         panel.inBoxes[i] = new IntegerBox(inputs);
         panel.inBoxes[i]->setObjectName(QString::fromUtf8(kInNames[i]));
         panel.inBoxes[i]->setGeometry(132, 28 + row, 64, 24);

@@ -1,6 +1,7 @@
 #include "binview/maintenance/maintenance.h"
 
 #include "binview/maintenance/maintenancepanel.h"
+#include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "platform/files.h"
 #include "platform/seams.h"
@@ -26,8 +27,8 @@ void initialiseCommand(MaintenanceHost &host)
     auto say = [&](const QString &text) {
         dialogs.message(window, text, {}, platform::Icon::None, platform::Buttons::Ok);
     };
-    if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::OkCancel) !=
-        platform::Answer::Ok)
+    if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::OkCancel,
+                        platform::Answer::Cancel) != platform::Answer::Ok)
         return;
 
     if (!platform::copyFileAtomic(host.path(kColourTemplate), host.colourTablePath())) {
@@ -47,6 +48,10 @@ void initialiseCommand(MaintenanceHost &host)
     // A journal left beside the old file would be rolled into the new one on the next open.
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         QFile::remove(store + QString::fromLatin1(suffix));
+    // The new store's history starts with its initialisation.
+    if (host.store().open(store) == OrderStore::Status::Open)
+        host.store().recordEvent(HistoryAction::Initialised, QString());
+    host.store().close();
 
     say(kDone);
     if (window) {

@@ -4,7 +4,10 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
 
@@ -44,9 +47,21 @@ QImage mapPagePicture(MaintenanceHost &host)
     QWidget *page = panel->controls.tabs->currentWidget();
     QImage picture(kPictureSize, QImage::Format_RGB32);
     picture.fill(page->palette().color(QPalette::Window));
-    // A rendering of the page rather than a copy of the screen: it does not depend on what
+    // The map and its figures only: the page's own controls (the print button, the date box
+    // and its caption) are left out of the picture.
+    QList<QWidget *> controls;
+    for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(page) && (qobject_cast<QAbstractButton *>(child) ||
+                                         qobject_cast<QAbstractSpinBox *>(child) || qobject_cast<QLabel *>(child)))
+            controls.append(child);
+    }
+    for (QWidget *control : controls)
+        control->hide();
+    // A rendering of the widgets rather than a copy of the screen: it does not depend on what
     // other windows cover, and works without a display.
     const QPixmap shot = page->grab(QRect(kPictureOffset, kPictureSize));
+    for (QWidget *control : controls)
+        control->show();
     QPainter painter(&picture);
     painter.drawPixmap(0, 0, shot);
     return picture;

@@ -4,6 +4,7 @@
 // the open main window.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 struct Seams;
@@ -28,6 +29,13 @@ public:
     virtual QString path(const QString &relative) const = 0;
     virtual QString storePath() const = 0;
     virtual QString colourTablePath() const = 0;
+    // Sets the colour word of several bins, in one write of the table.
+    virtual void setColourWords(const QStringList &bins, const QString &word) = 0;
+    // Rebuilds the order list and refreshes the map.
+    virtual void fullRefresh() = 0;
+    // Confirms a finished command on a line at the foot of the main window that fades by itself,
+    // without a box to close.
+    virtual void showStatus(const QString &text) = 0;
     // The maintenance panel of the open main window; null while none is open.
     virtual MaintenancePanel *maintenancePanel() const = 0;
 };

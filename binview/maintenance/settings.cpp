@@ -219,8 +219,16 @@ void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)
     panel.reminderBox = new QCheckBox(kReminderBoxText, reminder);
     panel.reminderBox->setObjectName(QStringLiteral("选择框提醒"));
     panel.reminderBox->setGeometry(48, 16, 167, 16);
-    panel.reminderBox->setChecked(true);
-    panel.reminderText = new QPlainTextEdit(kReminderInitialText, reminder);
+    // The page shows what is saved, so that "设置" pressed again keeps it; the defaults only
+    // until something is saved.
+    platform::IniDocument saved;
+    saved.load(host.path(kSettingsFile));
+    const bool hasSwitch = saved.hasKey(kReminderSection, kReminderOnKey);
+    panel.reminderBox->setChecked(!hasSwitch || saved.value(kReminderSection, kReminderOnKey) == kOn);
+    const QString text = saved.hasKey(kReminderSection, kReminderTextKey)
+                             ? saved.value(kReminderSection, kReminderTextKey)
+                             : kReminderInitialText;
+    panel.reminderText = new QPlainTextEdit(text, reminder);
     panel.reminderText->setObjectName(QStringLiteral("编辑框提醒"));
     panel.reminderText->setGeometry(24, 35, 704, 130);
     QPlainTextEdit *edit = panel.reminderText;

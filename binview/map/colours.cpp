@@ -24,17 +24,31 @@ QString colourWord(double ship, bool shipTextEmpty, double now)
     return kBlue;
 }
 
+namespace {
+
+// How urgent a word is: of a bin's rows the most urgent one colours the bin, so that a shipment
+// due soon is never hidden behind another record of the same bin.
+int urgency(const QString &word)
+{
+    if (word == kBlack)
+        return 3;
+    if (word == kRed)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
 ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath)
 {
     ColourPassResult result;
     result.rows = view.rowCount();
 
-    // The last row of a bin decides its word; sections are created in order of first appearance,
-    // exactly as writing row by row would. Rows are grouped by their exact bin text first (cheap),
-    // then by the section name as the table matches it.
+    // The most urgent row of a bin decides its word (黑色 over 红色 over 蓝色); sections are
+    // created in order of first appearance, as writing row by row would. Rows are grouped by
+    // their exact bin text first (cheap), then by the section name as the table matches it.
     struct Seen {
         int first = 0;
-        int last = 0;
         QString word;
     };
     QHash<QString, Seen> byText;
@@ -46,10 +60,9 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
         const QString w = colourWord(ship, ship == platform::kMinDate, now);
         auto it = byText.find(bin);
         if (it == byText.end()) {
-            byText.insert(bin, Seen{i, i, w});
+            byText.insert(bin, Seen{i, w});
             texts.append(bin);
-        } else {
-            it->last = i;
+        } else if (urgency(w) > urgency(it->word)) {
             it->word = w;
         }
     }
@@ -62,8 +75,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
         if (it == bySection.end()) {
             bySection.insert(key, seen);
             order.append({seen.first, bin});
-        } else if (seen.last > it->last) {
-            it->last = seen.last;
+        } else if (urgency(seen.word) > urgency(it->word)) {
             it->word = seen.word;
         }
     }

@@ -41,9 +41,9 @@ struct ColourPassResult {
     QString error;  // the system's reason, when not ok
 };
 
-// Writes the word of every bin that has a row; bins without rows keep their word. The table is
-// replaced at most once, and not at all when no word changed; the result is the same as writing
-// row after row (the last row of a bin wins).
+// Writes the word of every bin that has a row; bins without rows keep their word. Of a bin's
+// rows the most urgent word wins: 黑色 over 红色 over 蓝色. The table is replaced at most once,
+// and not at all when no word changed.
 ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath);
 
 // Sets the word of each bin in turn with one replacement of the table (none when no word

@@ -1,5 +1,6 @@
 #include "binview/map/orderstore.h"
 
+#include "binview/map/orderhistory.h"
 #include "platform/dates.h"
 #include "platform/text.h"
 
@@ -174,9 +175,10 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
                        "\"入库日期\" REAL NOT NULL DEFAULT 0, \"出货日期\" REAL NOT NULL DEFAULT 0, "
                        "\"备注\" TEXT NOT NULL DEFAULT '', \"%2\" INTEGER NOT NULL DEFAULT 0)")
             .arg(kTableName, kRemovedColumn),
-        QStringLiteral("PRAGMA user_version=1"),
     };
-    return file.create(path, schema, error);
+    // A new store carries the history from the start.
+    const QStringList version = {QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion)};
+    return file.create(path, schema + historySchema() + version, error);
 }
 
 OrderStore::Status OrderStore::open(const QString &path)
@@ -194,11 +196,26 @@ OrderStore::Status OrderStore::open(const QString &path)
     case Status::Damaged: error_ = QStringLiteral("文件已损坏"); break;
     default: error_ = QStringLiteral("文件无法读取（可能被占用或没有权限）"); break;
     }
+    if (status == Status::Open && storeSchemaVersion(file_.database()) > kStoreVersion) {
+        // A later program's file: what else it changed is unknown, so it is neither read nor written.
+        file_.close();
+        error_ = QStringLiteral("文件的版本比本程序新，请用新版程序打开");
+        return Status::NotOurs;
+    }
     if (status == Status::Open && !reload()) {
         // Opens but the table cannot be read: treat as damaged, never write to it.
         file_.close();
         error_ = QStringLiteral("文件已损坏");
         return Status::Damaged;
+    }
+    if (status == Status::Open) {
+        // An older file, its orders read, gains the history here, all or nothing.
+        QString why;
+        if (!migrateStoreSchema(file_.database(), &why)) {
+            close();
+            error_ = QStringLiteral("无法为文件添加操作记录（%1）").arg(why);
+            return Status::Unreadable;
+        }
     }
     return status;
 }
@@ -209,6 +226,8 @@ void OrderStore::close()
     unprepared_.reset();
     sqlite3_finalize(removeStatement_);
     removeStatement_ = nullptr;
+    sqlite3_finalize(historyStatement_);
+    historyStatement_ = nullptr;
     file_.close();
     ++generation_;
     forgetChanges();
@@ -398,16 +417,36 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
             columns.append(columnName(position) + QStringLiteral(" = ?"));
         return QStringLiteral("UPDATE \"%1\" SET %2 WHERE id = ?").arg(kTableName, columns.join(u','));
     }();
+    OrderRecord after = fields;
+    after.id = id;
+    after.removed = rows_[static_cast<size_t>(i)].removed;
+    const OrderRecord &before = rows_[static_cast<size_t>(i)];
+    const QString differences = recordDifferences(before, after);
+    if (!beginWrite())
+        return false;
     QSqlQuery &q = statement(sql);
     for (int position = 1; position <= kFieldCount; ++position)
         q.bindValue(position - 1, bindable(fields.value(position)));
     q.bindValue(kFieldCount, id);
-    if (!q.exec())
-        return fail(q.lastError().text());
+    if (!q.exec()) {
+        const QString why = q.lastError().text();
+        endWrite(false);
+        return fail(why);
+    }
     if (q.numRowsAffected() != 1) {
+        endWrite(false);
         reload(); // another process dropped it after our last look
         return fail(QStringLiteral("没有这条记录"));
     }
+    const bool moved = before.bin != after.bin;
+    if (!differences.isEmpty() &&
+        !writeEntry(moved ? HistoryAction::Moved : HistoryAction::Edited, after.orderNo, after.bin,
+                    moved ? before.bin : QString(), differences)) {
+        endWrite(false);
+        return false;
+    }
+    if (!endWrite(true))
+        return false;
     OrderRecord &r = rows_[static_cast<size_t>(i)];
     const bool removed = r.removed;
     const OrderRecord old = r;
@@ -444,9 +483,33 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
         statement(QStringLiteral("UPDATE \"%1\" SET %2 = ? WHERE id = ?").arg(kTableName, columnName(position)));
     q.bindValue(0, bindable(value));
     q.bindValue(1, id);
-    if (!changeOneRecord(q))
+    if (!beginWrite())
         return false;
+    if (!changeOneRecord(q)) {
+        endWrite(false);
+        return false;
+    }
     OrderRecord &r = rows_[static_cast<size_t>(i)];
+    const OrderRecord before = r;
+    OrderRecord after = r;
+    switch (position) {
+    case OrderNo: after.orderNo = value.toString(); break;
+    case BinCode: after.bin = value.toString(); break;
+    case Model: after.model = value.toString(); break;
+    case Quantity: after.quantity = value.toInt(); break;
+    case DateIn: after.dateIn = value.toDouble(); break;
+    case ShipDate: after.shipDate = value.toDouble(); break;
+    case Remarks: after.remarks = value.toString(); break;
+    default: break;
+    }
+    const QString differences = recordDifferences(before, after);
+    const bool moved = before.bin != after.bin;
+    if ((!differences.isEmpty() && !writeEntry(moved ? HistoryAction::Moved : HistoryAction::Edited, after.orderNo,
+                                               after.bin, moved ? before.bin : QString(), differences)) ||
+        !endWrite(true)) {
+        endWrite(false);
+        return false;
+    }
     const QString oldBin = r.bin;
     switch (position) {
     case OrderNo: r.orderNo = value.toString(); break;
@@ -548,15 +611,25 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
             columns.append(columnName(position));
         return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (?,?,?,?,?,?,?)").arg(kTableName, columns.join(u','));
     }();
+    if (!beginWrite())
+        return std::nullopt;
     QSqlQuery &q = statement(sql);
     for (int position = 1; position <= kFieldCount; ++position)
         q.bindValue(position - 1, bindable(record.value(position)));
     if (!q.exec()) {
-        fail(q.lastError().text());
+        const QString why = q.lastError().text();
+        endWrite(false);
+        fail(why);
+        return std::nullopt;
+    }
+    const qint64 newId = q.lastInsertId().toLongLong();
+    if (!writeEntry(HistoryAction::Stored, record.orderNo, record.bin, QString(), recordSummary(record)) ||
+        !endWrite(true)) {
+        endWrite(false);
         return std::nullopt;
     }
     OrderRecord r = record;
-    r.id = q.lastInsertId().toLongLong();
+    r.id = newId;
     r.removed = false;
     // Where a reload would put it: store order is id order.
     const auto at = std::upper_bound(rows_.begin(), rows_.end(), r.id,
@@ -570,14 +643,32 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
 
 bool OrderStore::purge()
 {
+    return purge(HistoryAction::Deleted);
+}
+
+bool OrderStore::purge(HistoryAction why)
+{
     if (!isOpen())
         return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+    if (!inTransaction_)
+        ensureLoaded(); // the entries name the records the file holds marked
     QStringList gone;
     std::vector<qint64> marked;
     for (const OrderRecord &r : rows_) {
         if (r.removed) {
             gone.append(r.bin);
             marked.push_back(r.id);
+        }
+    }
+    // The entries first, from the rows in memory, then the rows go: one savepoint holds both,
+    // and any way out before its end undoes both.
+    WriteScope scope(*this);
+    if (!marked.empty()) {
+        if (!scope.begin())
+            return false;
+        for (const OrderRecord &r : rows_) {
+            if (r.removed && !writeEntry(why, r.orderNo, r.bin, QString(), recordSummary(r)))
+                return false;
         }
     }
     // The statement over the whole table reads every row. Within a transaction in which no
@@ -597,6 +688,8 @@ bool OrderStore::purge()
         if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" <> 0").arg(kTableName, kRemovedColumn)))
             return fail(q.lastError().text());
     }
+    if (!scope.commit())
+        return false;
     if (gone.isEmpty())
         return true;
     std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
@@ -713,6 +806,84 @@ double OrderStore::cellDate(int row, int column) const
     const OrderRecord &r = rows_[static_cast<size_t>(row - 1)];
     const double v = platform::dateRoundTrip(column == DateIn ? r.dateIn : r.shipDate);
     return v == platform::kEmptyDate ? platform::kMinDate : v;
+}
+
+bool OrderStore::beginWrite()
+{
+    QSqlQuery &q = statement(QStringLiteral("SAVEPOINT \"写入\""));
+    if (!q.exec())
+        return fail(q.lastError().text());
+    return true;
+}
+
+bool OrderStore::endWrite(bool ok)
+{
+    if (ok) {
+        QSqlQuery &q = statement(QStringLiteral("RELEASE \"写入\""));
+        if (q.exec())
+            return true;
+        error_ = q.lastError().text();
+    }
+    // Undoes the write and its entry; the transaction around them, if any, goes on.
+    QSqlQuery &back = statement(QStringLiteral("ROLLBACK TO \"写入\""));
+    back.exec();
+    QSqlQuery &release = statement(QStringLiteral("RELEASE \"写入\""));
+    release.exec();
+    // A savepoint outside a transaction is one: when its end could not be written (a busy or
+    // full disk), nothing of it may stay open.
+    if (!inTransaction_) {
+        if (sqlite3 *db = sqliteHandle(file_.database()); db && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+bool OrderStore::writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
+                            const QString &details)
+{
+    const double time = platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QString user = actor_ ? actor_() : QString();
+    const QString values[] = {user, historyActionText(action), orderNo, bin, fromBin, details};
+    static const QString sql = QStringLiteral("INSERT INTO \"%1\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", "
+                                              "\"原库位\", \"内容\") VALUES (?,?,?,?,?,?,?)")
+                                   .arg(kHistoryTable);
+    // Clearing writes one entry per order it drops: through SQLite's own interface where it can.
+    if (sqlite3 *db = sqliteHandle(file_.database())) {
+        if (!historyStatement_ &&
+            sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &historyStatement_,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(historyStatement_);
+            historyStatement_ = nullptr;
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_bind_double(historyStatement_, 1, time);
+        for (int i = 0; i < 6; ++i) {
+            const QString &v = values[i];
+            const void *text = v.isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(v.constData());
+            sqlite3_bind_text16(historyStatement_, i + 2, text, static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
+        }
+        const int rc = sqlite3_step(historyStatement_);
+        sqlite3_reset(historyStatement_);
+        sqlite3_clear_bindings(historyStatement_);
+        if (rc != SQLITE_DONE)
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        return true;
+    }
+    QSqlQuery &q = statement(sql);
+    q.bindValue(0, time);
+    for (int i = 0; i < 6; ++i)
+        q.bindValue(i + 1, bindable(values[i]));
+    if (!q.exec())
+        return fail(q.lastError().text());
+    return true;
+}
+
+bool OrderStore::recordEvent(HistoryAction action, const QString &details)
+{
+    if (!isOpen())
+        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+    WriteScope scope(*this);
+    return scope.begin() && writeEntry(action, QString(), QString(), QString(), details) && scope.commit();
 }
 
 quint64 QueryView::revision() const

@@ -8,10 +8,12 @@
 
 #include "platform/recordfile.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,8 @@ class QSqlQuery;
 struct sqlite3_stmt;
 
 namespace binview {
+
+enum class HistoryAction; // binview/map/orderhistory.h
 
 enum Field { OrderNo = 1, BinCode, Model, Quantity, DateIn, ShipDate, Remarks };
 inline constexpr int kFieldCount = 7;
@@ -99,6 +103,19 @@ public:
     // Appends a record with the seven fields of record; the new record's id, or nothing.
     std::optional<qint64> add(const OrderRecord &record);
     bool purge(); // drops the marked records
+    // The same, with the reason the history gives for each record dropped (purge() gives
+    // "删除").
+    bool purge(HistoryAction why);
+
+    // Every write above leaves one history entry per record it changes, in its own transaction
+    // (or the open one): who (the actor), when (the clock), what. A store opened from an older
+    // file gains the history on open.
+    void setActor(std::function<QString()> actor) { actor_ = std::move(actor); }
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // An entry of its own for what is no write of records (initialisation, restore).
+    bool recordEvent(HistoryAction action, const QString &details);
+    // The open file's connection, for reading the history.
+    QSqlDatabase database() const { return file_.database(); }
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();
@@ -145,6 +162,31 @@ private:
     // Notes a change of one row for changesSince(); the generation has been advanced.
     void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false);
     void forgetChanges();
+    // A savepoint around a write and its history entry: both or neither.
+    bool beginWrite();
+    bool endWrite(bool ok);
+    struct WriteScope {
+        explicit WriteScope(OrderStore &s) : store(s) {}
+        ~WriteScope()
+        {
+            if (open)
+                store.endWrite(false);
+        }
+        WriteScope(const WriteScope &) = delete;
+        WriteScope &operator=(const WriteScope &) = delete;
+        bool begin() { return open = store.beginWrite(); }
+        bool commit()
+        {
+            if (!open)
+                return true;
+            open = false;
+            return store.endWrite(true);
+        }
+        OrderStore &store;
+        bool open = false;
+    };
+    bool writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
+                    const QString &details);
 
     platform::RecordFile file_;
     std::vector<OrderRecord> rows_;
@@ -156,6 +198,9 @@ private:
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     std::unique_ptr<QSqlQuery> unprepared_;
     sqlite3_stmt *removeStatement_ = nullptr;
+    sqlite3_stmt *historyStatement_ = nullptr;
+    std::function<QString()> actor_;
+    std::function<QDateTime()> clock_;
     struct Change {
         quint64 generation;
         QString oldBin;

@@ -5,6 +5,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/freebinswindow.h"
+#include "binview/orders/historywindow.h"
 #include "binview/orders/listtexts.h"
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderentry.h"
@@ -144,6 +145,15 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
         connectCommand(listMenu.queries[static_cast<size_t>(kind)], this, [h, kind] { runQuery(*h, kind); });
     }
     connectCommand(listMenu.clearBin, this, [h] { clearSelectedBin(*h); });
+    // A double-click on a row opens its details, as "订单明细" on it does.
+    QTableView *view = controls_.listView;
+    connect(view, &QAbstractItemView::doubleClicked, this, [h, view](const QModelIndex &index) {
+        if (!index.isValid())
+            return;
+        view->selectRow(index.row());
+        openOrderDetails(*h);
+    });
+
     connectCommand(listMenu.exportXlsx, this, [h] { exportOrderList(*h, ExportFormat::Xlsx); });
     connectCommand(listMenu.exportCsv, this, [h] { exportOrderList(*h, ExportFormat::Csv); });
     connectCommand(listMenu.print, this, [h] { printOrderList(*h); });
@@ -154,6 +164,16 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
     connect(controls_.list, &QAbstractItemModel::modelReset, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsInserted, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsRemoved, this, allOrders);
+}
+
+HistoryWindow *OrderCommands::historyWindow() const
+{
+    return history_;
+}
+
+void OrderCommands::setHistoryWindow(HistoryWindow *window)
+{
+    history_ = window;
 }
 
 FreeBinsWindow *OrderCommands::freeBinsWindow() const
@@ -250,12 +270,45 @@ int OrderCommands::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void OrderCommands::rewriteSelectedRow(const OrderRow &row)
+void OrderCommands::rewriteRowsOf(const OrderRow &row)
 {
-    const int selected = selectedRow();
-    if (selected < 0 || selected >= controls_.list->rowCount())
+    OrderListModel *list = controls_.list;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        if (list->at(i).id == row.id)
+            list->setRow(i, row);
+    }
+}
+
+void OrderCommands::listNewOrder(qint64 id)
+{
+    // A query's result lists only what it found; the next "显示全部" lists the new order too.
+    if (listFiltered())
         return;
-    controls_.list->setRow(selected, row);
+    if (const std::optional<OrderRecord> record = host_.store().record(id))
+        controls_.list->appendRows({orderRowOf(*record)});
+}
+
+void OrderCommands::clearList()
+{
+    controls_.list->clear();
+    setListNote({});
+}
+
+void OrderCommands::setListNote(const QString &text)
+{
+    if (controls_.listNote)
+        controls_.listNote->setText(text);
+}
+
+bool OrderCommands::listFiltered() const
+{
+    return controls_.listNote && !controls_.listNote->text().isEmpty();
+}
+
+void listNewOrder(OrderHost &host, qint64 id)
+{
+    if (OrderCommands *commands = host.orderCommands())
+        commands->listNewOrder(id);
 }
 
 QLabel *binBalloon(OrderHost &host)
@@ -310,7 +363,9 @@ void addBatchToBin(OrderHost &host)
                         platform::Buttons::Ok);
         return;
     }
-    if (binOccupied(host.queryView(), state.currentBin)) {
+    // The bin whose menu was used, whatever is right-clicked while the question is open.
+    const QString bin = state.currentBin;
+    if (binOccupied(host.queryView(), bin)) {
         dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
                         platform::Buttons::Ok);
         return;
@@ -318,11 +373,13 @@ void addBatchToBin(OrderHost &host)
     if (dialogs.message(messageParent(host), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd,
                         platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
-    if (!appendOrder(host.store(), batchOrder(state, state.currentBin))) {
+    qint64 id = 0;
+    if (!appendOrder(host.store(), batchOrder(state, bin), &id)) {
         dialogs.message(messageParent(host), ordertext::kAddFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
+    listNewOrder(host, id);
     dialogs.message(messageParent(host), ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                     platform::Buttons::Ok);
     host.mapRefresh();
@@ -353,8 +410,9 @@ void openOrderDetails(OrderHost &host)
                                       platform::Buttons::Ok);
         return;
     }
-    host.state().selectedBin = controls.list->cell(row, BinCode - 1);
-    OrderDetailsDialog dialog(host, window);
+    const OrderRow &shown = controls.list->at(row);
+    host.state().selectedBin = shown.cells[BinCode - 1];
+    OrderDetailsDialog dialog(host, window, shown.id);
     host.seams().dialogs->exec(&dialog);
 }
 
@@ -397,8 +455,11 @@ void runQuery(OrderHost &host, QueryKind kind)
         hitBins.append(row.cells[BinCode - 1]);
     const int records = store.count();
     OrderListModel *list = controls.list;
-    list->clear();
+    const int found = static_cast<int>(rows.size());
+    commands->clearList();
     list->appendRows(std::move(rows));
+    // The list shows only the result until "显示全部" (or another rebuild): say so.
+    commands->setListNote(found > 0 ? ordertext::kQueryFound.arg(found) : ordertext::kQueryNoneNote);
     commands->showQueryResult(listtext::kQueryNames[static_cast<size_t>(kind)] + u'：' + *entered, hitBins);
     // The row at the store's last index is selected: with every record matching, the last row.
     const int pick = records - 1;
@@ -406,6 +467,9 @@ void runQuery(OrderHost &host, QueryKind kind)
         controls.listView->selectRow(pick);
     else
         controls.listView->clearSelection();
+    if (found == 0)
+        dialogs.message(window, ordertext::kQueryNone, ordertext::kQueryTitle, platform::Icon::Information,
+                        platform::Buttons::Ok);
 }
 
 void clearSelectedBin(OrderHost &host)
@@ -431,9 +495,9 @@ void clearSelectedBin(OrderHost &host)
         return; // the list is out of date
     const QString bin = host.state().selectedBin;
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
-                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+                        platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
-    if (!removeRecord(store, shown.id)) {
+    if (!removeRecord(store, shown.id, HistoryAction::BinCleared)) {
         dialogs.message(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;
@@ -448,19 +512,23 @@ void clearShippedGoods(OrderHost &host)
     QWidget *window = messageParent(host);
     platform::Dialogs &dialogs = *host.seams().dialogs;
     if (dialogs.message(window, ordertext::kAskClearShipped, ordertext::kWarningBang, platform::Icon::Warning,
-                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+                        platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
     openLiveStoreForQueries(host);
     const double today = commands ? platform::dateFromDateTime(commands->controls().today())
                                   : platform::dateFromDateTime(host.seams().clock->now());
     QStringList bins;
-    if (clearShipped(host.store(), today, &bins)) {
+    const bool cleared = clearShipped(host.store(), today, &bins);
+    if (cleared) {
         host.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {
         dialogs.message(window, ordertext::kDeleteFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
     }
     host.fullRefresh();
+    // One bin per removed order: their number is how many went.
+    if (cleared)
+        host.showStatus(ordertext::kShippedCleared.arg(bins.size()));
 }
 
 void refreshOrderList(OrderHost &host)
@@ -469,7 +537,7 @@ void refreshOrderList(OrderHost &host)
     if (!commands)
         return;
     commands->controls().tabs->setCurrentIndex(7);
-    commands->controls().list->clear();
+    commands->clearList();
     host.orderListFill();
 }
 

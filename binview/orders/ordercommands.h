@@ -22,6 +22,7 @@ namespace binview {
 
 class BalloonTip;
 class FreeBinsWindow;
+class HistoryWindow;
 class OrderEntryWindow;
 struct FreeBins;
 
@@ -32,6 +33,7 @@ struct OrderControls {
     QWidget *balloonPage = nullptr; // page "A", which carries the balloon
     OrderListModel *list = nullptr;
     QTableView *listView = nullptr;
+    QLabel *listNote = nullptr;       // the line under the list: what a query found
     std::function<QDateTime()> today; // the today date box's value
     // Outlines these bins' tiles on the zone pages and the mini-map, and no others.
     std::function<void(const QStringList &)> outlineBins;
@@ -75,8 +77,17 @@ public:
     OrderEntryWindow *openEntryWindow(int page);
     // The order list's selected row, from 0; -1 when none is selected.
     int selectedRow() const;
-    // Puts row (cells and record id) in place of the order list's selected row, keeping it selected.
-    void rewriteSelectedRow(const OrderRow &row);
+    // Puts row in place of every list row that shows the same record (row.id); other rows and
+    // the selection stay.
+    void rewriteRowsOf(const OrderRow &row);
+    // Appends the new record id to the order list, unless the list shows a query's result; the
+    // selection stays.
+    void listNewOrder(qint64 id);
+    // Empties the order list; it no longer shows a query's result.
+    void clearList();
+    // While the list shows only a query's result, the line under it says so; empty otherwise.
+    void setListNote(const QString &text);
+    bool listFiltered() const;
 
     // What the order list shows: empty for all orders, else the query and its text.
     QString shownQuery() const { return shownQuery_; }
@@ -85,6 +96,9 @@ public:
     // Lists the free bins in their window and outlines them.
     void showFreeBins(const FreeBins &free, int unitsNeeded);
     FreeBinsWindow *freeBinsWindow() const;
+    // The open "操作记录" window, or null.
+    HistoryWindow *historyWindow() const;
+    void setHistoryWindow(HistoryWindow *window);
     // Ends what a search showed: the outlines and the free-bin window.
     void clearHighlights();
     // Runs after every menu command: what a search showed lasts until the command after it.
@@ -98,6 +112,7 @@ private:
     BalloonTip *balloon_ = nullptr;
     QPointer<OrderEntryWindow> entry_;
     QPointer<FreeBinsWindow> freeBins_;
+    QPointer<HistoryWindow> history_;
     QString shownQuery_;
     bool shownNow_ = false; // a search of the command that is running showed its result
 };
@@ -122,5 +137,7 @@ void refreshOrderList(OrderHost &host);  // "查询更新"
 OrderEntryWindow *orderEntryWindow(OrderHost &host);
 // The balloon of "查看详情".
 QLabel *binBalloon(OrderHost &host);
+// Lists a new record in the open main window's order list.
+void listNewOrder(OrderHost &host, qint64 id);
 
 } // namespace binview

@@ -3,6 +3,7 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/orders/datebox.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderhost.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,6 @@ const QString kSave = QStringLiteral("确定");
 const QString kDateInTitle = QStringLiteral("入库日期");
 const QString kShipTitle = QStringLiteral("出货日期");
 const QString kShipPendingTitle = QStringLiteral("出货日期待定");
-const QString kDateFormat = QStringLiteral("yyyy年M月d日");
 
 QLineEdit *captionedEdit(const QString &name, const QString &caption, const QRect &geometry, QWidget *parent)
 {
@@ -50,12 +49,10 @@ QLineEdit *captionedEdit(const QString &name, const QString &caption, const QRec
     return edit;
 }
 
-QDateEdit *dateBox(const QString &name, const QDate &date, const QRect &geometry, QWidget *parent)
+DateBox *dateBox(const QString &name, const QDate &date, const QRect &geometry, QWidget *parent)
 {
-    auto *box = new QDateEdit(date, parent);
+    auto *box = new DateBox(date, parent);
     box->setObjectName(name);
-    box->setDisplayFormat(kDateFormat);
-    box->setCalendarPopup(true);
     box->setGeometry(geometry);
     return box;
 }
@@ -71,22 +68,25 @@ QPushButton *button(const QString &name, const QString &text, int x, QWidget *pa
 
 } // namespace
 
-OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent) : QDialog(parent), host_(host)
+OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent, std::optional<qint64> recordId)
+    : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("订单明细窗口"));
     setWindowTitle(kTitle);
     setFixedSize(615, 445);
     build();
 
-    // Open on the first record of the selected bin.
     windowBin_ = host_.state().selectedBin;
     provider_->setProperty("path", host_.storePath());
     OrderStore &store = host_.store();
     store.open(host_.storePath());
+    // The record the row shows: of a shared bin, the one the clerk picked.
     const std::vector<OrderRecord> &rows = store.rows();
-    const auto first =
-        std::find_if(rows.begin(), rows.end(), [this](const OrderRecord &r) { return r.bin == windowBin_; });
-    showRecord(first == rows.end() ? nullptr : &*first);
+    auto shown = std::find_if(rows.begin(), rows.end(),
+                              [&](const OrderRecord &r) { return recordId && r.id == *recordId && !r.removed; });
+    if (shown == rows.end())
+        shown = std::find_if(rows.begin(), rows.end(), [this](const OrderRecord &r) { return r.bin == windowBin_; });
+    showRecord(shown == rows.end() ? nullptr : &*shown);
 }
 
 void OrderDetailsDialog::build()
@@ -99,7 +99,6 @@ void OrderDetailsDialog::build()
     quantity_ =
         captionedEdit(QStringLiteral("编辑框订单数量"), QStringLiteral("订单数量"), QRect(95, 66, 200, 26), this);
     bin_ = captionedEdit(QStringLiteral("编辑框区域"), QStringLiteral("区域"), QRect(385, 66, 100, 26), this);
-    bin_->installEventFilter(this);
     changeBin_ = new QCheckBox(QStringLiteral("更改区域"), this);
     changeBin_->setObjectName(QStringLiteral("选择框区域"));
     changeBin_->setGeometry(495, 66, 100, 26);
@@ -252,33 +251,105 @@ void OrderDetailsDialog::enterEditMode()
     modify_->setText(kSave);
 }
 
+bool OrderDetailsDialog::fieldsValid()
+{
+    platform::Dialogs &dialogs = *host_.seams().dialogs;
+    // An other-goods record keeps its order number, model and quantity.
+    if (orderNo_->isEnabled()) {
+        if (isBlank(orderNo_->text()) || isBlank(model_->text()) || quantity_->text().isEmpty()) {
+            dialogs.message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
+                            platform::Buttons::Ok);
+            return false;
+        }
+        if (!typedQuantity(quantity_->text())) {
+            dialogs.message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
+                            platform::Buttons::Ok);
+            quantity_->setFocus();
+            return false;
+        }
+    }
+    const std::pair<DateBox *, QString> boxes[] = {
+        {changeDateIn_->isChecked() ? dateIn_ : nullptr, ordertext::kDateInCaption},
+        {changeShip_->isChecked() ? shipDate_ : nullptr, ordertext::kShipDateCaption}};
+    for (const auto &[box, caption] : boxes) {
+        if (!box || box->commitText())
+            continue;
+        dialogs.message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
+                        platform::Icon::Warning, platform::Buttons::Ok);
+        box->setFocus();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> OrderDetailsDialog::checkedBin()
+{
+    platform::Dialogs &dialogs = *host_.seams().dialogs;
+    const std::optional<QString> bin = catalogueBin(bin_->text());
+    if (!bin) {
+        dialogs.message(this, ordertext::kBadBin.arg(bin_->text()), ordertext::kWarning, platform::Icon::Warning,
+                        platform::Buttons::Ok);
+        bin_->setFocus();
+        bin_->selectAll();
+        return std::nullopt;
+    }
+    bin_->setText(*bin);
+    if (*bin == windowBin_)
+        return bin;
+    // Looks at the rows without moving the record shown.
+    for (const OrderRecord &r : host_.store().rows()) {
+        if (!r.removed && r.bin == *bin) {
+            dialogs.message(this, ordertext::kBinTaken, ordertext::kWarning, platform::Icon::Warning,
+                            platform::Buttons::Ok);
+            bin_->setText(windowBin_);
+            return std::nullopt;
+        }
+    }
+    return bin;
+}
+
 void OrderDetailsDialog::save()
 {
     OrderStore &store = host_.store();
     const qint64 id = shownId_.value_or(0);
+    if (shownId_ && !fieldsValid())
+        return;
+    std::optional<QString> movedTo;
+    if (shownId_ && changeBin_->isChecked()) {
+        movedTo = checkedBin();
+        if (!movedTo)
+            return;
+    }
     // The stored record with the window's changes; all fields change together in update(),
     // which refuses a record that is gone and says why.
     OrderRecord fields = store.record(id).value_or(OrderRecord{});
-    fields.orderNo = orderNo_->text();
-    fields.model = model_->text();
-    fields.quantity = platform::textToInt(quantity_->text());
+    if (orderNo_->isEnabled()) {
+        fields.orderNo = orderNo_->text();
+        fields.model = model_->text();
+        fields.quantity = typedQuantity(quantity_->text()).value_or(fields.quantity);
+    }
     fields.remarks = remarks_->toPlainText();
-    if (changeBin_->isChecked())
-        fields.bin = bin_->text();
+    if (movedTo)
+        fields.bin = *movedTo;
     if (changeDateIn_->isChecked())
         fields.dateIn = dateBoxValue(dateIn_);
     fields.shipDate = changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate;
+    if (shownId_ && fields.shipDate != platform::kEmptyDate && fields.shipDate < fields.dateIn &&
+        host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice, platform::Icon::Question,
+                                       platform::Buttons::OkCancel) != platform::Answer::Ok)
+        return;
     if (!shownId_ || !store.update(id, fields)) {
         host_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
                                        platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     // The bin the record leaves is green until the refresh recolours it from its other records.
-    if (changeBin_->isChecked())
+    if (movedTo)
         host_.setColourWord(windowBin_, kGreen);
+    // The list rows of the record saved show it as stored; no other row changes.
     const std::optional<OrderRecord> saved = store.record(id);
     if (OrderCommands *commands = host_.orderCommands(); commands && saved)
-        commands->rewriteSelectedRow(orderRowOf(*saved));
+        commands->rewriteRowsOf(orderRowOf(*saved));
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kUpdated, ordertext::kNotice, platform::Icon::Information,
                                    platform::Buttons::Ok);
@@ -291,7 +362,7 @@ void OrderDetailsDialog::deleteShown()
         return;
     const platform::Answer answer =
         host_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
-                                       platform::Icon::Warning, platform::Buttons::OkCancel);
+                                       platform::Icon::Warning, platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer != platform::Answer::Ok)
         return;
     if (!removeRecord(host_.store(), *shownId_)) {
@@ -303,35 +374,6 @@ void OrderDetailsDialog::deleteShown()
     host_.setColourWord(windowBin_, kGreen);
     accept();
     host_.fullRefresh();
-}
-
-bool OrderDetailsDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == bin_ && event->type() == QEvent::FocusOut) {
-        // Switching to another window or opening a popup is not leaving the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            checkBin();
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void OrderDetailsDialog::checkBin()
-{
-    const QString text = bin_->text();
-    bool taken = false;
-    // Looks at the rows without moving the record shown.
-    for (const OrderRecord &r : host_.store().rows()) {
-        if (!r.removed && r.bin == text) {
-            taken = true;
-            break;
-        }
-    }
-    if (!taken)
-        return;
-    host_.seams().dialogs->message(this, ordertext::kBinTaken, ordertext::kWarning, platform::Icon::Warning,
-                                   platform::Buttons::Ok);
-    bin_->setText(windowBin_);
 }
 
 } // namespace binview

@@ -7,7 +7,6 @@
 #include <optional>
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,12 +16,15 @@ class QRadioButton;
 namespace binview {
 
 class OrderHost;
+class DateBox;
 struct OrderRecord;
 
 class OrderDetailsDialog : public QDialog {
     Q_OBJECT
 public:
-    OrderDetailsDialog(OrderHost &host, QWidget *parent);
+    // Opens on the record the list row shows (recordId) while it is still in the store, else on
+    // the first record of selectedBin.
+    OrderDetailsDialog(OrderHost &host, QWidget *parent, std::optional<qint64> recordId = std::nullopt);
 
     // The bin of the record shown (selectedBin until a step).
     QString windowBin() const { return windowBin_; }
@@ -34,16 +36,16 @@ public:
     void modifyOrSave();
     void deleteShown();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void build();
     void showRecord(const OrderRecord *record);
     void step(int direction);
     void enterEditMode();
     void save();
-    void checkBin();
+    // The bin to store when "更改区域" is ticked: the catalogue's code of the typed text, free
+    // or the window's own; nothing (and a message) otherwise.
+    std::optional<QString> checkedBin();
+    bool fieldsValid();
 
     OrderHost &host_;
     QString windowBin_;
@@ -58,10 +60,10 @@ private:
     QLineEdit *bin_ = nullptr;
     QGroupBox *dateInGroup_ = nullptr;
     QCheckBox *changeDateIn_ = nullptr;
-    QDateEdit *dateIn_ = nullptr;
+    DateBox *dateIn_ = nullptr;
     QGroupBox *shipGroup_ = nullptr;
     QRadioButton *changeShip_ = nullptr;
-    QDateEdit *shipDate_ = nullptr;
+    DateBox *shipDate_ = nullptr;
     QRadioButton *shipPending_ = nullptr;
     QPlainTextEdit *remarks_ = nullptr;
     QPushButton *previous_ = nullptr;

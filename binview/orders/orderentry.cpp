@@ -2,6 +2,8 @@
 
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/orders/datebox.h"
+#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
@@ -37,12 +39,17 @@ const QString kPendingRadio = QStringLiteral("出货日期待定");
 const QString kFixedRadio = QStringLiteral("出货日期已定");
 const QString kConfirm = QStringLiteral("确认");
 const QString kCancel = QStringLiteral("取消");
-const QString kDateFormat = QStringLiteral("yyyy年M月d日");
 
 constexpr int kFieldX = 140;
 constexpr int kFieldWidth = 190;
 
-// Lets only "-" and the digits through as typed; control keys and pasting are not filtered.
+bool isDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'\uFF10' && c <= u'\uFF19');
+}
+
+// Lets only "-" and the digits (full-width ones too) through as typed; control keys and pasting
+// are not filtered.
 class QuantityKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -55,7 +62,7 @@ protected:
             if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
                 return false;
             for (QChar c : key->text()) {
-                if (c.isPrint() && c != u'-' && !(c >= u'0' && c <= u'9'))
+                if (c.isPrint() && c != u'-' && !isDigit(c))
                     return true;
             }
         }
@@ -71,12 +78,10 @@ QLineEdit *lineEdit(const QString &name, int y, QWidget *parent)
     return edit;
 }
 
-QDateEdit *dateBox(const QString &name, int y, const QDate &date, QWidget *parent)
+DateBox *dateBox(const QString &name, int y, const QDate &date, QWidget *parent)
 {
-    auto *box = new QDateEdit(date, parent);
+    auto *box = new DateBox(date, parent);
     box->setObjectName(name);
-    box->setDisplayFormat(kDateFormat);
-    box->setCalendarPopup(true);
     box->setGeometry(kFieldX, y, kFieldWidth, 24);
     return box;
 }
@@ -168,6 +173,16 @@ OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, cons
     p.quantity->installEventFilter(new QuantityKeyFilter(p.quantity));
     // No input method either: its composed text would pass the key filter.
     p.quantity->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Full-width digits (a keyboard set to full width) are taken as the digits they are.
+    QLineEdit *quantity = p.quantity;
+    connect(quantity, &QLineEdit::textEdited, quantity, [quantity](const QString &text) {
+        const QString folded = platform::foldFullWidth(text);
+        if (folded != text) {
+            const int at = quantity->cursorPosition();
+            quantity->setText(folded);
+            quantity->setCursorPosition(at);
+        }
+    });
     p.dateIn = dateBox(QStringLiteral("日期框入库时间") + suffix, 165, today, page);
     p.pending = radio(QStringLiteral("单选框待定") + suffix, kPendingRadio, kFieldX, 201, page);
     p.fixed = radio(QStringLiteral("单选框已定") + suffix, kFixedRadio, kFieldX + 104, 201, page);
@@ -206,11 +221,17 @@ void OrderEntryWindow::buildOtherPage(QWidget *page)
 
 void OrderEntryWindow::open(Page page)
 {
-    const QString bin = host_.state().currentBin;
+    bin_ = host_.state().currentBin;
+    const QString &bin = bin_;
     setWindowTitle(kTitlePrefix + bin);
     single_.warning->setText(kWarningPrefix + bin);
     otherWarning_->setText(kWarningPrefix + bin);
     tabs_->setCurrentIndex(page);
+    if (!isVisible() && parentWidget()) {
+        // Over the middle of the main window, as the program's dialogs open.
+        const QRect over = parentWidget()->window()->geometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     raise();
     activateWindow();
@@ -227,15 +248,57 @@ void OrderEntryWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void OrderEntryWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window as "取消" does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool OrderEntryWindow::complete(const OrderPage &page)
 {
-    // Empty means no characters at all: blanks count as content.
-    if (page.orderNo->text().isEmpty() || page.model->text().isEmpty() || page.quantity->text().isEmpty()) {
+    // A text of blanks only is no order number or model either.
+    if (isBlank(page.orderNo->text()) || isBlank(page.model->text()) || page.quantity->text().isEmpty()) {
         host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
                                        platform::Buttons::Ok);
         return false;
     }
+    if (!typedQuantity(page.quantity->text())) {
+        host_.seams().dialogs->message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
+                                       platform::Buttons::Ok);
+        page.quantity->setFocus();
+        page.quantity->selectAll();
+        return false;
+    }
+    return datesValid(page.dateIn, page.fixed, page.shipDate) &&
+           shipDateAccepted(dateBoxValue(page.dateIn), shipDateOf(page.fixed, page.shipDate));
+}
+
+bool OrderEntryWindow::datesValid(DateBox *dateIn, const QRadioButton *fixed, DateBox *shipDate)
+{
+    const std::pair<DateBox *, QString> boxes[] = {
+        {dateIn, ordertext::kDateInCaption}, {fixed->isChecked() ? shipDate : nullptr, ordertext::kShipDateCaption}};
+    for (const auto &[box, caption] : boxes) {
+        if (!box || box->commitText())
+            continue;
+        host_.seams().dialogs->message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
+                                       platform::Icon::Warning, platform::Buttons::Ok);
+        box->setFocus();
+        return false;
+    }
     return true;
+}
+
+bool OrderEntryWindow::shipDateAccepted(double dateIn, double shipDate)
+{
+    if (shipDate == platform::kEmptyDate || shipDate >= dateIn)
+        return true;
+    return host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice,
+                                          platform::Icon::Question,
+                                          platform::Buttons::OkCancel) == platform::Answer::Ok;
 }
 
 void OrderEntryWindow::openStore()
@@ -256,13 +319,14 @@ void OrderEntryWindow::confirmSingle()
     openStore();
     NewOrder order;
     order.orderNo = single_.orderNo->text();
-    order.bin = host_.state().currentBin;
+    order.bin = bin_;
     order.model = single_.model->text();
-    order.quantity = platform::textToInt(single_.quantity->text());
+    order.quantity = typedQuantity(single_.quantity->text()).value_or(0);
     order.dateIn = dateBoxValue(single_.dateIn);
     order.shipDate = shipDateOf(single_.fixed, single_.shipDate);
     order.remarks = single_.remarks->toPlainText();
-    if (!appendOrder(host_.store(), order)) {
+    qint64 id = 0;
+    if (!appendOrder(host_.store(), order, &id)) {
         // Nothing was stored: the batch, the bin and the window stay as they were.
         host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning,
                                        platform::Icon::Critical, platform::Buttons::Ok);
@@ -280,6 +344,7 @@ void OrderEntryWindow::confirmSingle()
     state.batchModel.clear();
     state.batchRemarks.clear();
     state.currentBin.clear();
+    listNewOrder(host_, id);
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                                    platform::Buttons::Ok);
@@ -294,7 +359,7 @@ void OrderEntryWindow::confirmBatch()
     RunState &state = host_.state();
     state.batchOrderNo = batch_.orderNo->text();
     state.batchModel = batch_.model->text();
-    state.batchQuantity = platform::textToInt(batch_.quantity->text());
+    state.batchQuantity = typedQuantity(batch_.quantity->text()).value_or(0);
     state.batchDateIn = dateBoxValue(batch_.dateIn);
     state.batchShipDate = shipDateOf(batch_.fixed, batch_.shipDate);
     state.batchRemarks = batch_.remarks->toPlainText();
@@ -311,6 +376,9 @@ void OrderEntryWindow::confirmOther()
                                        platform::Buttons::Ok);
         return;
     }
+    if (!datesValid(otherDateIn_, otherFixed_, otherShipDate_) ||
+        !shipDateAccepted(dateBoxValue(otherDateIn_), shipDateOf(otherFixed_, otherShipDate_)))
+        return;
     openStore();
     const double dateIn = dateBoxValue(otherDateIn_);
     const QString question = ordertext::kAskAddPrefix + QStringLiteral("备注:") + details +
@@ -320,17 +388,19 @@ void OrderEntryWindow::confirmOther()
     if (answer == platform::Answer::Ok) {
         NewOrder order;
         order.orderNo = kOtherGoodsOrderNo;
-        order.bin = host_.state().currentBin;
+        order.bin = bin_;
         order.model = kOtherGoodsModel;
         order.dateIn = dateIn;
         if (otherFixed_->isChecked())
             order.shipDate = dateBoxValue(otherShipDate_);
         order.remarks = details;
-        if (!appendOrder(host_.store(), order)) {
+        qint64 id = 0;
+        if (!appendOrder(host_.store(), order, &id)) {
             host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
                                            ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
             return;
         }
+        listNewOrder(host_, id);
         host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
                                        platform::Buttons::Ok);
         close();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,6 +16,7 @@ class QTabWidget;
 namespace binview {
 
 class OrderHost;
+class DateBox;
 
 class OrderEntryWindow : public QWidget {
     Q_OBJECT
@@ -27,6 +29,9 @@ public:
     void open(Page page);
     QTabWidget *pages() const { return tabs_; }
     bool isClosing() const { return closing_; }
+    // The bin the window was last opened for; its pages store into this bin, whatever bin is
+    // right-clicked meanwhile.
+    QString bin() const { return bin_; }
 
     void confirmSingle();
     void confirmBatch();
@@ -34,6 +39,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The controls of the single and the batch page, which differ only by the name suffix.
@@ -41,10 +47,10 @@ private:
         QLineEdit *orderNo = nullptr;
         QLineEdit *model = nullptr;
         QLineEdit *quantity = nullptr;
-        QDateEdit *dateIn = nullptr;
+        DateBox *dateIn = nullptr;
         QRadioButton *pending = nullptr;
         QRadioButton *fixed = nullptr;
-        QDateEdit *shipDate = nullptr;
+        DateBox *shipDate = nullptr;
         QPlainTextEdit *remarks = nullptr;
         QPushButton *confirm = nullptr;
         QPushButton *cancel = nullptr;
@@ -53,18 +59,24 @@ private:
     OrderPage buildOrderPage(QWidget *page, const QString &suffix, bool withWarning);
     void buildOtherPage(QWidget *page);
     bool complete(const OrderPage &page);
+    // The typed dates taken into their boxes; false, with a message naming the box, when one
+    // is not a date. The ship date counts only when "出货日期已定" is chosen.
+    bool datesValid(DateBox *dateIn, const QRadioButton *fixed, DateBox *shipDate);
+    // Asks before storing a ship date that lies before the date in; true to go on.
+    bool shipDateAccepted(double dateIn, double shipDate);
     void openStore();
     double shipDateOf(const QRadioButton *fixed, const QDateEdit *box) const;
 
     OrderHost &host_;
+    QString bin_;
     QTabWidget *tabs_ = nullptr;
     QObject *provider_ = nullptr;
     OrderPage single_;
     OrderPage batch_;
-    QDateEdit *otherDateIn_ = nullptr;
+    DateBox *otherDateIn_ = nullptr;
     QRadioButton *otherPending_ = nullptr;
     QRadioButton *otherFixed_ = nullptr;
-    QDateEdit *otherShipDate_ = nullptr;
+    DateBox *otherShipDate_ = nullptr;
     QPlainTextEdit *otherDetails_ = nullptr;
     QLabel *otherWarning_ = nullptr;
     bool closing_ = false;

@@ -34,6 +34,9 @@ public:
     virtual void fullRefresh() = 0;
     // Appends the store's records to the order list; returns their number.
     virtual int orderListFill() = 0;
+    // Confirms a finished command on a line at the foot of the main window that fades by itself,
+    // without a box to close.
+    virtual void showStatus(const QString &text) = 0;
     // The order commands of the open main window; null while none is open.
     virtual OrderCommands *orderCommands() const = 0;
 };

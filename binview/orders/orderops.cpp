@@ -1,5 +1,6 @@
 #include "binview/orders/orderops.h"
 
+#include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "platform/dates.h"
@@ -9,7 +10,7 @@
 
 namespace binview {
 
-bool appendOrder(OrderStore &store, const NewOrder &order)
+bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id)
 {
     OrderRecord record; // a blank record's values where the order leaves a field unset
     record.orderNo = order.orderNo;
@@ -21,7 +22,40 @@ bool appendOrder(OrderStore &store, const NewOrder &order)
     if (order.shipDate)
         record.shipDate = *order.shipDate;
     record.remarks = order.remarks;
-    return store.add(record).has_value();
+    const std::optional<qint64> added = store.add(record);
+    if (added && id)
+        *id = *added;
+    return added.has_value();
+}
+
+bool isBlank(const QString &text)
+{
+    return platform::trimBlanks(text).isEmpty();
+}
+
+std::optional<int> typedQuantity(const QString &text)
+{
+    const QString folded = platform::foldFullWidth(text).trimmed();
+    if (folded.isEmpty() || folded.size() > 9)
+        return std::nullopt;
+    for (QChar c : folded) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    const int value = folded.toInt();
+    if (value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> catalogueBin(const QString &typed)
+{
+    const QString code = platform::foldFullWidth(typed).trimmed();
+    for (const Bin &bin : bins()) {
+        if (bin.code.compare(code, Qt::CaseInsensitive) == 0)
+            return bin.code;
+    }
+    return std::nullopt;
 }
 
 NewOrder batchOrder(const RunState &state, const QString &bin)
@@ -57,18 +91,17 @@ bool binOccupied(const QueryView &view, const QString &bin)
 
 QString binBalloonText(const QueryView &view, const QString &bin)
 {
-    QString text;
+    QString orders;
     const int rows = view.rowCount();
     for (int row = 1; row <= rows; ++row) {
         if (view.cellText(row, BinCode) != bin)
             continue;
-        text = QStringLiteral("订单号：") + view.cellText(row, OrderNo) + QStringLiteral("\r\n区域号：") +
-               view.cellText(row, BinCode) + QStringLiteral("\r\n型号：") + view.cellText(row, Model) +
-               QStringLiteral("\r\n数量：") + view.cellText(row, Quantity) + QStringLiteral("\r\n入库日期：") +
-               view.cellText(row, DateIn) + QStringLiteral("\r\n出货日期：") + view.cellText(row, ShipDate) +
-               QStringLiteral("\r\n");
+        const QString ship = view.cellText(row, ShipDate);
+        orders += QStringLiteral("订单号：") + view.cellText(row, OrderNo) + QStringLiteral("  型号：") +
+                  view.cellText(row, Model) + QStringLiteral("  数量：") + view.cellText(row, Quantity) +
+                  QStringLiteral("  出货日期：") + (ship.isEmpty() ? kPendingText : ship) + QStringLiteral("\r\n");
     }
-    return text;
+    return orders.isEmpty() ? QString() : QStringLiteral("区域号：") + bin + QStringLiteral("\r\n") + orders;
 }
 
 std::vector<OrderRow> searchRows(OrderStore &store, const RecordCondition &condition)
@@ -108,14 +141,14 @@ std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row)
     return record;
 }
 
-bool removeRecord(OrderStore &store, qint64 id)
+bool removeRecord(OrderStore &store, qint64 id, HistoryAction why)
 {
     if (!store.beginTransaction())
         return false;
     // A record marked earlier (an older file may hold some) only needs the purge.
     const std::optional<OrderRecord> record = store.record(id);
     const bool marked = record && record->removed;
-    if ((!marked && !store.remove(id)) || !store.purge()) {
+    if ((!marked && !store.remove(id)) || !store.purge(why)) {
         store.rollbackTransaction();
         return false;
     }
@@ -144,7 +177,7 @@ bool clearShipped(OrderStore &store, double today, QStringList *bins)
             return false;
         }
     }
-    if (!removed.isEmpty() && !store.purge()) {
+    if (!removed.isEmpty() && !store.purge(HistoryAction::ShippedCleared)) {
         store.rollbackTransaction();
         return false;
     }

@@ -3,6 +3,7 @@
 // the query matches and shipped-goods clearing. The windows and menu commands wire controls to
 // these.
 
+#include "binview/map/orderhistory.h"
 #include "binview/orders/orderrow.h"
 
 #include <QString>
@@ -30,8 +31,19 @@ struct NewOrder {
 };
 
 // Appends the order as one transaction, fields in store order: either the whole record is
-// stored or none of it. On false the store's errorText() says why.
-bool appendOrder(OrderStore &store, const NewOrder &order);
+// stored or none of it. On false the store's errorText() says why; id receives the new record's.
+bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id = nullptr);
+
+// True for a text of blanks only (ASCII and full-width spaces), which counts as empty.
+bool isBlank(const QString &text);
+
+// A quantity as the clerk typed it: a positive whole number, full-width digits folded and
+// blanks around allowed; nothing for anything else.
+std::optional<int> typedQuantity(const QString &text);
+
+// The catalogue's code of a typed bin, compared without regard to case and blanks around
+// ("b9" gives "B9"); nothing when no bin of the warehouse has that code.
+std::optional<QString> catalogueBin(const QString &typed);
 
 // The batch order of the run state as a new record for bin.
 NewOrder batchOrder(const RunState &state, const QString &bin);
@@ -42,7 +54,8 @@ QString batchSummary(const RunState &state);
 // A bin is occupied when some row of the view has exactly its code in column 2.
 bool binOccupied(const QueryView &view, const QString &bin);
 
-// The balloon text of "查看详情": the last row of the bin wins; empty for a free bin.
+// The balloon text of "查看详情": the bin, then one line for every order in it (order number,
+// model, quantity, ship date or "待定"); empty for a free bin.
 QString binBalloonText(const QueryView &view, const QString &bin);
 
 using RecordCondition = std::function<bool(const OrderRecord &)>;
@@ -59,8 +72,8 @@ RecordCondition queryCondition(QueryKind kind, const QString &text);
 // formats); nothing when the list is out of date.
 std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row);
 
-// Marks and purges the record id in one transaction.
-bool removeRecord(OrderStore &store, qint64 id);
+// Marks and purges the record id in one transaction; the history gives why it went.
+bool removeRecord(OrderStore &store, qint64 id, HistoryAction why = HistoryAction::Deleted);
 
 // Removes every record whose ship date is set and lies before today (calendar days), in one
 // transaction. bins receives the bin of each removed record, in store order.

@@ -26,6 +26,14 @@ inline const QString kBatchEnded = QStringLiteral("已经结束加入库位");
 inline const QString kAddFailed = QStringLiteral("加入失败！订单没有保存。\r\n原因：%1");
 inline const QString kUpdateFailed = QStringLiteral("更新失败！订单没有改动。\r\n原因：%1");
 inline const QString kDeleteFailed = QStringLiteral("删除失败！订单没有删除。\r\n原因：%1");
+// What a clerk typed that cannot be stored as it is.
+inline const QString kBadQuantity = QStringLiteral("数量请输入正整数！");
+inline const QString kBadDate = QStringLiteral("%1“%2”不是有效的日期！\r\n请输入如 2026-12-14 的日期。");
+inline const QString kDateInCaption = QStringLiteral("入库日期");
+inline const QString kShipDateCaption = QStringLiteral("出货日期");
+inline const QString kAskShipBeforeIn = QStringLiteral("出货日期早于入库日期，是否继续？");
+inline const QString kBadBin =
+    QStringLiteral("“%1”不是库位号！\r\n请输入 A1～A16、B1～B17、C1～C10、D1～D8 或 E1～E12。");
 
 // Details window and clearing.
 inline const QString kSelectRow = QStringLiteral("请选择要相关项目");
@@ -35,8 +43,12 @@ inline const QString kUpdated = QStringLiteral("更新成功！");
 inline const QString kBinTaken = QStringLiteral("该区域已有库位请重新填写！");
 inline const QString kAskDelete = QStringLiteral("是否决定删除%1中的订单？");
 inline const QString kAskClearShipped = QStringLiteral("是否决定清除已经走货货物?");
+inline const QString kShippedCleared = QStringLiteral("已清除走货订单 %1 个");
 
 // Queries.
 inline const QString kQueryTitle = QStringLiteral("提示");
+inline const QString kQueryFound = QStringLiteral("查询结果：找到 %1 个订单。列表只显示查询结果，右键“显示全部”恢复。");
+inline const QString kQueryNone = QStringLiteral("没有找到符合条件的订单。");
+inline const QString kQueryNoneNote = QStringLiteral("查询结果：没有找到符合条件的订单。右键“显示全部”恢复。");
 
 } // namespace binview::ordertext

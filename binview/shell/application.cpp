@@ -92,6 +92,9 @@ Application::Application(const platform::Seams &seams, const QString &programDir
     : QObject(parent), seams_(seams), programDir_(QDir::cleanPath(programDir)),
       dataDir_(dataDir.isEmpty() ? programDir_ : QDir::cleanPath(dataDir)), queryView_(&store_)
 {
+    // The history names the user logged in at the time of each change.
+    store_.setActor([this] { return state_.loggedInUser; });
+    store_.setClock([this] { return seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime(); });
 }
 
 Application::~Application()
@@ -208,6 +211,7 @@ void Application::openMainWindow()
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
     mainWindow_->showPage(10);
+    mainWindow_->centreOnScreen();
     mainWindow_->show();
     showStoreProblem();
     orderListFill();
@@ -235,7 +239,7 @@ void Application::mapRefresh()
 void Application::fullRefresh()
 {
     if (mainWindow_)
-        mainWindow_->orderList()->clear();
+        mainWindow_->clearOrderList();
     orderListFill();
     mapRefresh();
 }
@@ -459,6 +463,12 @@ void Application::shortTermFill()
     if (!mainWindow_)
         return;
     mainWindow_->setTodayInfo(shortTermText(todayDateText(), queryView_.rowCount(), state_.doubleRowCount));
+}
+
+void Application::showStatus(const QString &text)
+{
+    if (mainWindow_)
+        mainWindow_->showStatus(text);
 }
 
 void Application::bringToFront()

@@ -67,6 +67,7 @@ public:
     QueryView &queryView() override { return queryView_; }
     MainWindow *mainWindow() const;
     QWidget *mainWindowWidget() const override;
+    void showStatus(const QString &text) override;
     OrderCommands *orderCommands() const override;
     MaintenancePanel *maintenancePanel() const override;
 

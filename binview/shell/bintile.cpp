@@ -52,10 +52,14 @@ void BinTile::setOutlined(bool outlined)
 void BinTile::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
+    // A thin grey outline inside the tile keeps neighbouring bins of one colour apart; the rest
+    // of the tile is the colour word's colour, exactly.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (!outlined_)
         return;
     // Yellow stands apart from every tile colour; the dark inner line keeps it visible on light ones.
-    QPainter painter(this);
     painter.setPen(QPen(QColor(255, 215, 0), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
     painter.setPen(QPen(QColor(60, 60, 60), 1));

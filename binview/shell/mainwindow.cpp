@@ -12,7 +12,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsOpacityEffect>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -20,10 +22,13 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // Resources compiled into a static library are registered by hand.
@@ -106,6 +111,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     orders.balloonPage = pages_[1];
     orders.list = orderList_;
     orders.listView = orderView_;
+    orders.listNote = listNote_;
     orders.today = [this] { return todayValue(); };
     orders.outlineBins = [this](const QStringList &codes) { setOutlinedBins(codes); };
     orderCommands_ = new OrderCommands(app_, std::move(orders), binActions_, listActions_, this);
@@ -127,6 +133,54 @@ MainWindow::~MainWindow() = default;
 void MainWindow::showPage(int index)
 {
     tabs_->setCurrentIndex(index);
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    if (!statusLine_) {
+        statusLine_ = new QLabel(centralWidget());
+        statusLine_->setObjectName(QStringLiteral("状态提示"));
+        statusLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        statusLine_->setStyleSheet(QStringLiteral("QLabel { background: #fff8d0; color: #303030; border: 1px solid "
+                                                  "#c8b060; border-radius: 4px; padding: 3px 10px; }"));
+        auto *opacity = new QGraphicsOpacityEffect(statusLine_);
+        statusLine_->setGraphicsEffect(opacity);
+        statusFade_ = new QPropertyAnimation(opacity, "opacity", statusLine_);
+        statusFade_->setDuration(1200);
+        statusFade_->setStartValue(1.0);
+        statusFade_->setEndValue(0.0);
+        connect(statusFade_, &QPropertyAnimation::finished, statusLine_, &QWidget::hide);
+        statusTimer_ = new QTimer(statusLine_);
+        statusTimer_->setSingleShot(true);
+        connect(statusTimer_, &QTimer::timeout, statusFade_, [this] { statusFade_->start(); });
+    }
+    statusFade_->stop();
+    static_cast<QGraphicsOpacityEffect *>(statusLine_->graphicsEffect())->setOpacity(1.0);
+    statusLine_->setText(text);
+    statusLine_->adjustSize();
+    // Bottom left over the page, clear of the tab bar and the window buttons.
+    statusLine_->move(12, centralWidget()->height() - statusLine_->height() - 8);
+    statusLine_->show();
+    statusLine_->raise();
+    statusTimer_->start(4000);
+}
+
+void MainWindow::centreOnScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // Before the first show the frame is not known yet: allow for a title bar.
+    const QMargins frame =
+        isVisible()
+            ? QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom())
+            : QMargins(1, 30, 1, 1);
+    const QSize outer = size().grownBy(frame);
+    const int x = free.left() + std::max(0, (free.width() - outer.width()) / 2);
+    const int y = free.top() + std::max(0, (free.height() - outer.height()) / 2);
+    move(x + frame.left(), y + frame.top());
 }
 
 void MainWindow::buildOverviewPage(QWidget *page)
@@ -169,7 +223,7 @@ void MainWindow::buildOverviewPage(QWidget *page)
 
     auto *group = new QGroupBox(QStringLiteral("库位总览"), page);
     group->setObjectName(QStringLiteral("分组框库位总览"));
-    group->setGeometry(8, 225, 290, 280);
+    group->setGeometry(16, 225, 290, 280);
     usageLabel_ = transparentLabel(QStringLiteral("透明标签库位总览信息"), QStringLiteral("库位信息"),
                                    QRect(8, 18, 264, 72), group);
     usageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -243,7 +297,12 @@ void MainWindow::buildOrderListPage(QWidget *page)
     orderList_ = new OrderListModel(this);
     orderView_ = new QTableView(page);
     orderView_->setObjectName(QStringLiteral("超级列表框1"));
-    orderView_->setGeometry(15, 6, 736, 503);
+    // A line under the list says when it shows only a query's result.
+    orderView_->setGeometry(15, 6, 736, 481);
+    listNote_ = new QLabel(page);
+    listNote_->setObjectName(QStringLiteral("标签列表说明"));
+    listNote_->setGeometry(15, 489, 736, 20);
+    listNote_->setStyleSheet(QStringLiteral("QLabel { color: #b04000; }"));
     orderView_->setModel(orderList_);
     orderView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     orderView_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -283,19 +342,28 @@ void MainWindow::buildWelcomePage(QWidget *page)
     creditsButton_ = new QPushButton(QStringLiteral("Brenmark 成品仓库项目组 出品\n点击进入留言板"), canvas);
     creditsButton_->setObjectName(QStringLiteral("超级按钮1"));
     creditsButton_->setGeometry(123, 74, 520, 104);
-    transparentLabel(QStringLiteral("透明标签171"),
-                     QStringLiteral("[将成品仓库单元化.可视化.预警化管理]\r\n\r\n入库原则:\r\n先排计划预设,\r\n再拉成品入库.\r\n\r\n"
-                                    "特色:\r\n1 单元化管理;\r\n2 自动根据出货日期进行颜色更改;\r\n3 入库:点击鼠标即可完成操作;\r\n"
-                                    "  出库:表格操作订单号即可完成删除订单;\r\n4 可以对任何一天进行备份及历史库位图查看;\r\n"
-                                    "5 可以直接将库位图进行打印.\r\n\r\n\r\n\r\n"),
-                     QRect(220, 189, 328, 192), page)
-        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel *features = transparentLabel(
+        QStringLiteral("透明标签171"),
+        QStringLiteral("[将成品仓库单元化.可视化.预警化管理]\r\n\r\n入库原则:\r\n先排计划预设,\r\n再拉成品入库.\r\n\r\n"
+                       "特色:\r\n1 单元化管理;\r\n2 自动根据出货日期进行颜色更改;\r\n3 入库:点击鼠标即可完成操作;\r\n"
+                       "  出库:表格操作订单号即可完成删除订单;\r\n4 可以对任何一天进行备份及历史库位图查看;\r\n"
+                       "5 可以直接将库位图进行打印.\r\n\r\n\r\n\r\n"),
+        QRect(220, 189, 328, 192), page);
+    features->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Thirteen lines in 192 pixels: a font small enough that none is cut off.
+    QFont small = features->font();
+    small.setPixelSize(11);
+    features->setFont(small);
 }
 
 void MainWindow::buildMenus()
 {
     binMenu_ = new QMenu(QStringLiteral("库位右键"), this);
     binMenu_->setObjectName(QStringLiteral("库位右键"));
+    // A first line that cannot be chosen names the bin the menu is for.
+    binMenuTitle_ = binMenu_->addAction(QString());
+    binMenuTitle_->setEnabled(false);
+    binMenu_->addSeparator();
     binActions_.details = binMenu_->addAction(QStringLiteral("查看详情"));
     binMenu_->addSeparator();
     QMenu *add = binMenu_->addMenu(QStringLiteral("加入订单"));
@@ -354,6 +422,7 @@ void MainWindow::setOutlinedBins(const QStringList &codes)
 void MainWindow::onTileRightClicked(const QString &tag)
 {
     app_.state().currentBin = tag;
+    binMenuTitle_->setText(QStringLiteral("库位 ") + tag);
     binMenu_->popup(QCursor::pos());
 }
 
@@ -364,8 +433,24 @@ void MainWindow::showListMenu(const QPoint &pos)
 
 void MainWindow::showAll()
 {
-    orderList_->clear();
+    clearOrderList();
     app_.orderListFill();
+}
+
+void MainWindow::clearOrderList()
+{
+    orderList_->clear();
+    setListNote({});
+}
+
+void MainWindow::setListNote(const QString &text)
+{
+    listNote_->setText(text);
+}
+
+bool MainWindow::listFiltered() const
+{
+    return !listNote_->text().isEmpty();
 }
 
 void MainWindow::setBinColour(const QString &code, PackedColour colour)

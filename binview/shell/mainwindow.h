@@ -20,7 +20,9 @@ class QTableView;
 
 class QPieSeries;
 
+class QPropertyAnimation;
 class QPushButton;
+class QTimer;
 
 namespace binview {
 
@@ -44,6 +46,11 @@ public:
     // The welcome page's button to the maker's message board.
     QPushButton *creditsButton() const { return creditsButton_; }
     void showPage(int index);
+    // Puts the window in the middle of the screen's free area, its top edge on the screen.
+    void centreOnScreen();
+    // Shows text on the status line at the foot of the window; it fades after a few seconds.
+    void showStatus(const QString &text);
+    QLabel *statusLine() const { return statusLine_; }
 
     BinTile *zoneTile(const QString &code) const { return zoneTiles_.value(code); }
     BinTile *miniTile(const QString &code) const { return miniTiles_.value(code); }
@@ -63,6 +70,13 @@ public:
     QTableView *orderView() const { return orderView_; }
     // The order list's selected row, from 0; -1 when none is selected.
     int selectedRow() const;
+    // The line under the order list: what a query found while the list shows only its result;
+    // empty while the list shows every order.
+    void setListNote(const QString &text);
+    QLabel *listNote() const { return listNote_; }
+    bool listFiltered() const;
+    // Empties the order list; it no longer shows a query's result.
+    void clearOrderList();
 
     Navigation *navigation() const { return navigation_; }
     QMenu *binMenu() const { return binMenu_; }
@@ -104,7 +118,12 @@ private:
     std::array<ZoneTextBox *, 5> zoneTexts_{};
     OrderListModel *orderList_ = nullptr;
     QTableView *orderView_ = nullptr;
+    QLabel *listNote_ = nullptr;
+    QLabel *statusLine_ = nullptr;
+    QTimer *statusTimer_ = nullptr;
+    QPropertyAnimation *statusFade_ = nullptr;
     QMenu *binMenu_ = nullptr;
+    QAction *binMenuTitle_ = nullptr;
     QMenu *listMenu_ = nullptr;
     BinMenuActions binActions_;
     ListMenuActions listActions_;

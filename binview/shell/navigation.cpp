@@ -3,6 +3,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/map/bins.h"
 #include "binview/orders/ordercommands.h"
+#include "binview/orders/historywindow.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -27,6 +30,10 @@
 namespace binview {
 
 namespace {
+
+const QString kCannotStart = QStringLiteral("无法启动“%1”。");
+const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
+const QString kMissing = QStringLiteral("无法打开“%1”：文件不存在。");
 
 QString executable(const QString &name)
 {
@@ -127,6 +134,7 @@ void Navigation::buildMenuBar()
     add(orders, QStringLiteral("清除走货"), [this] { clearShippedGoods(app_); });
     orders->addSeparator();
     orders->addAction(window_.findFreeBinsAction()); // "查找空库位", the bin menu's action
+    historyAction_ = add(orders, QStringLiteral("操作记录"), [this] { openHistoryWindow(app_); });
 
     QMenu *settings = bar->addMenu(QStringLiteral("系统设置"));
     decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); }),
@@ -140,9 +148,11 @@ void Navigation::buildMenuBar()
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具箱"));
     add(tools, QStringLiteral("计算器"),
-        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator)); });
-    add(tools, QStringLiteral("画图板"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Paint)); });
-    add(tools, QStringLiteral("记事本"), [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad)); });
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator), QStringLiteral("计算器")); });
+    add(tools, QStringLiteral("画图板"),
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Paint), QStringLiteral("画图板")); });
+    add(tools, QStringLiteral("记事本"),
+        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad), QStringLiteral("记事本")); });
     add(tools, QStringLiteral("查手"), [this] { startCompanion(); });
 
     QMenu *help = bar->addMenu(QStringLiteral("说明文件"));
@@ -266,14 +276,15 @@ void Navigation::findOrder()
 
 void Navigation::hideToTray()
 {
-    if (!trayAvailable_) {
+    if (!trayProbe_()) {
         window_.showMinimized();
         return;
     }
-    // One icon for the whole run: a later "隐藏" reuses it.
+    // One icon for the whole run: a later "隐藏" reuses it. The icon carries its menu, so that
+    // every kind of notification area shows it on a right-click.
     if (!trayIcon_) {
         trayIcon_ = new QSystemTrayIcon(window_.windowIcon(), this);
-        trayIcon_->setContextMenu(nullptr);
+        trayIcon_->setContextMenu(trayMenu_);
         connect(trayIcon_, &QSystemTrayIcon::activated, this, &Navigation::trayActivated);
     }
     trayIcon_->setIcon(window_.windowIcon());
@@ -294,9 +305,6 @@ void Navigation::trayActivated(QSystemTrayIcon::ActivationReason reason)
     switch (reason) {
     case QSystemTrayIcon::DoubleClick:
         showFromTray();
-        break;
-    case QSystemTrayIcon::Context:
-        trayMenu_->popup(QCursor::pos());
         break;
     default:
         break; // a single left click does nothing
@@ -344,29 +352,42 @@ void Navigation::about()
     app_.seams().dialogs->exec(&dialog);
 }
 
-void Navigation::startTool(const QString &program)
+void Navigation::startTool(const QString &program, const QString &name)
 {
-    app_.seams().shell->start(program);
+    if (program.isEmpty() || !app_.seams().shell->start(program))
+        app_.seams().dialogs->warn(&window_, kCannotStart.arg(program.isEmpty() ? name : program));
 }
 
 void Navigation::startCompanion()
 {
-    app_.seams().shell->start(app_.programPath(executable(QStringLiteral("dat/mivo"))));
+    const QString program = app_.programPath(executable(QStringLiteral("dat/mivo")));
+    if (!app_.seams().shell->start(program))
+        app_.seams().dialogs->warn(&window_, kCannotStart.arg(QDir::toNativeSeparators(program)));
+}
+
+void Navigation::open(const QUrl &address)
+{
+    // A missing file or folder is named as missing; anything the desktop cannot open, as such.
+    const QString shown = address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile()) : address.toString();
+    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile()))
+        app_.seams().dialogs->warn(&window_, kMissing.arg(shown));
+    else if (!app_.seams().shell->open(address))
+        app_.seams().dialogs->warn(&window_, kCannotOpen.arg(shown));
 }
 
 void Navigation::openHelp()
 {
-    app_.seams().shell->open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("帮助文件.pdf"))));
+    open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("帮助文件.pdf"))));
 }
 
 void Navigation::openTutorials()
 {
-    app_.seams().shell->open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("视频教程"))));
+    open(QUrl::fromLocalFile(app_.programPath(QStringLiteral("视频教程"))));
 }
 
 void Navigation::openMessageBoard()
 {
-    app_.seams().shell->open(QUrl(messageBoardAddress()));
+    open(QUrl(messageBoardAddress()));
 }
 
 } // namespace binview

@@ -6,7 +6,11 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include <functional>
+
+class QAction;
 class QMenu;
+class QUrl;
 class QToolBar;
 
 namespace binview {
@@ -33,9 +37,16 @@ public:
     QToolBar *toolBar() const { return toolBar_; }
     QMenu *trayMenu() const { return trayMenu_; }
     QSystemTrayIcon *trayIcon() const { return trayIcon_; }
+    // "操作记录" in the menu "订单操作".
+    QAction *historyAction() const { return historyAction_; }
     // Without a notification area a hidden window could not be shown again; "隐藏" then
-    // minimises it instead.
-    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+    // minimises it instead. The desktop is asked at each "隐藏" (a panel may come or go while
+    // the program runs); tests put their own answer here.
+    void setTrayProbe(std::function<bool()> probe) { trayProbe_ = std::move(probe); }
+    void setTrayAvailable(bool available)
+    {
+        setTrayProbe([available] { return available; });
+    }
 
     // Commands that are only navigation.
     void overview();          // page 0, colour pass, statistics (no painting)
@@ -52,12 +63,13 @@ public:
     void trayShortTerm(); // "短期查看"
     void about();         // "关于Mivo"
 
-    // Launchers.
-    void startTool(const QString &program);
+    // Launchers. What cannot be started or opened is named in a message.
+    void startTool(const QString &program, const QString &name = {});
     void startCompanion();   // "查手"
     void openHelp();         // "帮助文件", "使用说明"
     void openTutorials();    // "视频教程"
     void openMessageBoard(); // the credits button
+    void open(const QUrl &address);
 
 private:
     void buildMenuBar();
@@ -68,9 +80,10 @@ private:
     Application &app_;
     MainWindow &window_;
     QToolBar *toolBar_ = nullptr;
+    QAction *historyAction_ = nullptr;
     QMenu *trayMenu_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
-    bool trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    std::function<bool()> trayProbe_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 };
 
 } // namespace binview

@@ -24,6 +24,9 @@ public:
     virtual QString path(const QString &relative) const = 0;
     // The main window, the parent of the user windows; null while none is open.
     virtual QWidget *mainWindowWidget() const = 0;
+    // Confirms a finished command on a line at the foot of the main window that fades by itself,
+    // without a box to close.
+    virtual void showStatus(const QString &text) = 0;
     // Opens the main window (after the first successful login).
     virtual void openMainWindow() = 0;
 };

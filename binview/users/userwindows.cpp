@@ -56,6 +56,9 @@ const QString warningTitle = QStringLiteral("警告");
 const QString wrongOldPassword = QStringLiteral("原始口令错误，请重新输入。如果你不知道原始口令，你将无权修改。");
 const QString newMismatch = QStringLiteral("新密码复核错误，请重新设置密码！");
 const QString emptyNewPassword = QStringLiteral("用户口令不能为空，请重新输入用户新口令！");
+// Confirmations on the main window's status line.
+const QString userAdded = QStringLiteral("已添加用户“%1”");
+const QString passwordChanged = QStringLiteral("口令已修改");
 } // namespace text
 
 QLineEdit *addEdit(QWidget *window, const QString &name, const QRect &geometry, bool password)
@@ -192,6 +195,7 @@ void AddUserWindow::confirm()
     // With no class chosen the text is empty and nothing is written: no administration right.
     store.writeValue(name, accounts::kClassKey, classes_->currentIndex() >= 0 ? classes_->currentText() : QString());
 
+    app_.showStatus(text::userAdded.arg(name));
     user_->clear();
     password_->clear();
     recheck_->clear();
@@ -246,8 +250,9 @@ void DeleteUserWindow::deleteSelected()
         return;
     RunState &state = app_.state();
     const QString name = users_->currentText();
-    const platform::Answer answer = app_.seams().dialogs->message(
-        this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question, platform::Buttons::OkCancel);
+    const platform::Answer answer =
+        app_.seams().dialogs->message(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question,
+                                      platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer == platform::Answer::Ok) {
         state.userNames.removeAt(index + 1);
         accounts::profileStore(app_).deleteSection(name);
@@ -334,6 +339,7 @@ void ChangePasswordWindow::confirm()
     }
     accounts::profileStore(app_).writeValue(app_.state().loggedInUser, accounts::kPasswordKey,
                                             accounts::passwordDigest(newPassword_->text()));
+    app_.showStatus(text::passwordChanged);
     accept();
 }
 

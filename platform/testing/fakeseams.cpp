@@ -4,9 +4,10 @@
 
 namespace platform::testing {
 
-Answer FakeDialogs::message(QWidget *, const QString &text, const QString &title, Icon icon, Buttons buttons)
+Answer FakeDialogs::message(QWidget *, const QString &text, const QString &title, Icon icon, Buttons buttons,
+                            Answer defaultAnswer)
 {
-    const MessageRecord record{text, title.isEmpty() ? kDefaultMessageTitle : title, icon, buttons};
+    const MessageRecord record{text, title.isEmpty() ? kDefaultMessageTitle : title, icon, buttons, defaultAnswer};
     messages.append(record);
     if (onMessage)
         onMessage(record);

@@ -17,11 +17,13 @@ struct MessageRecord {
     QString title; // as shown: the default title when none was given
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    Answer defaultAnswer = Answer::Ok; // the button Enter presses
 };
 
 class FakeDialogs : public Dialogs {
 public:
-    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons) override;
+    Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons,
+                   Answer defaultAnswer) override;
     std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title,
                                  const QString &initial) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder,

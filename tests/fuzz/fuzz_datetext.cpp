@@ -1,6 +1,6 @@
 // Date text: any text and any stored number (a date cell of a foreign or damaged store) convert
 // without fault, a date never shows as "0年0月0日", and textToDate(dateToText(d)) is
-// dateRoundTrip(d).
+// dateRoundTrip(d). A date typed into a date box reads back as itself through its text.
 
 #include "platform/dates.h"
 #include "tests/fuzz/fuzzing.h"
@@ -34,5 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const double date = platform::textToDate(text);
     FUZZ_CHECK(std::isfinite(date));
     checkDate(date);
+    const QDate typed = platform::typedDate(text);
+    if (typed.isValid()) {
+        FUZZ_CHECK(typed.year() >= 100);
+        const double day = platform::dateFromDateTime(QDateTime(typed, QTime(0, 0)));
+        FUZZ_CHECK(platform::typedDate(platform::dateToText(day)) == typed);
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -97,7 +98,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.run.path(QStringLiteral("备份"))));
         backupCommand(app);
 
-        QCOMPARE(f.fakes.dialogs.messages.size(), 1); // the question only: success is silent
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1); // the question only: no box for success
+        QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("数据备份完成：2009年3月1日"));
         const auto &ask = f.fakes.dialogs.messages.first();
         QCOMPARE(ask.text, QStringLiteral("确定备份实时仓库情况?"));
         QCOMPARE(ask.title, QStringLiteral("提示"));
@@ -284,9 +286,24 @@ private Q_SLOTS:
         backupHistoryCommand(app);
         QCOMPARE(title, QStringLiteral("请选择已经备份的日期"));
         QCOMPARE(geometry.size(), QSize(273, 77));
-        // The folder is opened whether or not it exists; the shell reports a missing one.
-        QCOMPARE(f.fakes.shell.opened,
-                 (QList<QUrl>{QUrl::fromLocalFile(f.run.path(QStringLiteral("备份/2009年3月1日")))}));
+        // A day without a backup is named, not handed to the desktop.
+        const QString folder = f.run.path(QStringLiteral("备份/2009年3月1日"));
+        QVERIFY(f.fakes.shell.opened.isEmpty());
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QCOMPARE(f.fakes.dialogs.messages[0].text,
+                 QStringLiteral("无法打开“%1”：这一天没有备份。").arg(QDir::toNativeSeparators(folder)));
+
+        // A day with one is opened; a desktop that cannot show it is named too.
+        QVERIFY(platform::makeFolder(folder));
+        f.fakes.shell.result = false;
+        f.fakes.dialogs.modalDrivers.push_back([&](QDialog *d) {
+            d->findChild<QDateEdit *>(QStringLiteral("日期框备份"))->setDate(QDate(2009, 3, 1));
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("按钮查询备份")), Qt::LeftButton);
+        });
+        backupHistoryCommand(app);
+        QCOMPARE(f.fakes.shell.opened, (QList<QUrl>{QUrl::fromLocalFile(folder)}));
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法打开“%1”。").arg(QDir::toNativeSeparators(folder)));
     }
 
     void historyClosedWithoutChoosing()

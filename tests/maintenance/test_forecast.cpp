@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
+
 using namespace binview;
 
 namespace {
@@ -44,9 +46,10 @@ void addRecords(Application &app, int plain, int doubleBins)
                           QStringLiteral("M"), 10, today, 0);
 }
 
+// The usage rate as the curve shows it: one decimal.
 double percent(int units)
 {
-    return units / 87.0 * 100;
+    return std::round(units / 87.0 * 1000) / 10;
 }
 
 } // namespace
@@ -79,10 +82,11 @@ private Q_SLOTS:
     void runningTotals()
     {
         const auto p = forecastPoints(13, {2, 0, 0}, {0, 1, 0});
-        QCOMPARE(p[0], percent(13));
-        QCOMPARE(p[1], percent(15));
-        QCOMPARE(p[2], percent(14));
-        QCOMPARE(p[3], percent(14));
+        const auto exact = [](int units) { return units / 87.0 * 100; };
+        QCOMPARE(p[0], exact(13));
+        QCOMPARE(p[1], exact(15));
+        QCOMPARE(p[2], exact(14));
+        QCOMPARE(p[3], exact(14));
         // Sums beyond the 32-bit range do not wrap.
         const int big = std::numeric_limits<int>::max();
         const auto q = forecastPoints(big, {big, big, 0}, {0, 0, 0});
@@ -100,12 +104,12 @@ private Q_SLOTS:
         QTest::newRow("leading zeros") << "007"
                                        << "007"
                                        << "7";
-        QTest::newRow("zero empties") << "0"
-                                      << "0"
-                                      << "";
-        QTest::newRow("minus zero empties") << "-0"
+        QTest::newRow("zero stays") << "0"
+                                    << "0"
+                                    << "0";
+        QTest::newRow("minus zero is zero") << "-0"
                                             << "-0"
-                                            << "";
+                                            << "0";
         QTest::newRow("letters are refused") << "1a2b"
                                              << "12"
                                              << "12";
@@ -194,11 +198,44 @@ private Q_SLOTS:
         const QList<QPointF> curve = forecastCurve(app);
         QCOMPARE(curve.size(), 4);
         QCOMPARE(curve[0], QPointF(0, percent(13)));
-        QVERIFY(qAbs(curve[0].y() - 14.94) < 0.01);
+        QCOMPARE(curve[0].y(), 14.9);
         for (int i = 1; i < 4; ++i)
             QCOMPARE(curve[i], QPointF(i, percent(13 + units[i - 1])));
+        // The values entered stay in view.
+        for (size_t i = 0; i < 6; ++i)
+            QCOMPARE(box(w, kBoxes[i])->text(), texts[static_cast<int>(i)]);
+    }
+
+    // 0 is a value: a day without goods in or out. Each box is labelled with its day and
+    // direction.
+    void zeroIsAValueAndBoxesAreLabelled()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addRecords(app, 7, 3);
+        app.mapRefresh();
+        MainWindow *w = app.mainWindow();
+        fill(w, {"0", "0", "0", "0", "0", "0"});
         for (const char *name : kBoxes)
-            QVERIFY2(box(w, name)->text().isEmpty(), name);
+            box(w, name)->normalise();
+        enterForecast(app);
+        QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        QCOMPARE(forecastCurve(app), (QList<QPointF>{{0, 14.9}, {1, 14.9}, {2, 14.9}, {3, 14.9}}));
+        for (const char *label : {"标签T+1入", "标签T+2入", "标签T+3入", "标签T+1出", "标签T+2出", "标签T+3出"}) {
+            auto *l = w->findChild<QLabel *>(QString::fromUtf8(label));
+            QVERIFY2(l, label);
+            QCOMPARE(l->text(), QString::fromUtf8(label).mid(2, 3));
+            QVERIFY(l->toolTip().contains(QString::fromUtf8(label).endsWith(QStringLiteral("入"))
+                                              ? QStringLiteral("入库")
+                                              : QStringLiteral("出库")));
+            // Beside its box, wide enough for its text, and not covered by a caption.
+            QVERIFY(l->geometry().right() < 132);
+            QVERIFY(l->fontMetrics().horizontalAdvance(l->text()) <= l->width());
+            for (const QLabel *caption : l->parentWidget()->findChildren<QLabel *>()) {
+                if (caption != l && caption->text().startsWith(QStringLiteral("未来三天")))
+                    QVERIFY(!caption->geometry().intersects(l->geometry()));
+            }
+        }
     }
 
     void incompleteInputChangesNothing()
@@ -208,8 +245,8 @@ private Q_SLOTS:
         MainWindow *w = app.mainWindow();
         clearForecastChart(app);
         app.state().forecastIn = {4, 5, 6};
-        // A typed 0 empties its box on focus loss, which then counts as missing.
-        fill(w, {"555", "555", "555", "555", "555", "0"});
+        // A box without digits counts as missing.
+        fill(w, {"555", "555", "555", "555", "555", "-"});
         box(w, "编辑框减三")->normalise();
         QCOMPARE(box(w, "编辑框减三")->text(), QString());
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("按钮确定曲线")), Qt::LeftButton);

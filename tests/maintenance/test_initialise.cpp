@@ -4,6 +4,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
+#include "binview/map/orderhistory.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
         QCOMPARE(ask.title, QStringLiteral("警告"));
         QCOMPARE(ask.icon, platform::Icon::None);
         QCOMPARE(ask.buttons, platform::Buttons::OkCancel);
+        QCOMPARE(ask.defaultAnswer, platform::Answer::Cancel); // Enter initialises nothing
         QCOMPARE(bytes(app.colourTablePath()), colours);
         QVERIFY(app.store().isOpen());
         QCOMPARE(app.store().rowCount(), 2);
@@ -97,7 +99,17 @@ private Q_SLOTS:
         QVERIFY(!app.mainWindow());
 
         QCOMPARE(bytes(app.colourTablePath()), bytes(f.run.path(QStringLiteral("dat/clor.ini"))));
-        QCOMPARE(bytes(app.storePath()), bytes(f.run.path(QStringLiteral("dat/库位数据.edb"))));
+        // The template's store, whose history starts with the initialisation.
+        {
+            OrderStore store;
+            QCOMPARE(store.open(app.storePath()), OrderStore::Status::Open);
+            QCOMPARE(store.rowCount(), 0);
+            HistoryModel history;
+            history.setDatabase([&store] { return store.database(); });
+            history.setFilter({});
+            QCOMPARE(history.rowCount(), 1);
+            QCOMPARE(history.entry(0).action, QStringLiteral("初始化"));
+        }
         QVERIFY(!QFileInfo::exists(app.storePath() + QStringLiteral("-journal")));
 
         // Whatever still runs before the process ends writes nothing of the old store back.

@@ -4,11 +4,13 @@
 #include "binview/maintenance/legend.h"
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/printing.h"
+#include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
 #include "platform/files.h"
 
 #include "support/testenv.h"
 
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -241,6 +243,30 @@ private Q_SLOTS:
         QCOMPARE(
             run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
             2);
+    }
+
+    // The picture holds the map, not the page's controls: no print button, no date box.
+    void pictureLeavesOutThePageControls()
+    {
+        PrintFixture f;
+        f.layOutPictures();
+        Application &app = f.startPrinting();
+        printMap(app, 0);
+        const QImage picture = loadPicture(f.run.path(QStringLiteral("pic/pic.jpeg")));
+        QWidget *page = app.mainWindow()->tabs()->widget(0);
+        const QColor background = page->palette().color(QPalette::Window);
+        auto *button = app.mainWindow()->findChild<QPushButton *>(QStringLiteral("按钮打印库位图"));
+        for (QWidget *control :
+             {static_cast<QWidget *>(button), static_cast<QWidget *>(app.mainWindow()->todayBox())}) {
+            QVERIFY(control->isVisible()); // shown again on the screen
+            const QRect r = control->geometry().translated(-2, -8);
+            for (const QPoint &p : {r.center(), r.topLeft() + QPoint(3, 3), r.bottomRight() - QPoint(3, 3)})
+                QCOMPARE(picture.pixelColor(p), background);
+        }
+        // The mini-map is in it.
+        BinTile *tile = app.mainWindow()->miniTile(QStringLiteral("C5"));
+        const QPoint c = tile->mapTo(page, tile->rect().center()) - QPoint(2, 8);
+        QCOMPARE(picture.pixelColor(c), QColor(redOf(tile->colour()), greenOf(tile->colour()), blueOf(tile->colour())));
     }
 
     void eachPrintReplacesThePicture()

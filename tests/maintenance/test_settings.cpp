@@ -215,6 +215,22 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.first().title, QStringLiteral("Halvex提醒"));
     }
 
+    // The page opens on what is saved; pressing "设置" again without a change keeps it.
+    void pageShowsTheSavedValues()
+    {
+        testenv::BinviewFixture f;
+        const QString file = f.run.path(QStringLiteral("set.ini"));
+        platform::writeProfileString(file, kReminderSection, kReminderOnKey, QStringLiteral("假"));
+        platform::writeProfileString(file, kReminderSection, kReminderTextKey, QStringLiteral("盘点日\n带卡"),
+                                     platform::IniQuote::Always);
+        Application &app = f.start();
+        QVERIFY(!reminderBox(app.mainWindow())->isChecked());
+        QCOMPARE(reminderText(app.mainWindow())->toPlainText(), QStringLiteral("盘点日\n带卡"));
+        pressSet(app.mainWindow());
+        QCOMPARE(platform::readProfileString(file, kReminderSection, kReminderOnKey), QStringLiteral("假"));
+        QCOMPARE(platform::readProfileString(file, kReminderSection, kReminderTextKey), QStringLiteral("盘点日\n带卡"));
+    }
+
     void reminderOnlyForExactlyTrue_data()
     {
         QTest::addColumn<QString>("flag");

@@ -39,6 +39,27 @@ struct Store {
     QueryView view{&store};
 };
 
+// The table the pass should leave: each bin's most urgent word (黑色 over 红色 over 蓝色),
+// sections in order of their first row.
+QString expectedTable(const QueryView &view, double now, const QString &before)
+{
+    const auto urgency = [](const QString &w) { return w == kBlack ? 3 : w == kRed ? 2 : 1; };
+    QHash<QString, QString> chosen; // by section key
+    for (int i = 1; i <= view.rowCount(); ++i) {
+        const QString key = platform::iniNameKey(view.cellText(i, BinCode));
+        const QString w = colourWord(view.cellDate(i, ShipDate), view.cellText(i, ShipDate).isEmpty(), now);
+        if (!chosen.contains(key) || urgency(w) > urgency(chosen.value(key)))
+            chosen.insert(key, w);
+    }
+    platform::IniDocument expected;
+    expected.load(before);
+    for (int i = 1; i <= view.rowCount(); ++i) {
+        const QString bin = view.cellText(i, BinCode);
+        expected.setValue(bin, kColourKey, chosen.value(platform::iniNameKey(bin)));
+    }
+    return expected.text();
+}
+
 } // namespace
 
 class TestColours : public QObject {
@@ -73,30 +94,30 @@ private Q_SLOTS:
         QCOMPARE(platform::readProfileString(s.table(), QStringLiteral("B8"), kColourKey), word);
     }
 
-    void passMatchesRowByRowWrites()
+    // Of a bin's rows the most urgent word wins, whatever their order: a shipment due soon is
+    // never hidden behind a later pending record.
+    void passWritesTheMostUrgentWordOfEachBin()
     {
         Store s;
         QVERIFY(platform::writeFileAtomic(
             s.table(), platform::toCodePage(QStringLiteral("[C1]\r\n颜色=绿色\r\n[b8]\r\nx=1\r\n"))));
-        s.add(QStringLiteral("B8"), kDay + 10); // blue, then overwritten by the later row
+        s.add(QStringLiteral("B8"), kDay - 5);  // black
         s.add(QStringLiteral("A1"), kDay + 1);  // red
-        s.add(QStringLiteral("B8"), kDay - 5);  // black: the last row of B8 wins
+        s.add(QStringLiteral("B8"), kDay + 10); // blue: a later row does not hide the black
+        s.add(QStringLiteral("A1"), platform::kEmptyDate); // pending: A1 stays red
         s.add(QStringLiteral("E12"), platform::kEmptyDate);
+        s.add(QStringLiteral("E12"), kDay + 2); // red over blue
         const double now = kDay + 0.5;
-
-        // The same rows written one by one, as the words fall.
-        platform::IniDocument expected;
-        expected.load(s.table());
-        for (int i = 1; i <= s.view.rowCount(); ++i)
-            expected.setValue(s.view.cellText(i, BinCode), kColourKey,
-                              colourWord(s.view.cellDate(i, ShipDate), s.view.cellText(i, ShipDate).isEmpty(), now));
+        const QString expected = expectedTable(s.view, now, s.table());
 
         const ColourPassResult r = colourPass(s.view, now, s.table());
         QVERIFY(r.fileWritten);
         QByteArray bytes;
         platform::readFile(s.table(), &bytes);
-        QCOMPARE(platform::fromCodePage(bytes), expected.text());
+        QCOMPARE(platform::fromCodePage(bytes), expected);
         QCOMPARE(platform::readProfileString(s.table(), QStringLiteral("B8"), kColourKey), kBlack);
+        QCOMPARE(platform::readProfileString(s.table(), QStringLiteral("A1"), kColourKey), kRed);
+        QCOMPARE(platform::readProfileString(s.table(), QStringLiteral("E12"), kColourKey), kRed);
         QCOMPARE(platform::readProfileString(s.table(), QStringLiteral("C1"), kColourKey), kGreen); // no row: kept
 
         // Nothing changed: the table is not replaced.
@@ -150,19 +171,16 @@ private Q_SLOTS:
         QFETCH(QStringList, bins);
         Store s;
         const double now = kDay + 0.5;
-        double ship = kDay + 10;
+        double ship = kDay - 6;
         for (const QString &bin : bins) {
             s.add(bin, ship);
-            ship -= 8; // blue, red, black: each row changes the word
+            ship += 8; // black, red, blue: a later row of the same section never wins
         }
-        platform::IniDocument expected;
-        for (int i = 1; i <= s.view.rowCount(); ++i)
-            expected.setValue(s.view.cellText(i, BinCode), kColourKey,
-                              colourWord(s.view.cellDate(i, ShipDate), s.view.cellText(i, ShipDate).isEmpty(), now));
+        const QString expected = expectedTable(s.view, now, s.table());
         QVERIFY(colourPass(s.view, now, s.table()).fileWritten);
         QByteArray bytes;
         platform::readFile(s.table(), &bytes);
-        QCOMPARE(platform::fromCodePage(bytes), expected.text());
+        QCOMPARE(platform::fromCodePage(bytes), expected);
     }
 
     void emptyStoreWritesNothing()

@@ -1,6 +1,7 @@
 // The details window (opened from the order list, driven while it is modal) and the bin
 // balloon of "查看详情".
 
+#include "binview/map/bins.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderlist.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,16 +113,15 @@ private Q_SLOTS:
         QVERIFY(f.fakes.dialogs.modalTitles.isEmpty());
     }
 
-    void opensOnTheFirstRecordOfASharedBinWithItsDates()
+    void opensOnTheRecordOfTheRowWithItsDates()
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
         addFour(app);
-        openOnRow(f, app, 3, [&](QDialog *d) {
+        openOnRow(f, app, 1, [&](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("订单明细—更新订单"));
             QCOMPARE(d->size(), QSize(615, 445));
             QVERIFY(d->isModal());
-            // Row 3 is the other-goods record of B2; the window shows B2's first record.
             QCOMPARE(shownOrderNo(d), QStringLiteral("2008-02"));
             QCOMPARE(testenv::child<QLineEdit>(d, "编辑框区域")->text(), QStringLiteral("B2"));
             QCOMPARE(testenv::child<QLineEdit>(d, "编辑框型号")->text(), QStringLiteral("VC2"));
@@ -218,7 +219,7 @@ private Q_SLOTS:
             for (const char *name : {"编辑框订单号", "编辑框型号", "编辑框订单数量", "编辑框区域", "选择框区域",
                                      "选择框入库日期", "选择框出货日期", "日期框1", "日期框2", "编辑框备注"})
                 QVERIFY2(testenv::child<QWidget>(d, name)->isEnabled(), name);
-            testenv::child<QLineEdit>(d, "编辑框订单数量")->setText(QStringLiteral("２5箱"));
+            testenv::child<QLineEdit>(d, "编辑框订单数量")->setText(QStringLiteral("２5"));
             testenv::child<QPlainTextEdit>(d, "编辑框备注")->setPlainText(QStringLiteral("改"));
             click(d, "按钮修改");
         });
@@ -258,6 +259,57 @@ private Q_SLOTS:
         QCOMPARE(app.store().rows().at(1).remarks, QStringLiteral("改"));
     }
 
+    // Dates typed with digits are saved as typed; a text that is not a date is named and nothing
+    // is saved.
+    void typedDatesAndQuantityOnSave_data()
+    {
+        QTest::addColumn<QString>("shipTyped");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::newRow("digits") << QStringLiteral("20261214") << QStringLiteral("7") << QString();
+        QTest::newRow("slashes") << QStringLiteral("2026/12/14") << QStringLiteral("７") << QString();
+        QTest::newRow("not a date") << QStringLiteral("2026-14-12") << QStringLiteral("7")
+                                    << QStringLiteral(
+                                           "出货日期“2026-14-12”不是有效的日期！\r\n请输入如 2026-12-14 的日期。");
+        QTest::newRow("quantity 0") << QStringLiteral("20261214") << QStringLiteral("0")
+                                    << QStringLiteral("数量请输入正整数！");
+    }
+    void typedDatesAndQuantityOnSave()
+    {
+        QFETCH(QString, shipTyped);
+        QFETCH(QString, quantity);
+        QFETCH(QString, message);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addFour(app);
+        openOnRow(f, app, 0, [&](QDialog *d) {
+            click(d, "按钮修改");
+            testenv::child<QLineEdit>(d, "编辑框订单数量")->setText(quantity);
+            testenv::child<QRadioButton>(d, "选择框出货日期")->setChecked(true);
+            auto *box = testenv::child<QDateEdit>(d, "日期框2");
+            QLineEdit *text = box->findChild<QLineEdit *>();
+            box->setFocus();
+            text->selectAll();
+            for (QChar c : shipTyped) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(box, &press);
+            }
+            click(d, "按钮修改");
+            if (d->result() != QDialog::Accepted)
+                click(d, "按钮取消");
+        });
+        const OrderRecord r = app.store().rows().at(0);
+        if (message.isEmpty()) {
+            QCOMPARE(r.shipDate, day(2026, 12, 14));
+            QCOMPARE(r.quantity, 7);
+        } else {
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QCOMPARE(f.fakes.dialogs.messages[0].text, message);
+            QCOMPARE(r.shipDate, day(2008, 7, 20));
+            QCOMPARE(r.quantity, 10);
+        }
+    }
+
     void otherGoodsMovedToAnotherBin()
     {
         testenv::BinviewFixture f;
@@ -291,44 +343,65 @@ private Q_SLOTS:
         QCOMPARE(app.mainWindow()->orderList()->cell(3, 1), QStringLiteral("D5"));
     }
 
-    void binCheckOnLeavingTheBinBox_data()
+    // The bin typed is checked when "确定" is pressed, not on leaving the box (a message box
+    // then would swallow the click): only a bin of the catalogue, in any case, that is free or
+    // the record's own; it is stored in the catalogue's form.
+    void binCheckOnSave_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("warned");
-        QTest::newRow("occupied bin") << QStringLiteral("A1") << true;
-        QTest::newRow("its own bin") << QStringLiteral("B2") << true;
-        QTest::newRow("free bin") << QStringLiteral("E9") << false;
-        QTest::newRow("empty text") << QString() << false;
-        QTest::newRow("lower case is another text") << QStringLiteral("a1") << false;
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<QString>("stored");
+        const QString taken = QStringLiteral("该区域已有库位请重新填写！");
+        QTest::newRow("occupied bin") << QStringLiteral("A1") << taken << QStringLiteral("B2");
+        QTest::newRow("its own bin") << QStringLiteral("B2") << QString() << QStringLiteral("B2");
+        QTest::newRow("free bin") << QStringLiteral("E9") << QString() << QStringLiteral("E9");
+        QTest::newRow("lower case") << QStringLiteral("b9") << QString() << QStringLiteral("B9");
+        QTest::newRow("blanks and full width") << QStringLiteral(" ｃ１ ") << QString() << QStringLiteral("C1");
+        QTest::newRow("lower case of a taken bin") << QStringLiteral("c3") << taken << QStringLiteral("B2");
+        QTest::newRow("no such bin") << QStringLiteral("B18") << QStringLiteral("“B18”不是库位号！")
+                                     << QStringLiteral("B2");
+        QTest::newRow("empty text") << QString() << QStringLiteral("“”不是库位号！") << QStringLiteral("B2");
     }
-    void binCheckOnLeavingTheBinBox()
+    void binCheckOnSave()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, warned);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
         testenv::BinviewFixture f;
         Application &app = f.start();
         addFour(app);
-        QString after;
+        bool stillOpen = false;
         openOnRow(f, app, 2, [&](QDialog *d) {
             click(d, "按钮上一条"); // the window's bin follows the record shown: B2
             click(d, "按钮修改");
+            testenv::child<QCheckBox>(d, "选择框区域")->setChecked(true);
             QLineEdit *box = testenv::child<QLineEdit>(d, "编辑框区域");
+            box->setFocus();
             box->setText(typed);
+            // Leaving the box asks nothing.
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
             QCoreApplication::sendEvent(box, &out);
-            after = box->text();
-            QCOMPARE(shownOrderNo(d), QStringLiteral("2008-02")); // the search moved nothing
-            click(d, "按钮取消");
-        });
-        if (warned) {
-            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
-            QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("该区域已有库位请重新填写！"));
-            QCOMPARE(f.fakes.dialogs.messages.last().title, QStringLiteral("警告"));
-            QCOMPARE(after, QStringLiteral("B2"));
-        } else {
             QVERIFY(f.fakes.dialogs.messages.isEmpty());
-            QCOMPARE(after, typed);
+            click(d, "按钮修改");
+            stillOpen = d->result() != QDialog::Accepted;
+            if (stillOpen)
+                click(d, "按钮取消");
+        });
+        QCOMPARE(app.store().rows().at(1).orderNo, QStringLiteral("2008-02"));
+        QCOMPARE(app.store().rows().at(1).bin, stored);
+        if (message.isEmpty()) {
+            QVERIFY(!stillOpen);
+            QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("更新成功！"));
+        } else {
+            QVERIFY(stillOpen);
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QVERIFY2(f.fakes.dialogs.messages[0].text.startsWith(message),
+                     qPrintable(f.fakes.dialogs.messages[0].text));
+            QCOMPARE(f.fakes.dialogs.messages[0].title, QStringLiteral("警告"));
         }
+        // Nothing moved off the map: every record names a bin of the catalogue.
+        for (const OrderRecord &r : app.store().rows())
+            QVERIFY2(findBin(r.bin), qPrintable(r.bin));
     }
 
     void deleteTheRecordShownAfterStepping()
@@ -359,32 +432,63 @@ private Q_SLOTS:
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 3); // rebuilt
     }
 
-    // A save puts the record saved into the selected row, which from then on stands for that
-    // record: "清空该库位" on it deletes the record saved; the row left out of date does nothing.
-    void aRewrittenRowStandsForTheRecordSaved()
+    // After stepping, a save changes the row of the record saved, not the selected row; the
+    // selection stays where it was.
+    void aSaveAfterSteppingUpdatesTheRowOfTheRecordSaved()
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
         addFour(app);
-        openOnRow(f, app, 3, [&](QDialog *d) { // the bin's first record: 2008-02
-            QCOMPARE(shownOrderNo(d), QStringLiteral("2008-02"));
+        openOnRow(f, app, 0, [&](QDialog *d) {
+            click(d, "按钮下一条");
+            click(d, "按钮下一条"); // 2008-03, row 2
             click(d, "按钮修改");
             testenv::child<QPlainTextEdit>(d, "编辑框备注")->setPlainText(QStringLiteral("改"));
             click(d, "按钮修改");
         });
         OrderListModel *list = app.mainWindow()->orderList();
-        QCOMPARE(list->cell(3, 0), QStringLiteral("2008-02"));
-        QCOMPARE(list->at(3).id, app.store().rows().at(1).id);
-        const qsizetype asked = f.fakes.dialogs.messages.size();
-        app.mainWindow()->orderView()->selectRow(1); // still shows the old remarks
-        clearSelectedBin(app);
-        QCOMPARE(f.fakes.dialogs.messages.size(), asked);
-        app.mainWindow()->orderView()->selectRow(3);
-        clearSelectedBin(app);
+        QCOMPARE(app.mainWindow()->selectedRow(), 0);
+        QStringList shown;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QCOMPARE(list->at(i).id, app.store().rows().at(static_cast<size_t>(i)).id);
+            QCOMPARE(list->at(i).cells, orderRowOf(app.store().rows().at(static_cast<size_t>(i))).cells);
+            shown << list->cell(i, 0);
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("2008-01"), QStringLiteral("2008-02"), QStringLiteral("2008-03"),
+                                     kOtherGoodsOrderNo}));
+        QCOMPARE(list->cell(2, 6), QStringLiteral("改"));
+    }
+
+    // "删除" in the window opened on a row and "清空该库位" on the same row remove the same
+    // record: the one the row shows, also in a shared bin.
+    void deleteAndClearRemoveTheRecordOfTheRow_data()
+    {
+        QTest::addColumn<bool>("viaWindow");
+        QTest::newRow("删除") << true;
+        QTest::newRow("清空该库位") << false;
+    }
+    void deleteAndClearRemoveTheRecordOfTheRow()
+    {
+        QFETCH(bool, viaWindow);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addFour(app);
+        if (viaWindow) {
+            openOnRow(f, app, 3, [&](QDialog *d) {
+                QCOMPARE(shownOrderNo(d), kOtherGoodsOrderNo);
+                click(d, "按钮删除");
+            });
+        } else {
+            app.mainWindow()->orderView()->selectRow(3);
+            clearSelectedBin(app);
+        }
+        QCOMPARE(f.fakes.dialogs.messages.value(0).text, QStringLiteral("是否决定删除B2中的订单？"));
+        QCOMPARE(f.fakes.dialogs.messages.value(0).defaultAnswer, platform::Answer::Cancel);
         QStringList orderNos;
         for (const OrderRecord &r : app.store().rows())
             orderNos << r.orderNo;
-        QCOMPARE(orderNos, (QStringList{QStringLiteral("2008-01"), QStringLiteral("2008-03"), kOtherGoodsOrderNo}));
+        QCOMPARE(orderNos,
+                 (QStringList{QStringLiteral("2008-01"), QStringLiteral("2008-02"), QStringLiteral("2008-03")}));
     }
 
     void failedSaveIsNotReportedAsSuccess()
@@ -422,15 +526,16 @@ private Q_SLOTS:
         QCOMPARE(tip->parentWidget(), app.mainWindow()->tabs()->widget(1));
         app.state().currentBin = QStringLiteral("B2");
         testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("查看详情"))->trigger();
-        // The last record of the shared bin, with the query view's empty pending date.
-        QCOMPARE(tip->text(), QStringLiteral("订单号：其他货物\r\n区域号：B2\r\n型号：多种\r\n数量：0\r\n"
-                                             "入库日期：2008年6月4日\r\n出货日期：\r\n"));
+        // Every order of the shared bin, in store order, a pending one as "待定".
+        QCOMPARE(tip->text(), QStringLiteral("区域号：B2\r\n"
+                                             "订单号：2008-02  型号：VC2  数量：20  出货日期：2008年6月28日\r\n"
+                                             "订单号：其他货物  型号：多种  数量：0  出货日期：待定\r\n"));
         QVERIFY(tip->isVisible());
         QVERIFY(app.state().balloonText.isEmpty());
         app.state().currentBin = QStringLiteral("A1");
         showBinDetails(app);
-        QCOMPARE(tip->text(), QStringLiteral("订单号：2008-01\r\n区域号：A1\r\n型号：VC1\r\n数量：10\r\n"
-                                             "入库日期：2008年6月1日\r\n出货日期：2008年7月20日\r\n"));
+        QCOMPARE(tip->text(), QStringLiteral("区域号：A1\r\n"
+                                             "订单号：2008-01  型号：VC1  数量：10  出货日期：2008年7月20日\r\n"));
         app.state().currentBin = QStringLiteral("E12");
         showBinDetails(app);
         QVERIFY(tip->text().isEmpty());

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -214,7 +215,9 @@ private Q_SLOTS:
         QVERIFY(app.state().batchOrderNo.isEmpty());
         QVERIFY(app.state().batchModel.isEmpty());
         QCOMPARE(app.state().batchQuantity, 30);
-        QCOMPARE(app.mainWindow()->orderList()->rowCount(), 0); // the list is not rebuilt
+        // The new order is listed at once.
+        QCOMPARE(app.mainWindow()->orderList()->rowCount(), 1);
+        QCOMPARE(app.mainWindow()->orderList()->cell(0, 0), QStringLiteral("2008001"));
     }
 
     void pendingShipDateIgnoresTheBox()
@@ -232,15 +235,137 @@ private Q_SLOTS:
         QCOMPARE(app.mainWindow()->orderList()->cell(0, 5), QStringLiteral("待定"));
     }
 
+    // A ship date typed with digits is stored as typed; a text that is not a date is named in a
+    // message and nothing is stored (never another date in its place).
+    void typedShipDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored"); // invalid: refused
+        QTest::newRow("dashes") << QStringLiteral("2026-12-14") << QDate(2026, 12, 14);
+        QTest::newRow("slashes") << QStringLiteral("2026/12/14") << QDate(2026, 12, 14);
+        QTest::newRow("eight digits") << QStringLiteral("20261214") << QDate(2026, 12, 14);
+        QTest::newRow("short month and day") << QStringLiteral("2026-1-5") << QDate(2026, 1, 5);
+        QTest::newRow("year month day") << QStringLiteral("2026年12月14日") << QDate(2026, 12, 14);
+        QTest::newRow("no such day") << QStringLiteral("2026-02-30") << QDate();
+        QTest::newRow("not a date") << QStringLiteral("12/14") << QDate();
+        QTest::newRow("seven digits") << QStringLiteral("2026121") << QDate();
+    }
+    void typedShipDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B3"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("5"));
+        QTest::mouseClick(testenv::child<QRadioButton>(w, "单选框已定1"), Qt::LeftButton);
+        auto *box = testenv::child<QDateEdit>(w, "日期框出货时间1");
+        QLineEdit *text = box->findChild<QLineEdit *>();
+        QVERIFY(text);
+        // Over the whole text, as a clerk types after Ctrl+A.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), text->text());
+        typeText(box, typed);
+        // Tab goes on to the next field; leaving the box keeps what was typed.
+        w->show();
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY(!box->hasFocus());
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &out);
+        if (!stored.isValid())
+            QCOMPARE(text->text(), typed);
+        QTest::mouseClick(testenv::child<QPushButton>(w, "按钮确认输入新1"), Qt::LeftButton);
+        if (stored.isValid()) {
+            QCOMPARE(records(app).size(), 1);
+            QCOMPARE(records(app).value(0).ship, day(stored));
+        } else {
+            QCOMPARE(app.store().count(), 0);
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QCOMPARE(f.fakes.dialogs.messages[0].text,
+                     QStringLiteral("出货日期“%1”不是有效的日期！\r\n请输入如 2026-12-14 的日期。").arg(typed));
+            QVERIFY(orderEntryWindow(app));
+        }
+    }
+
+    // The arrow keys still step the part of the date under the cursor.
+    void arrowsStepThePartUnderTheCursor()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B3"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        auto *box = testenv::child<QDateEdit>(w, "日期框入库时间1");
+        box->setDate(QDate(2008, 6, 26));
+        QLineEdit *text = box->findChild<QLineEdit *>();
+        box->setFocus();
+        text->setCursorPosition(text->text().size() - 2); // in the day
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->date(), QDate(2008, 6, 27));
+        text->setCursorPosition(1); // in the year
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(box->date(), QDate(2009, 6, 27));
+    }
+
+    // Blanks only are no order number or model; a ship date before the date in is asked about.
+    void blankFieldsAndShipDateBeforeDateIn()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B4"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        for (const auto &[no, model] : {std::pair{QStringLiteral("  "), QStringLiteral("M")},
+                                        std::pair{QStringLiteral("N"), QStringLiteral("\u3000")}}) {
+            fillOrderPage(w, QStringLiteral("1"), no, model, QStringLiteral("5"));
+            w->confirmSingle();
+            QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请将各项信息输入完整！"),
+                                QStringLiteral("警告")));
+        }
+        QCOMPARE(app.store().count(), 0);
+        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("5"));
+        testenv::child<QDateEdit>(w, "日期框入库时间1")->setDate(QDate(2008, 6, 20));
+        testenv::child<QDateEdit>(w, "日期框出货时间1")->setDate(QDate(2008, 6, 19));
+        testenv::child<QRadioButton>(w, "单选框已定1")->setChecked(true);
+        f.fakes.dialogs.answers = {platform::Answer::Cancel};
+        w->confirmSingle();
+        QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("出货日期早于入库日期，是否继续？"),
+                            QStringLiteral("提示")));
+        QCOMPARE(f.fakes.dialogs.messages.last().buttons, platform::Buttons::OkCancel);
+        QCOMPARE(app.store().count(), 0);
+        QVERIFY(orderEntryWindow(app));
+        w->confirmSingle(); // OK this time
+        QCOMPARE(records(app).value(0).ship, day(QDate(2008, 6, 19)));
+    }
+
+    // Esc closes the window like "取消".
+    void escapeCloses()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B4"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        QTest::keyClick(testenv::child<QLineEdit>(w, "编辑框输入订单号1"), Qt::Key_Escape);
+        QVERIFY(!orderEntryWindow(app));
+        QCOMPARE(app.store().count(), 0);
+    }
+
+    // Only "-" and digits can be typed, full-width digits as narrow ones; what is stored must be
+    // a positive whole number, anything else is refused with a message, not stored as another
+    // number.
     void quantityInput_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("stored");
-        QTest::newRow("digits and minus typed") << QStringLiteral("-12") << QString() << QStringLiteral("-12") << -12;
-        QTest::newRow("letters and 箱 typed") << QStringLiteral("1a2箱Ｘ３") << QString() << QStringLiteral("12") << 12;
-        QTest::newRow("pasted 12箱") << QString() << QStringLiteral("12箱") << QStringLiteral("12箱") << 12;
+        QTest::addColumn<int>("stored"); // 0: refused
+        QTest::newRow("digits and minus typed") << QStringLiteral("-12") << QString() << QStringLiteral("-12") << 0;
+        QTest::newRow("letters and 箱 typed")
+            << QStringLiteral("1a2箱Ｘ３") << QString() << QStringLiteral("123") << 123;
+        QTest::newRow("full-width typed") << QStringLiteral("１２") << QString() << QStringLiteral("12") << 12;
+        QTest::newRow("zero typed") << QStringLiteral("0") << QString() << QStringLiteral("0") << 0;
+        QTest::newRow("pasted full-width") << QString() << QStringLiteral("１２") << QStringLiteral("12") << 12;
+        QTest::newRow("pasted 12箱") << QString() << QStringLiteral("12箱") << QStringLiteral("12箱") << 0;
         QTest::newRow("pasted 箱") << QString() << QStringLiteral("箱") << QStringLiteral("箱") << 0;
     }
     void quantityInput()
@@ -269,7 +394,15 @@ private Q_SLOTS:
         QCOMPARE(testenv::child<QLineEdit>(w, "编辑框输入数量1")->text(), shown.chopped(1));
         testenv::child<QLineEdit>(w, "编辑框输入数量1")->setText(shown);
         w->confirmSingle();
-        QCOMPARE(records(app).value(0).qty, stored);
+        if (stored > 0) {
+            QCOMPARE(records(app).value(0).qty, stored);
+        } else {
+            QCOMPARE(app.store().count(), 0);
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QVERIFY(
+                sameMessage(f.fakes.dialogs.messages[0], QStringLiteral("数量请输入正整数！"), QStringLiteral("警告")));
+            QVERIFY(orderEntryWindow(app));
+        }
     }
 
     void batchOverThreeFreeBins()
@@ -446,17 +579,52 @@ private Q_SLOTS:
         QCOMPARE(records(app).value(2).ship, day(QDate(2008, 7, 9)));
     }
 
-    void rightClickAnotherBinRetargetsTheOpenWindow()
+    // The window stores into the bin it was opened for: a right-click on another bin (its menu
+    // dismissed) while the window is open changes nothing for it. The batch likewise adds to the
+    // bin whose menu was used, whatever happens while its question is open.
+    void theWindowKeepsItsBin_data()
     {
+        QTest::addColumn<int>("page");
+        QTest::newRow("single") << int(OrderEntryWindow::SinglePage);
+        QTest::newRow("other goods") << int(OrderEntryWindow::OtherPage);
+    }
+    void theWindowKeepsItsBin()
+    {
+        QFETCH(int, page);
         testenv::BinviewFixture f;
         Application &app = f.start();
-        trigger(app, QStringLiteral("B1"), "单一库位");
+        trigger(app, QStringLiteral("B5"), page == OrderEntryWindow::SinglePage ? "单一库位" : "其他库位");
         OrderEntryWindow *w = orderEntryWindow(app);
-        QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B2")), Qt::RightButton);
+        QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B7")), Qt::RightButton);
+        QCOMPARE(app.state().currentBin, QStringLiteral("B7"));
+        QTest::keyClick(app.mainWindow()->binMenu(), Qt::Key_Escape);
         app.mainWindow()->binMenu()->hide();
-        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("1"));
-        w->confirmSingle();
-        QCOMPARE(records(app).value(0).bin, QStringLiteral("B2"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("请输入新入订单情况! 当前加入区域为:B5"));
+        if (page == OrderEntryWindow::SinglePage) {
+            fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("1"));
+            w->confirmSingle();
+        } else {
+            testenv::child<QPlainTextEdit>(w, "编辑框输入详情")->setPlainText(QStringLiteral("杂物"));
+            w->confirmOther();
+        }
+        QCOMPARE(records(app).size(), 1);
+        QCOMPARE(records(app).value(0).bin, QStringLiteral("B5"));
+
+        // Batch: set up on B6, add to B8; a right-click during the question does not move it.
+        trigger(app, QStringLiteral("B6"), "订单设置");
+        w = orderEntryWindow(app);
+        QVERIFY(w);
+        fillOrderPage(w, QString(), QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("3"));
+        w->confirmBatch();
+        app.state().currentBin = QStringLiteral("B8");
+        f.fakes.dialogs.onMessage = [&](const MessageRecord &m) {
+            if (m.title == QStringLiteral("是否加入以下单？"))
+                app.state().currentBin = QStringLiteral("C1");
+        };
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("批量加入(&J)"))->trigger();
+        f.fakes.dialogs.onMessage = nullptr;
+        QCOMPARE(records(app).size(), 2);
+        QCOMPARE(records(app).value(1).bin, QStringLiteral("B8"));
     }
 
     // A store that refuses the write never yields a success message, and nothing else changes.

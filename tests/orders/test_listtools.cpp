@@ -289,11 +289,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.dialogs.pdfPath));
         QVERIFY(f.dialogs.messages.isEmpty());
 
-        f.zoneQuery(QStringLiteral("Z")); // nothing found: nothing to print
+        f.zoneQuery(QStringLiteral("Z")); // nothing found (and said so): nothing to print
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("没有找到符合条件的订单。"));
         trigger(app, app.mainWindow()->listMenu(), "打印订单");
         QCOMPARE(f.dialogs.printDialogs, 1);
-        QCOMPARE(f.dialogs.messages.size(), 1);
-        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("没有可打印的订单！"));
+        QCOMPARE(f.dialogs.messages.size(), 2);
+        QCOMPARE(f.dialogs.messages[1].text, QStringLiteral("没有可打印的订单！"));
     }
 
     void freeBinsListedAndOutlined()

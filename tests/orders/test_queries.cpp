@@ -1,6 +1,7 @@
 // The five list-menu queries, "清空该库位" and shipped-goods clearing.
 
 #include "binview/orders/ordercommands.h"
+#include "binview/orders/orderentry.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
@@ -8,7 +9,9 @@
 
 #include "support/testenv.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -100,9 +103,22 @@ private Q_SLOTS:
         f.fakes.dialogs.inputs = {text};
         runMenuQuery(app, kind);
         QCOMPARE(column(app, 1), bins);
-        QVERIFY(f.fakes.dialogs.messages.isEmpty());
         // Fewer matches than records: no row is selected.
         QCOMPARE(app.mainWindow()->selectedRow(), -1);
+        // The line under the list says what was found and that the list is filtered; a query
+        // without a hit also says so in a message.
+        QVERIFY(app.mainWindow()->listFiltered());
+        if (bins.isEmpty()) {
+            QCOMPARE(app.mainWindow()->listNote()->text(),
+                     QStringLiteral("查询结果：没有找到符合条件的订单。右键“显示全部”恢复。"));
+            QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+            QCOMPARE(f.fakes.dialogs.messages[0].text, QStringLiteral("没有找到符合条件的订单。"));
+        } else {
+            QCOMPARE(
+                app.mainWindow()->listNote()->text(),
+                QStringLiteral("查询结果：找到 %1 个订单。列表只显示查询结果，右键“显示全部”恢复。").arg(bins.size()));
+            QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        }
     }
 
     void promptsCancelAndEmptyEntries()
@@ -157,9 +173,55 @@ private Q_SLOTS:
         runMenuQuery(app, 4);
         QCOMPARE(app.state().queryText, QStringLiteral("B"));
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 0); // no match: empty list
-        // "显示全部" brings every record back.
+        // "显示全部" brings every record back, and the note goes.
         testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("显示全部"))->trigger();
         QCOMPARE(column(app, 0), (QStringList{QStringLiteral("X1"), QStringLiteral("X2")}));
+        QVERIFY(!app.mainWindow()->listFiltered());
+        QVERIFY(app.mainWindow()->listNote()->text().isEmpty());
+    }
+
+    // A new order is listed at once, the selection kept; a list that shows a query's result
+    // takes it only at "显示全部". A double-click on a row opens its details.
+    void newOrdersAndDoubleClick()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addQueryStore(app);
+        refreshOrderList(app);
+        QTableView *view = app.mainWindow()->orderView();
+        view->selectRow(2);
+        OrderStore &s = app.store();
+        app.state().currentBin = QStringLiteral("C5");
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
+        OrderEntryWindow *w = orderEntryWindow(app);
+        w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框输入详情"))->setPlainText(QStringLiteral("杂物"));
+        w->confirmOther();
+        QCOMPARE(s.count(), 7);
+        QCOMPARE(column(app, 1).size(), 7);
+        QCOMPARE(column(app, 1).last(), QStringLiteral("C5"));
+        QCOMPARE(app.mainWindow()->orderList()->at(6).id, s.rows().back().id);
+        QCOMPARE(app.mainWindow()->selectedRow(), 2);
+
+        f.fakes.dialogs.inputs = {QStringLiteral("A")};
+        runMenuQuery(app, 1);
+        app.state().currentBin = QStringLiteral("C6");
+        testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
+        w = orderEntryWindow(app);
+        w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框输入详情"))->setPlainText(QStringLiteral("杂物"));
+        w->confirmOther();
+        QCOMPARE(column(app, 1), (QStringList{"A1", "A10", "A16"}));
+
+        QString shown;
+        f.fakes.dialogs.modalDrivers.push_back([&](QDialog *d) {
+            shown = d->findChild<QWidget *>(QStringLiteral("编辑框订单号"))->property("text").toString();
+        });
+        app.mainWindow()->showPage(7);
+        QVERIFY(view->isVisible());
+        const QRect cell = view->visualRect(app.mainWindow()->orderList()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(shown, QStringLiteral("12008"));
+        QCOMPARE(app.state().selectedBin, QStringLiteral("A10"));
     }
 
     void shippedGoodsClearing()
@@ -190,10 +252,15 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("是否决定清除已经走货货物?"));
         QCOMPARE(f.fakes.dialogs.messages.last().title, QStringLiteral("警告!"));
         QCOMPARE(f.fakes.dialogs.messages.last().buttons, platform::Buttons::OkCancel);
+        QCOMPARE(f.fakes.dialogs.messages.last().defaultAnswer, platform::Answer::Cancel);
 
+        const qsizetype asked = f.fakes.dialogs.messages.size();
         binview::clearShippedGoods(app);
         QCOMPARE(column(app, 0), (QStringList{QStringLiteral("today"), QStringLiteral("pending"), kOtherGoodsOrderNo}));
         QCOMPARE(s.count(), 3);
+        // Only the question: the result is on the status line.
+        QCOMPARE(f.fakes.dialogs.messages.size(), asked + 1);
+        QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 4 个"));
         for (const char *bin : {"A1", "A4", "A5"})
             QCOMPARE(testenv::colourOf(app, QString::fromUtf8(bin)), QStringLiteral("绿色"));
         QCOMPARE(testenv::colourOf(app, QStringLiteral("A2")), QStringLiteral("黑色"));
@@ -204,6 +271,7 @@ private Q_SLOTS:
         binview::clearShippedGoods(app);
         QCOMPARE(s.count(), 3);
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 3);
+        QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 0 个"));
     }
 
     void clearTheSelectedRowOfASharedBin()

@@ -149,6 +149,31 @@ private Q_SLOTS:
         for (double v : {0.0, 1e-9, 0.4999999, 39625.0, 39625.99999999, -1.5, -657434.0, -700000.0, 3000000.0, 2958465.5})
             QCOMPARE(platform::dateRoundTrip(v), platform::textToDate(platform::dateToText(v)));
     }
+
+    // What a clerk types into a date box: the digit forms and the 年月日 form, nothing else.
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date"); // invalid: not a date
+        QTest::newRow("dashes") << QStringLiteral("2026-12-14") << QDate(2026, 12, 14);
+        QTest::newRow("slashes, short parts") << QStringLiteral("2026/1/5") << QDate(2026, 1, 5);
+        QTest::newRow("dots") << QStringLiteral("2026.12.14") << QDate(2026, 12, 14);
+        QTest::newRow("eight digits") << QStringLiteral("20261214") << QDate(2026, 12, 14);
+        QTest::newRow("year month day") << QStringLiteral("2026年12月14日") << QDate(2026, 12, 14);
+        QTest::newRow("full width, blanks around") << QStringLiteral(" ２０２６－１２－１４　") << QDate(2026, 12, 14);
+        QTest::newRow("mixed separators") << QStringLiteral("2026-12/14") << QDate();
+        QTest::newRow("no such day") << QStringLiteral("20260230") << QDate();
+        QTest::newRow("two-digit year") << QStringLiteral("26-12-14") << QDate();
+        QTest::newRow("seven digits") << QStringLiteral("2026121") << QDate();
+        QTest::newRow("words") << QStringLiteral("明天") << QDate();
+        QTest::newRow("empty") << QString() << QDate();
+    }
+    void typedDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(platform::typedDate(typed), date);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConversions)

@@ -178,6 +178,7 @@ private Q_SLOTS:
         MainWindow *w = app.mainWindow();
         auto run = [w](const QString &top, const QString &item) { menuBarAction(w, top, item)->trigger(); };
 
+        QVERIFY(platform::writeFileAtomic(f.run.path(QStringLiteral("帮助文件.pdf")), "%PDF"));
         run(QStringLiteral("说明文件"), QStringLiteral("帮助文件"));
         QCOMPARE(f.fakes.shell.opened, QList<QUrl>{QUrl::fromLocalFile(f.run.path(QStringLiteral("帮助文件.pdf")))});
 

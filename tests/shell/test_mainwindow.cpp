@@ -11,6 +11,7 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/translations.h"
 
 #include "support/testenv.h"
 
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -28,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -89,8 +93,8 @@ private Q_SLOTS:
         QCOMPARE(w->todayBox()->date(), f.fakes.clock.time.date());
         QCOMPARE(w->todayValue(), f.fakes.clock.time); // keeps the time of day of the opening
 
-        QCOMPARE(menuTexts(w->binMenu()),
-                 (QStringList{"查看详情", "-", "加入订单", "-", "批量加入(&J)", "结束批量加", "-", "查找空库位"}));
+        QCOMPARE(menuTexts(w->binMenu()), (QStringList{"", "-", "查看详情", "-", "加入订单", "-", "批量加入(&J)",
+                                                       "结束批量加", "-", "查找空库位"}));
         QCOMPARE(menuTexts(w->listMenu()), (QStringList{"订单明细", "-", "查询", "-", "清空该库位", "-", "显示全部",
                                                         "-", "导出Excel", "导出CSV", "打印订单"}));
         QVERIFY(testenv::findAction(w->binMenu(), QStringLiteral("订单设置")));
@@ -139,6 +143,9 @@ private Q_SLOTS:
         QTest::mouseClick(w->zoneTile(QStringLiteral("E9")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
         QVERIFY(w->binMenu()->isVisible());
+        // The menu's first line names the bin and cannot be chosen.
+        QCOMPARE(w->binMenu()->actions().first()->text(), QStringLiteral("库位 E9"));
+        QVERIFY(!w->binMenu()->actions().first()->isEnabled());
         w->binMenu()->hide(); // dismissed: the bin stays selected
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
 
@@ -522,6 +529,7 @@ private:
         return -1;
     }
 
+private Q_SLOTS:
     void unwritableColourTableIsReportedOnce_data()
     {
         QTest::addColumn<bool>("folder");
@@ -583,6 +591,85 @@ private:
             QVERIFY2(!QFileInfo::exists(f.run.path(name)), qPrintable(name));
         for (const QString &name : kept)
             QVERIFY2(QFileInfo::exists(f.run.path(name)), qPrintable(name));
+    }
+
+    // The main window opens in the middle of the screen, the order entry window over the main
+    // window.
+    void windowsOpenCentred()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        const QRect free = w->screen()->availableGeometry();
+        const QRect outer = w->frameGeometry();
+        QVERIFY(outer.top() >= free.top());
+        QVERIFY(outer.left() >= free.left());
+        if (outer.width() <= free.width())
+            QVERIFY(qAbs(outer.center().x() - free.center().x()) <= 2);
+        app.state().currentBin = QStringLiteral("B8");
+        testenv::findAction(w->binMenu(), QStringLiteral("单一库位"))->trigger();
+        QWidget *entry = w->findChild<QWidget *>(QStringLiteral("订单加入窗口"));
+        QVERIFY(entry && entry->isVisible());
+        QVERIFY((entry->geometry().center() - w->geometry().center()).manhattanLength() <= 4);
+    }
+
+    // Each tile shows its colour word's colour exactly, inside a thin outline of another colour.
+    void tilesHaveAnOutline()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        for (const QString &code : {QStringLiteral("A5"), QStringLiteral("A6")}) {
+            BinTile *tile = w->zoneTile(code);
+            tile->setColour(packColour(0, 0, 255));
+            const QImage picture = tile->grab().toImage();
+            QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 0, 255));
+            for (const QPoint &edge : {QPoint(0, picture.height() / 2), QPoint(picture.width() - 1, 10)})
+                QVERIFY(picture.pixelColor(edge) != QColor(0, 0, 255));
+        }
+    }
+
+    // The welcome text fits its label; the overview group sits at 16,225.
+    void welcomeTextFitsAndOverviewGroupPlace()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        auto *label = w->findChild<QLabel *>(QStringLiteral("透明标签171"));
+        QVERIFY(label);
+        QString text = label->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(QPoint(0, 0), label->size()), Qt::AlignLeft | Qt::AlignTop, text.trimmed());
+        QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+        auto *group = w->findChild<QWidget *>(QStringLiteral("分组框库位总览"));
+        QCOMPARE(group->pos(), QPoint(16, 225));
+    }
+
+    // The status line confirms without a box and goes by itself.
+    void statusLineFades()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        w->showStatus(QStringLiteral("口令已修改"));
+        QLabel *line = w->statusLine();
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("口令已修改"));
+        QVERIFY(w->rect().contains(line->geometry().translated(line->parentWidget()->mapTo(w, QPoint()))));
+        QVERIFY(f.fakes.dialogs.messages.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), 8000);
+    }
+
+    // Calendar popups and Qt's own texts are Chinese whatever the session's language; this
+    // changes the process's default locale, so it runs last.
+    void chineseByDefault()
+    {
+        platform::installChineseQtTranslation(*qApp);
+        QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+        QDateEdit box;
+        box.setCalendarPopup(true);
+        QCOMPARE(box.locale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().monthName(12), QStringLiteral("十二月"));
     }
 };
 

@@ -7,10 +7,13 @@
 #include "binview/shell/navigation.h"
 #include "platform/dates.h"
 #include "platform/desktools.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -68,7 +71,7 @@ private Q_SLOTS:
                  (QStringList{"库位总览", "-", "A区 库位", "B区 库位", "C区 库位", "D区 库位", "E区 库位", "-",
                               "短期预警", "-", "刷新", "打印库位图"}));
         QCOMPARE(texts(menus[2]->menu()->actions()),
-                 (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货", "-", "查找空库位"}));
+                 (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货", "-", "查找空库位", "操作记录"}));
         QCOMPARE(texts(menus[2]->menu()->actions().first()->menu()->actions()),
                  (QStringList{"A 区", "B 区", "C 区", "D 区", "E 区"}));
         QCOMPARE(texts(menus[3]->menu()->actions()), (QStringList{"设置", "-", "数据备份", "备份查看", "-", "程序初始"}));
@@ -184,9 +187,8 @@ private Q_SLOTS:
         QVERIFY(!nav->trayMenu()->isVisible());
         nav->trayActivated(QSystemTrayIcon::DoubleClick);
         QVERIFY(w->isVisible());
-        nav->trayActivated(QSystemTrayIcon::Context);
-        QVERIFY(nav->trayMenu()->isVisible());
-        nav->trayMenu()->hide();
+        // The icon carries the menu: the notification area shows it on a right-click.
+        QCOMPARE(icon->contextMenu(), nav->trayMenu());
 
         testenv::findAction(nav->trayMenu(), QStringLiteral("隐藏窗口"))->trigger();
         QVERIFY(!w->isVisible());
@@ -194,6 +196,23 @@ private Q_SLOTS:
         QCOMPARE(nav->trayIcon(), icon); // still one icon
         testenv::findAction(nav->trayMenu(), QStringLiteral("显示窗口"))->trigger();
         QVERIFY(w->isVisible());
+
+        // The desktop is asked at each "隐藏": a notification area gone since means minimising.
+        int asked = 0;
+        bool available = false;
+        nav->setTrayProbe([&] {
+            ++asked;
+            return available;
+        });
+        w->findChild<QPushButton *>(QStringLiteral("按钮托盘"))->click();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isMinimized());
+        w->showNormal();
+        available = true;
+        w->findChild<QPushButton *>(QStringLiteral("按钮托盘"))->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(asked, 2);
+        w->showNormal();
 
         // "短期查看": the page with the label it fills.
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("D1"), {}, 1, kToday, 0);
@@ -218,6 +237,8 @@ private Q_SLOTS:
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
         const QString run = f.run.dir.path();
+        QVERIFY(platform::writeFileAtomic(run + QStringLiteral("/帮助文件.pdf"), "%PDF"));
+        QVERIFY(platform::makeFolder(run + QStringLiteral("/视频教程")));
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("查手"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("计算器"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("画图板"))->trigger();
@@ -237,6 +258,22 @@ private Q_SLOTS:
                                                     QUrl(messageBoardAddress())}));
         QVERIFY(messageBoardAddress().contains(QStringLiteral("/web/gbook/index.asp?user=")));
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
+
+        // What cannot be started or opened is named: a missing file, a desktop that refuses.
+        QVERIFY(QFile::remove(run + QStringLiteral("/帮助文件.pdf")));
+        menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("帮助文件"))->trigger();
+        QCOMPARE(f.fakes.shell.opened.size(), 4);
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法打开“%1”：文件不存在。")
+                     .arg(QDir::toNativeSeparators(run + QStringLiteral("/帮助文件.pdf"))));
+        f.fakes.shell.result = false;
+        menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("视频教程"))->trigger();
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法打开“%1”。").arg(QDir::toNativeSeparators(run + QStringLiteral("/视频教程"))));
+        menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("查手"))->trigger();
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("无法启动“%1”。").arg(QDir::toNativeSeparators(run + QStringLiteral("/dat/mivo"))));
+        QCOMPARE(f.fakes.dialogs.messages.size(), 3);
     }
 
     void exitCommands()

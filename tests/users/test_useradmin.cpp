@@ -2,6 +2,7 @@
 // commands with the administration check.
 
 #include "binview/shell/application.h"
+#include "binview/shell/mainwindow.h"
 #include "binview/users/accounts.h"
 #include "binview/users/usercommands.h"
 #include "binview/users/userwindows.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +238,9 @@ private slots:
         fillAddUser(&w, QStringLiteral(" 王五 "), QStringLiteral("abc"), QStringLiteral("abc"), 1);
         button(&w, "确定按钮")->click();
         QVERIFY(s.dialogs().messages.isEmpty());
+        // Confirmed on the main window's status line, without a box to close.
+        QCOMPARE(s.app().mainWindow()->statusLine()->text(), QStringLiteral("已添加用户“王五”"));
+        QVERIFY(s.app().mainWindow()->statusLine()->isVisible());
         QVERIFY(w.isVisible());
         for (const char *name : {"用户编辑框", "口令编辑框", "复核口令编辑框"})
             QVERIFY(edit(&w, name)->text().isEmpty());
@@ -286,6 +291,7 @@ private slots:
         QCOMPARE(q.title, QStringLiteral("删除用户"));
         QCOMPARE(q.icon, Icon::Question);
         QCOMPARE(q.buttons, platform::Buttons::OkCancel);
+        QCOMPARE(q.defaultAnswer, platform::Answer::Cancel); // Enter deletes nothing
         QCOMPARE(s.state().userNames, (QStringList{QStringLiteral("Velqa"), QStringLiteral("zhang")}));
         QVERIFY(!s.file().contains(QStringLiteral("[li]")));
         QVERIFY(s.file().contains(QStringLiteral("[zhang]\r\n所属分类=其他人员")));
@@ -425,6 +431,7 @@ private slots:
         });
         changePasswordCommand(s.app());
         QVERIFY(s.dialogs().messages.isEmpty());
+        QCOMPARE(s.app().mainWindow()->statusLine()->text(), QStringLiteral("口令已修改"));
         QVERIFY(s.file().contains(QStringLiteral("[zhang]\r\n所属分类=其他人员\r\n口令=") + kAdminDigest));
         QVERIFY(s.file().contains(QStringLiteral("[li]\r\n所属分类=仓库管理员\r\n口令=") + kAbcDigest));
     }

@@ -1,0 +1,184 @@
+#include "binview/orders/historywindow.h"
+
+#include "binview/map/orderstore.h"
+#include "binview/orders/listtexts.h"
+#include "binview/orders/ordercommands.h"
+#include "binview/orders/ordertexts.h"
+#include "platform/seams.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace binview {
+
+HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent), host_(host)
+{
+    setObjectName(QStringLiteral("操作记录窗口"));
+    setWindowTitle(historytext::kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *filters = new QHBoxLayout;
+    const QDate today = host_.seams().clock->now().date();
+    byDate_ = new QCheckBox(historytext::kByDate, this);
+    byDate_->setObjectName(QStringLiteral("复选框记录日期"));
+    from_ = new QDateEdit(today.addDays(-30), this);
+    from_->setObjectName(QStringLiteral("日期框记录起"));
+    to_ = new QDateEdit(today, this);
+    to_->setObjectName(QStringLiteral("日期框记录止"));
+    for (QDateEdit *box : {from_, to_}) {
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        box->setCalendarPopup(true);
+        box->setEnabled(false);
+        connect(byDate_, &QCheckBox::toggled, box, &QWidget::setEnabled);
+    }
+    auto lineEdit = [this](const char *name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromUtf8(name));
+        connect(edit, &QLineEdit::returnPressed, this, &HistoryWindow::search);
+        return edit;
+    };
+    bin_ = lineEdit("编辑框记录库位");
+    bin_->setMaximumWidth(60);
+    orderNo_ = lineEdit("编辑框记录订单号");
+    user_ = lineEdit("编辑框记录用户");
+    user_->setMaximumWidth(100);
+    auto *search = new QPushButton(historytext::kSearch, this);
+    search->setObjectName(QStringLiteral("按钮记录查询"));
+    search->setAutoDefault(false);
+    connect(search, &QPushButton::clicked, this, &HistoryWindow::search);
+    filters->addWidget(byDate_);
+    filters->addWidget(from_);
+    filters->addWidget(new QLabel(historytext::kUntil, this));
+    filters->addWidget(to_);
+    filters->addWidget(new QLabel(historytext::kBin, this));
+    filters->addWidget(bin_);
+    filters->addWidget(new QLabel(historytext::kOrderNo, this));
+    filters->addWidget(orderNo_);
+    filters->addWidget(new QLabel(historytext::kUser, this));
+    filters->addWidget(user_);
+    filters->addWidget(search);
+    layout->addLayout(filters);
+
+    model_ = new HistoryModel(this);
+    OrderStore *store = &host_.store();
+    model_->setDatabase([store] { return store->database(); });
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("表格操作记录"));
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(view_);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::showCount);
+    connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::showCount);
+
+    auto *bottom = new QHBoxLayout;
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("标签记录条数"));
+    bottom->addWidget(count_, 1);
+    auto *xlsx = new QPushButton(listtext::kExportXlsx, this);
+    xlsx->setObjectName(QStringLiteral("按钮记录导出Excel"));
+    auto *csv = new QPushButton(listtext::kExportCsv, this);
+    csv->setObjectName(QStringLiteral("按钮记录导出CSV"));
+    for (QPushButton *b : {xlsx, csv}) {
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+    }
+    connect(xlsx, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Xlsx); });
+    connect(csv, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Csv); });
+    layout->addLayout(bottom);
+
+    resize(1040, 520);
+    this->search();
+    view_->setColumnWidth(0, 140);
+    view_->setColumnWidth(1, 70);
+    view_->setColumnWidth(2, 70);
+    view_->setColumnWidth(3, 110);
+    view_->setColumnWidth(4, 80);
+}
+
+HistoryFilter HistoryWindow::filter() const
+{
+    HistoryFilter f;
+    if (byDate_->isChecked()) {
+        f.from = from_->date();
+        f.to = to_->date();
+    }
+    f.bin = bin_->text().trimmed();
+    f.orderNo = orderNo_->text().trimmed();
+    f.user = user_->text().trimmed();
+    return f;
+}
+
+void HistoryWindow::search()
+{
+    model_->setFilter(filter());
+}
+
+void HistoryWindow::showCount()
+{
+    if (!model_->errorText().isEmpty()) {
+        count_->setText(historytext::kReadFailed.arg(model_->errorText()));
+        return;
+    }
+    count_->setText((model_->canFetchMore() ? historytext::kShownMore : historytext::kShown).arg(model_->rowCount()));
+}
+
+void HistoryWindow::exportTo(ExportFormat format)
+{
+    platform::Dialogs &dialogs = *host_.seams().dialogs;
+    const bool xlsx = format == ExportFormat::Xlsx;
+    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString suggested = QDir(folder).filePath(historytext::kTitle + u'.' + suffix);
+    const QString path = dialogs.saveFileName(this, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
+                                              xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+    if (path.isEmpty())
+        return;
+    // Every entry the filter lets through, not only the pages read so far.
+    QString error;
+    const ExportTable table = historyExportTable(host_.store().database(), model_->filter(), &error);
+    const bool written = error.isEmpty() && (xlsx ? writeXlsx(table, path, &error) : writeCsv(table, path, &error));
+    if (!written) {
+        dialogs.message(this, listtext::kExportFailed.arg(error), ordertext::kWarning, platform::Icon::Critical,
+                        platform::Buttons::Ok);
+        return;
+    }
+    dialogs.message(this, historytext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)),
+                    ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
+}
+
+HistoryWindow *openHistoryWindow(OrderHost &host)
+{
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
+        return nullptr;
+    HistoryWindow *window = commands->historyWindow();
+    if (!window) {
+        window = new HistoryWindow(host, commands->controls().window);
+        commands->setHistoryWindow(window);
+        window->show();
+    } else {
+        window->search();
+    }
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace binview

@@ -1,0 +1,66 @@
+#pragma once
+// "操作记录": the history of the order store, newest first, filtered by date range, bin, order
+// number and user, and exported to Excel or CSV.
+
+#include "binview/map/orderhistory.h"
+#include "binview/orders/orderexport.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace binview {
+
+class OrderHost;
+
+namespace historytext {
+inline const QString kTitle = QStringLiteral("操作记录");
+inline const QString kByDate = QStringLiteral("日期");
+inline const QString kUntil = QStringLiteral("至");
+inline const QString kBin = QStringLiteral("库位");
+inline const QString kOrderNo = QStringLiteral("订单号");
+inline const QString kUser = QStringLiteral("用户");
+inline const QString kSearch = QStringLiteral("查询");
+inline const QString kShown = QStringLiteral("已显示%1条");
+inline const QString kShownMore = QStringLiteral("已显示%1条，向下滚动显示更多");
+inline const QString kReadFailed = QStringLiteral("操作记录无法读取：%1");
+inline const QString kExported = QStringLiteral("导出成功！共%1条记录。\r\n%2");
+} // namespace historytext
+
+class HistoryWindow : public QDialog {
+    Q_OBJECT
+public:
+    HistoryWindow(OrderHost &host, QWidget *parent);
+
+    HistoryModel *model() const { return model_; }
+    QTableView *view() const { return view_; }
+    // The filter the controls describe.
+    HistoryFilter filter() const;
+    // Reads the history again with the controls' filter ("查询").
+    void search();
+    void exportTo(ExportFormat format);
+
+private:
+    void showCount();
+
+    OrderHost &host_;
+    HistoryModel *model_ = nullptr;
+    QTableView *view_ = nullptr;
+    QCheckBox *byDate_ = nullptr;
+    QDateEdit *from_ = nullptr;
+    QDateEdit *to_ = nullptr;
+    QLineEdit *bin_ = nullptr;
+    QLineEdit *orderNo_ = nullptr;
+    QLineEdit *user_ = nullptr;
+    QLabel *count_ = nullptr;
+};
+
+// Opens the window (or brings the open one to the front) with the whole history.
+HistoryWindow *openHistoryWindow(OrderHost &host);
+
+} // namespace binview
