@@ -90,7 +90,6 @@ void OrderListModel::appendRows(std::vector<OrderRow> rows)
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    records_.reserve(records_.size() + rows.size());
     for (OrderRow &row : rows) {
         OrderRecord record;
         record.id = row.id;
