@@ -274,7 +274,7 @@ void OrderCommands::rewriteRowsOf(const OrderRow &row)
 {
     OrderListModel *list = controls_.list;
     for (int i = 0; i < list->rowCount(); ++i) {
-        if (list->at(i).id == row.id)
+        if (list->idAt(i) == row.id)
             list->setRow(i, row);
     }
 }

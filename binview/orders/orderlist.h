@@ -32,6 +32,8 @@ public:
     void appendRecords(std::vector<OrderRecord> records);
     void setRow(int index, OrderRow row);
     const OrderRow &at(int index) const;
+    // The record id of a row, without formatting it.
+    qint64 idAt(int index) const { return records_.at(static_cast<size_t>(index)).id; }
     const Row &row(int index) const { return at(index).cells; }
     QString cell(int row, int column) const; // column from 0
 

@@ -55,12 +55,15 @@ private Q_SLOTS:
         }
         QCOMPARE(model.cell(1, 5), QStringLiteral("待定"));
         QCOMPARE(model.at(3).id, qint64(20));
+        QCOMPARE(model.idAt(0), qint64(4));
+        QCOMPARE(model.idAt(3), qint64(20));
         QCOMPARE(model.cell(3, 6), QStringLiteral("q"));
 
         // A row put in place of another shows the new row and its id.
         const OrderRow replacement = orderRowOf(record(30, QStringLiteral("D2"), ship, QStringLiteral("新")));
         model.setRow(1, replacement);
         QCOMPARE(model.at(1).id, qint64(30));
+        QCOMPARE(model.idAt(1), qint64(30));
         QCOMPARE(model.cell(1, 6), QStringLiteral("新"));
         QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("D2"));
 
