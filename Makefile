@@ -9,11 +9,12 @@ FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES := ini textint datetext profiletext cryptfile personallist
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
+# zlib1g-dev: libxlsxwriter's pkg-config file links -lz, but libxlsxwriter-dev does not pull it in.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
             qt6-charts-dev libqt6opengl6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
             qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
             qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev \
-            libxlsxwriter-dev unzip
+            libxlsxwriter-dev zlib1g-dev unzip
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
