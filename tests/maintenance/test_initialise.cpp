@@ -22,13 +22,6 @@ using namespace binview;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
-}
-
 int storedRows(const QString &path)
 {
     OrderStore store;
@@ -62,7 +55,7 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         prepare(f, app);
-        const QByteArray colours = bytes(app.colourTablePath());
+        const QByteArray colours = testenv::fileBytes(app.colourTablePath());
         f.fakes.dialogs.answers.push_back(platform::Answer::Cancel);
         initialiseCommand(app);
 
@@ -73,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(ask.icon, platform::Icon::None);
         QCOMPARE(ask.buttons, platform::Buttons::OkCancel);
         QCOMPARE(ask.defaultAnswer, platform::Answer::Cancel); // Enter initialises nothing
-        QCOMPARE(bytes(app.colourTablePath()), colours);
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()), colours);
         QVERIFY(app.store().isOpen());
         QCOMPARE(app.store().rowCount(), 2);
         QCOMPARE(f.fakes.quitter.quits, 0);
@@ -84,7 +77,7 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         prepare(f, app);
-        const QByteArray settings = bytes(f.run.path(QStringLiteral("set.ini")));
+        const QByteArray settings = testenv::fileBytes(f.run.path(QStringLiteral("set.ini")));
         initialiseCommand(app);
 
         QCOMPARE(f.fakes.dialogs.messages.size(), 2);
@@ -98,7 +91,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!app.mainWindow());
 
-        QCOMPARE(bytes(app.colourTablePath()), bytes(f.run.path(QStringLiteral("dat/clor.ini"))));
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()), testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini"))));
         // The template's store, whose history starts with the initialisation.
         {
             OrderStore store;
@@ -117,11 +110,11 @@ private Q_SLOTS:
         app.mapRefresh();
         f.app.reset();
         QCOMPARE(storedRows(f.run.path(QStringLiteral("库位数据.edb"))), 0);
-        QCOMPARE(bytes(f.run.path(QStringLiteral("clor.ini"))), bytes(f.run.path(QStringLiteral("dat/clor.ini"))));
+        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("clor.ini"))), testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini"))));
 
         // Users, settings and backups are as they were.
-        QCOMPARE(bytes(f.run.path(QStringLiteral("ups.dat"))), QByteArray("users"));
-        QCOMPARE(bytes(f.run.path(QStringLiteral("set.ini"))), settings);
+        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("ups.dat"))), QByteArray("users"));
+        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("set.ini"))), settings);
         QVERIFY(QFileInfo(f.run.path(QStringLiteral("备份/2008年6月25日"))).isDir());
 
         // The next start shows an empty warehouse.
@@ -146,8 +139,8 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         prepare(f, app);
-        const QByteArray colours = bytes(app.colourTablePath());
-        const QByteArray templateColours = bytes(f.run.path(QStringLiteral("dat/clor.ini")));
+        const QByteArray colours = testenv::fileBytes(app.colourTablePath());
+        const QByteArray templateColours = testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini")));
         QVERIFY(QFile::remove(f.run.path(missingTemplate)));
         initialiseCommand(app);
 
@@ -158,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(failed.icon, platform::Icon::None);
         QCOMPARE(f.fakes.quitter.quits, 0);
         QVERIFY(app.mainWindow());
-        QCOMPARE(bytes(app.colourTablePath()), coloursReset ? templateColours : colours);
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()), coloursReset ? templateColours : colours);
         // The program goes on with its orders: the store is open and holds them.
         QVERIFY(app.store().isOpen());
         QCOMPARE(app.store().rowCount(), 2);

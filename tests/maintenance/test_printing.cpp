@@ -66,21 +66,6 @@ QImage solid(const QColor &colour)
     return image;
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
-}
-
 } // namespace
 
 class TestPrinting : public QObject {
@@ -135,7 +120,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pic.jpeg"));
         QVERIFY(platform::writeFileAtomic(path, bitmapFileData(solid(Qt::green))));
-        QVERIFY(bytes(path).startsWith("BM"));
+        QVERIFY(testenv::fileBytes(path).startsWith("BM"));
         QCOMPARE(loadPicture(path).size(), QSize(40, 30));
         QVERIFY(loadPicture(dir.filePath(QStringLiteral("missing.jpg"))).isNull());
     }
@@ -158,7 +143,7 @@ private Q_SLOTS:
         platform::makeFolder(f.run.path(QStringLiteral("pic")));
         QVERIFY(solid(Qt::blue).save(f.run.path(QStringLiteral("pic/exl.jpg")), "JPG"));
         Application &app = f.startPrinting();
-        const QByteArray legend = bytes(f.run.path(QStringLiteral("pic/exl.jpg")));
+        const QByteArray legend = testenv::fileBytes(f.run.path(QStringLiteral("pic/exl.jpg")));
         app.mainWindow()->showPage(7);
         f.dialogs.printAnswers.push_back(true);
         QPushButton *button = app.mainWindow()->findChild<QPushButton *>(QStringLiteral("按钮打印库位图"));
@@ -174,20 +159,20 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.printDialogs, 1);
         QVERIFY(f.dialogs.messages.isEmpty());
         const QString map = f.run.path(QStringLiteral("pic/pic.jpeg"));
-        QVERIFY(bytes(map).startsWith("BM"));
+        QVERIFY(testenv::fileBytes(map).startsWith("BM"));
         QCOMPARE(loadPicture(map).size(), QSize(767, 509));
-        QCOMPARE(bytes(f.run.path(QStringLiteral("pic/exl.jpg"))), legend);
+        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("pic/exl.jpg"))), legend);
 
         const QString pdf = f.dialogs.pdfPath;
-        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("(A4)")));
         QCOMPARE(
-            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
+            testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
             2 + 2); // the listing's two header lines, then the two pictures
 
         // The title, in points from the top left of the printable area: (300, 10) hundredths.
-        const QString words = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QString words = testenv::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         const QRegularExpressionMatch title =
             QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>仓库库位图<")).match(words);
         QVERIFY2(title.hasMatch(), qPrintable(words));
@@ -197,7 +182,7 @@ private Q_SLOTS:
 
         // The page rendered at 100 dpi: one pixel per hundredth of an inch.
         const QString raster = f.run.path(QStringLiteral("sheet"));
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+        testenv::toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
                                          QStringLiteral("-singlefile"), pdf, raster});
         const QImage sheet(raster + QStringLiteral(".png"));
         QVERIFY(!sheet.isNull());
@@ -226,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.dialogs.pdfPath));
         QVERIFY(f.dialogs.messages.isEmpty());
         // The picture has been written all the same.
-        QVERIFY(bytes(f.run.path(QStringLiteral("pic/pic.jpeg"))).startsWith("BM"));
+        QVERIFY(testenv::fileBytes(f.run.path(QStringLiteral("pic/pic.jpeg"))).startsWith("BM"));
     }
 
     void missingPictureFolder()
@@ -238,10 +223,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.run.path(QStringLiteral("pic"))));
         QVERIFY(f.dialogs.messages.isEmpty());
         const QString pdf = f.dialogs.pdfPath;
-        QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("仓库库位图")));
+        QVERIFY(testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("仓库库位图")));
         // Only the two header lines of the listing: neither picture could be loaded.
         QCOMPARE(
-            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
+            testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
             2);
     }
 

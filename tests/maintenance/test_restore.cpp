@@ -33,13 +33,6 @@ double day(int y, int m, int d)
     return platform::dateFromDateTime(QDateTime(QDate(y, m, d), QTime(0, 0)));
 }
 
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
-}
-
 QStringList orderNumbers(OrderStore &store)
 {
     QStringList out;
@@ -165,7 +158,7 @@ private Q_SLOTS:
         if (kind == QLatin1String("missing")) {
             QFile::remove(backup);
         } else if (kind == QLatin1String("damaged")) {
-            QByteArray data = bytes(backup);
+            QByteArray data = testenv::fileBytes(backup);
             data.replace(0, 16, "not a database!!");
             QVERIFY(platform::writeFileAtomic(backup, data));
         } else {
@@ -190,9 +183,9 @@ private Q_SLOTS:
             }
             QSqlDatabase::removeDatabase(QStringLiteral("make"));
         }
-        const QByteArray storeBefore = bytes(app.storePath());
-        const QByteArray coloursBefore = bytes(app.colourTablePath());
-        const QByteArray backupBefore = bytes(backup);
+        const QByteArray storeBefore = testenv::fileBytes(app.storePath());
+        const QByteArray coloursBefore = testenv::fileBytes(app.colourTablePath());
+        const QByteArray backupBefore = testenv::fileBytes(backup);
         f.fakes.dialogs.answers = {platform::Answer::Ok, platform::Answer::Ok};
         QVERIFY(!restoreBackupCommand(app, nullptr, QDate(2008, 6, 25)));
 
@@ -200,9 +193,9 @@ private Q_SLOTS:
         QVERIFY2(said.startsWith(QStringLiteral("恢复失败！")) && said.contains(reason) &&
                      said.endsWith(QStringLiteral("当前的订单数据没有改变。")),
                  qPrintable(said));
-        QCOMPARE(bytes(app.storePath()), storeBefore);
-        QCOMPARE(bytes(app.colourTablePath()), coloursBefore);
-        QCOMPARE(bytes(backup), backupBefore);
+        QCOMPARE(testenv::fileBytes(app.storePath()), storeBefore);
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()), coloursBefore);
+        QCOMPARE(testenv::fileBytes(backup), backupBefore);
         QVERIFY(app.store().isOpen());
         QCOMPARE(orderNumbers(app.store()), QStringList({"SO-2", "SO-9"}));
         QCOMPARE(leftovers(f), QStringList());
@@ -213,11 +206,11 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         prepare(f, app);
-        const QByteArray storeBefore = bytes(app.storePath());
+        const QByteArray storeBefore = testenv::fileBytes(app.storePath());
         f.fakes.dialogs.answers = {platform::Answer::Cancel};
         QVERIFY(!restoreBackupCommand(app, nullptr, QDate(2008, 6, 25)));
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
-        QCOMPARE(bytes(app.storePath()), storeBefore);
+        QCOMPARE(testenv::fileBytes(app.storePath()), storeBefore);
         QCOMPARE(QDir(f.run.path(QStringLiteral("备份"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{kDay});
         QCOMPARE(orderNumbers(app.store()), QStringList({"SO-2", "SO-9"}));

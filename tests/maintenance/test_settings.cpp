@@ -34,13 +34,6 @@ void pressSet(MainWindow *w)
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("按钮2")), Qt::LeftButton);
 }
 
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
-}
-
 } // namespace
 
 namespace {
@@ -172,7 +165,7 @@ private Q_SLOTS:
         const QString file = f.run.path(QStringLiteral("set.ini"));
         QCOMPARE(platform::readProfileString(file, kReminderSection, kReminderOnKey), QStringLiteral("假"));
         QCOMPARE(platform::readProfileString(file, kReminderSection, kReminderTextKey), QStringLiteral("盘点日"));
-        QVERIFY(bytes(file).contains(platform::toCodePage(QStringLiteral("提醒内容=\"盘点日\"\r\n"))));
+        QVERIFY(testenv::fileBytes(file).contains(platform::toCodePage(QStringLiteral("提醒内容=\"盘点日\"\r\n"))));
         f.fakes.dialogs.messages.clear();
         f.app.reset();
         f.start();
@@ -204,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(doc.load(file));
         // One section with its two keys: nothing typed became part of the file's structure.
         QCOMPARE(doc.sections(), QStringList{QStringLiteral("提醒")});
-        QCOMPARE(bytes(file).count("\r\n"), 3);
+        QCOMPARE(testenv::fileBytes(file).count("\r\n"), 3);
         QCOMPARE(doc.value(kReminderSection, kReminderOnKey), QStringLiteral("真"));
 
         f.fakes.dialogs.messages.clear();
@@ -321,7 +314,7 @@ private Q_SLOTS:
             box->setChecked(true);
             pressSet(app.mainWindow());
             QVERIFY(autostartRegistered());
-            const QString text = QString::fromUtf8(bytes(entry));
+            const QString text = QString::fromUtf8(testenv::fileBytes(entry));
             QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
             QVERIFY(text.contains(QStringLiteral("Type=Application\n")));
             QVERIFY(text.contains(QStringLiteral("Exec=\"%1\"\n").arg(QCoreApplication::applicationFilePath())));

@@ -5,6 +5,7 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 
+#include "support/testenv.h"
 #include "support/xlsxreader.h"
 
 #include <QDir>
@@ -33,13 +34,6 @@ ExportTable sample()
     t.rows.push_back({ExportCell::ofText(QStringLiteral("其他货物")), ExportCell::ofText(QStringLiteral("B3")),
                       ExportCell::ofNumber(0), ExportCell::ofText(QStringLiteral("待定")), ExportCell::ofText({})});
     return t;
-}
-
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
 }
 
 } // namespace
@@ -110,7 +104,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("订单.csv"));
         QString error;
         QVERIFY2(writeCsv(t, path, &error), qPrintable(error));
-        QCOMPARE(bytes(path), expected);
+        QCOMPARE(testenv::fileBytes(path), expected);
     }
 
     void failedWritesLeaveTheOldFile()
@@ -125,7 +119,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!writeXlsx(t, path, &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(bytes(path), QByteArray("old"));
+        QCOMPARE(testenv::fileBytes(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("订单.xlsx")});
 
         // A folder that is not there.
@@ -139,7 +133,7 @@ private Q_SLOTS:
 
         // A good write replaces the old file.
         QVERIFY(writeXlsx(sample(), path, &error));
-        QVERIFY(bytes(path).startsWith("PK"));
+        QVERIFY(testenv::fileBytes(path).startsWith("PK"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("订单.xlsx")});
     }
 };

@@ -57,13 +57,6 @@ int userVersion(const QString &path)
     return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : -1;
 }
 
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
-}
-
 enum class Change { Store, Edit, Move, Delete, ClearBin, ClearShipped, Initialise, Restore };
 
 // SO-1 in B8 ships tomorrow, SO-2 in C2 shipped yesterday (the clock says 2008-06-26 10:00).
@@ -269,12 +262,12 @@ private Q_SLOTS:
             QSqlQuery q(store.database());
             QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion + 1)));
         }
-        const QByteArray before = bytes(path);
+        const QByteArray before = testenv::fileBytes(path);
         OrderStore store;
         QCOMPARE(store.open(path), OrderStore::Status::NotOurs);
         QVERIFY(!store.isOpen());
         QVERIFY2(store.errorText().contains(QStringLiteral("比本程序新")), qPrintable(store.errorText()));
-        QCOMPARE(bytes(path), before);
+        QCOMPARE(testenv::fileBytes(path), before);
     }
 
     void windowFiltersAndExports()
@@ -328,7 +321,7 @@ private Q_SLOTS:
         const QString csv = f.run.path(QStringLiteral("记录.csv"));
         f.fakes.dialogs.fileNames.push_back(csv);
         QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出CSV"), Qt::LeftButton);
-        const QString text = QString::fromUtf8(bytes(csv).mid(3));
+        const QString text = QString::fromUtf8(testenv::fileBytes(csv).mid(3));
         const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0), QStringLiteral("时间,用户,操作,订单号,库位,内容"));

@@ -35,21 +35,6 @@ double day(int y, int m, int d)
     return platform::dateFromDateTime(QDateTime(QDate(y, m, d), QTime(0, 0)));
 }
 
-QByteArray bytes(const QString &path)
-{
-    QByteArray data;
-    platform::readFile(path, &data);
-    return data;
-}
-
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 void trigger(Application &, QMenu *menu, const char *text)
 {
     QAction *action = testenv::findAction(menu, QString::fromUtf8(text));
@@ -203,7 +188,7 @@ private Q_SLOTS:
                                     "A1,'=2008-300,7,待定\r\n"
                                     "C1,2008-400,1,2008-07-01\r\n"
                                     "D1,2008-500,3,2008-07-02\r\n";
-        QCOMPARE(bytes(f.run.path(QStringLiteral("导出.csv"))), expected);
+        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("导出.csv"))), expected);
         QCOMPARE(f.dialogs.messages.last().text.left(11), QStringLiteral("导出成功！共5条订单。"));
     }
 
@@ -247,7 +232,7 @@ private Q_SLOTS:
         const QString pdf = f.dialogs.pdfPath;
         QVERIFY(QFileInfo::exists(pdf));
 
-        const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf});
         const QRegularExpressionMatch pagesMatch = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
         QVERIFY2(pagesMatch.hasMatch(), qPrintable(info));
         const int pages = pagesMatch.captured(1).toInt();
@@ -257,7 +242,7 @@ private Q_SLOTS:
         QString all;
         for (int p = 1; p <= pages; ++p) {
             const QString text =
-                runTool(QStringLiteral("pdftotext"),
+                testenv::toolOutput(QStringLiteral("pdftotext"),
                         {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
                          QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
             QVERIFY2(text.contains(QStringLiteral("订单汇总")), qPrintable(text));

@@ -5,6 +5,8 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 
+#include <QProcess>
+
 namespace testenv {
 
 RunFolder::RunFolder()
@@ -58,6 +60,21 @@ QAction *findAction(QMenu *menu, const QString &text)
         }
     }
     return nullptr;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QByteArray data;
+    platform::readFile(path, &data);
+    return data;
+}
+
+QString toolOutput(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace testenv

@@ -49,4 +49,10 @@ QAction *findAction(QMenu *menu, const QString &text);
 void addOrder(binview::OrderStore &store, const QString &orderNo, const QString &bin, const QString &model,
               int quantity, double dateIn, double shipDate, const QString &remarks = {});
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
+// What a read-only command-line tool (unzip, pdftotext, pdfinfo) prints for these arguments.
+QString toolOutput(const QString &program, const QStringList &args);
+
 } // namespace testenv
