@@ -3,14 +3,86 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
+
+#include <map>
 
 namespace platform {
 
 namespace {
 QAtomicInt connectionCounter;
+const QString kScheme = QStringLiteral("postgresql");
+
+QMutex passwordsLock;
+std::map<QString, QString> &passwords()
+{
+    static std::map<QString, QString> known;
+    return known;
+}
+
+QString passwordFor(const QString &locator)
+{
+    QMutexLocker lock(&passwordsLock);
+    const auto it = passwords().find(locator);
+    return it == passwords().end() ? QString() : it->second;
+}
+} // namespace
+
+QString ServerAddress::locator() const
+{
+    QUrl url;
+    url.setScheme(kScheme);
+    if (service.isEmpty()) {
+        url.setUserName(user);
+        url.setHost(host.isEmpty() ? QStringLiteral("localhost") : host);
+        url.setPort(port);
+    } else {
+        url.setHost(QString());
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("service"), service);
+        url.setQuery(query);
+    }
+    url.setPath(u'/' + database);
+    // An empty authority still needs its two slashes: postgresql:///database?service=...
+    QString text = url.toString(QUrl::FullyEncoded);
+    if (!service.isEmpty() && !text.startsWith(kScheme + QStringLiteral("://")))
+        text.replace(0, kScheme.size() + 1, kScheme + QStringLiteral("://"));
+    return text;
+}
+
+std::optional<ServerAddress> ServerAddress::fromLocator(const QString &locator)
+{
+    if (!isServerLocator(locator))
+        return std::nullopt;
+    const QUrl url(locator, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    ServerAddress a;
+    a.host = url.host();
+    a.port = url.port(5432);
+    a.user = url.userName();
+    a.database = url.path().mid(1);
+    a.service = QUrlQuery(url).queryItemValue(QStringLiteral("service"));
+    a.password = passwordFor(locator);
+    return a;
+}
+
+bool isServerLocator(const QString &path)
+{
+    return path.startsWith(kScheme + QStringLiteral("://"));
+}
+
+void setServerPassword(const QString &locator, const QString &password)
+{
+    QMutexLocker lock(&passwordsLock);
+    passwords()[locator] = password;
 }
 
 RecordFile::RecordFile(qint32 applicationId)
@@ -51,11 +123,142 @@ bool RecordFile::configure()
     return q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
+bool RecordFile::connectServer(const QString &locator)
+{
+    const std::optional<ServerAddress> a = ServerAddress::fromLocator(locator);
+    if (!a) {
+        error_ = QStringLiteral("invalid server address");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(connection_) ? QSqlDatabase::database(connection_, false)
+                                                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+    if (!db.isValid()) {
+        error_ = QStringLiteral("QPSQL driver not available");
+        return false;
+    }
+    if (a->service.isEmpty()) {
+        db.setHostName(a->host);
+        db.setPort(a->port);
+        db.setUserName(a->user);
+        db.setPassword(a->password);
+    }
+    db.setDatabaseName(a->database);
+    QString options = QStringLiteral("connect_timeout=5;application_name=binview");
+    if (!a->service.isEmpty())
+        options += QStringLiteral(";service=") + a->service;
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        error_ = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+RecordFile::Status RecordFile::openServer(const QString &locator)
+{
+    server_ = true;
+    if (!connectServer(locator)) {
+        close();
+        status_ = Status::Unreadable;
+        return status_;
+    }
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT to_regclass('\"%1\"') IS NOT NULL").arg(kServerVersionTable)) || !q.next()) {
+        error_ = q.lastError().text();
+        close();
+        status_ = Status::Unreadable;
+        return status_;
+    }
+    if (!q.value(0).toBool()) {
+        // Nothing of ours: an empty database is made a store by create(); one with tables of
+        // its own is somebody else's.
+        const bool empty = q.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) &&
+                           q.next() && q.value(0).toLongLong() == 0;
+        close();
+        status_ = empty ? Status::Missing : Status::NotOurs;
+        return status_;
+    }
+    if (!q.exec(QStringLiteral("SELECT application FROM \"%1\"").arg(kServerVersionTable)) || !q.next() ||
+        q.value(0).toInt() != applicationId_) {
+        close();
+        status_ = Status::NotOurs;
+        return status_;
+    }
+    q.finish();
+    QSqlDriver *driver = database().driver();
+    receiver_ = std::make_unique<QObject>();
+    QObject::connect(driver, &QSqlDriver::notification, receiver_.get(),
+                     [this](const QString &, QSqlDriver::NotificationSource source, const QVariant &) {
+                         if (source != QSqlDriver::OtherSource)
+                             return;
+                         ++serverVersion_;
+                         if (listener_)
+                             listener_();
+                     });
+    if (!driver->subscribeToNotification(QString::fromLatin1(kChangeChannel))) {
+        error_ = driver->lastError().text();
+        close();
+        status_ = Status::Unreadable;
+        return status_;
+    }
+    status_ = Status::Open;
+    return status_;
+}
+
+bool RecordFile::ping()
+{
+    if (!server_ || status_ != Status::Open)
+        return status_ == Status::Open;
+    QSqlQuery q(database());
+    if (q.exec(QStringLiteral("SELECT 1")) && q.next())
+        return true;
+    error_ = q.lastError().text();
+    return false;
+}
+
+bool RecordFile::createOnServer(const QString &locator, const QStringList &schema, QString *error)
+{
+    server_ = true;
+    if (!connectServer(locator)) {
+        if (error)
+            *error = error_;
+        close();
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = database();
+        QSqlQuery q(db);
+        // Two programs starting on one empty database at once: the second waits for the lock
+        // and finds the tables made.
+        ok = db.transaction() && q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(applicationId_)) &&
+             q.exec(QStringLiteral("SELECT to_regclass('\"%1\"') IS NOT NULL").arg(kServerVersionTable)) && q.next();
+        const bool exists = ok && q.value(0).toBool();
+        for (const QString &statement : schema) {
+            if (!ok || exists)
+                break;
+            ok = q.exec(statement);
+        }
+        if (ok)
+            ok = db.commit();
+        if (!ok) {
+            if (error)
+                *error = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
+            db.rollback();
+        }
+    }
+    close();
+    return ok;
+}
+
 RecordFile::Status RecordFile::open(const QString &path)
 {
     close();
     path_ = path;
     error_.clear();
+    server_ = false;
+    if (isServerLocator(path))
+        return openServer(path);
     const QFileInfo info(path);
     if (!info.exists()) {
         status_ = Status::Missing;
@@ -97,6 +300,8 @@ RecordFile::Status RecordFile::open(const QString &path)
 bool RecordFile::create(const QString &path, const QStringList &schema, QString *error)
 {
     close();
+    if (isServerLocator(path))
+        return createOnServer(path, schema, error);
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("file exists");
@@ -133,6 +338,7 @@ bool RecordFile::create(const QString &path, const QStringList &schema, QString 
 
 void RecordFile::close()
 {
+    receiver_.reset();
     if (QSqlDatabase::contains(connection_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -148,6 +354,8 @@ qint64 RecordFile::dataVersion() const
 {
     if (status_ != Status::Open)
         return -1;
+    if (server_)
+        return serverVersion_;
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
         return -1;

@@ -1,11 +1,42 @@
 #pragma once
 // A record file: an SQLite database reached through Qt Sql, marked with an application id so
 // that a foreign file is refused rather than altered. Rollback journal, synchronous=FULL.
+//
+// The same records may live on a PostgreSQL server instead (driver QPSQL): the "path" is then a
+// server locator (see ServerAddress), the application id is kept in a table of the database,
+// and a change committed by another connection arrives as a notification.
 
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
 namespace platform {
+
+// Where a server store is. Its locator names it without the password:
+// postgresql://user@host:port/database, or postgresql:///database?service=name for a service of
+// pg_service.conf (host, port, user and password then come from there or from ~/.pgpass).
+struct ServerAddress {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    QString service;
+
+    QString locator() const;
+    static std::optional<ServerAddress> fromLocator(const QString &locator);
+};
+
+bool isServerLocator(const QString &path);
+// The password for a server locator, for every record file of this process that opens it.
+void setServerPassword(const QString &locator, const QString &password);
+// The channel the server's change notifications come on.
+inline constexpr char kChangeChannel[] = "binview_orders";
 
 class RecordFile {
 public:
@@ -18,8 +49,16 @@ public:
 
     // Opens an existing file (never creates one). On failure the file is left as it was.
     Status open(const QString &path);
-    // Creates a new file with the given schema statements; fails if the path exists.
+    // Creates a new file with the given schema statements; fails if the path exists. On a
+    // server, the statements run once, under a lock, in a database without the version table
+    // (kServerVersionTable); a database that has it already is left as it is.
     bool create(const QString &path, const QStringList &schema, QString *error = nullptr);
+    bool isServer() const { return server_; }
+    // A server store: true while its connection answers.
+    bool ping();
+    // Called when another connection committed a change (server stores only; a file store's
+    // changes show in dataVersion()).
+    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
     void close();
 
     bool isOpen() const { return status_ == Status::Open; }
@@ -33,12 +72,23 @@ public:
 private:
     bool connect(const QString &path, bool readOnly);
     bool configure();
+    bool connectServer(const QString &locator);
+    Status openServer(const QString &locator);
+    bool createOnServer(const QString &locator, const QStringList &schema, QString *error);
 
     qint32 applicationId_;
     QString connection_;
     QString path_;
     QString error_;
     Status status_ = Status::Closed;
+    bool server_ = false;
+    qint64 serverVersion_ = 0; // changes by other connections seen
+    std::function<void()> listener_;
+    std::unique_ptr<QObject> receiver_; // holds the notification connection
 };
+
+// The table a server database of records is known by, and where its application id and
+// schema version are kept: (application INTEGER, version INTEGER), one row.
+inline const QString kServerVersionTable = QStringLiteral("数据库版本");
 
 } // namespace platform

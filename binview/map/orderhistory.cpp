@@ -2,6 +2,7 @@
 
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
+#include "platform/recordfile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,10 +114,18 @@ QStringList historySchema()
     };
 }
 
+// A server keeps its version in a table; a file, in its header.
+static QString versionQuery(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL")
+               ? QStringLiteral("SELECT version FROM \"%1\"").arg(platform::kServerVersionTable)
+               : QStringLiteral("PRAGMA user_version");
+}
+
 int storeSchemaVersion(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+    if (!q.exec(versionQuery(db)) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
@@ -132,7 +141,7 @@ bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer)
         *newer = false;
     QSqlDatabase conn = db;
     QSqlQuery q(conn);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+    if (!q.exec(versionQuery(db)) || !q.next())
         return fail(q.lastError().text());
     const int version = q.value(0).toInt();
     q.finish();
@@ -143,6 +152,8 @@ bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer)
             *newer = true;
         return fail(QStringLiteral("文件的版本（%1）比本程序新，请用新版程序打开").arg(version));
     }
+    if (db.driverName() == QLatin1String("QPSQL")) // a server store is made at the current version
+        return fail(QStringLiteral("数据库的版本（%1）无法识别").arg(version));
     // Versions 0 and 1 hold the orders only: the history is added beside them, all or nothing.
     if (!conn.transaction())
         return fail(conn.lastError().text());

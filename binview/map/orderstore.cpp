@@ -160,6 +160,19 @@ QString OrderRecord::displayText(int position) const
 
 OrderStore::OrderStore() : file_(kApplicationId) {}
 
+bool OrderStore::checkConnection()
+{
+    if (!isServer() || !file_.isOpen())
+        return file_.isOpen();
+    if (file_.ping())
+        return true;
+    error_ = serverProblem(Status::Unreadable, file_.errorText());
+    const QString why = error_;
+    close();
+    error_ = why;
+    return false;
+}
+
 OrderStore::~OrderStore()
 {
     close(); // the kept statements go before the connection
@@ -168,6 +181,8 @@ OrderStore::~OrderStore()
 bool OrderStore::createEmpty(const QString &path, QString *error)
 {
     platform::RecordFile file(kApplicationId);
+    if (platform::isServerLocator(path))
+        return file.create(path, serverSchema(kApplicationId), error);
     const QStringList schema = {
         QStringLiteral("CREATE TABLE \"%1\" (id INTEGER PRIMARY KEY, "
                        "\"订单号\" TEXT NOT NULL DEFAULT '', \"区域\" TEXT NOT NULL DEFAULT '', "
@@ -188,7 +203,16 @@ OrderStore::Status OrderStore::open(const QString &path)
         return Status::Open;
     }
     close();
-    const Status status = file_.open(path);
+    Status status = file_.open(path);
+    if (status == Status::Missing && platform::isServerLocator(path)) {
+        // An empty database on the server becomes the store on first use.
+        QString why;
+        status = createEmpty(path, &why) ? file_.open(path) : Status::Unreadable;
+    }
+    if (status != Status::Open && platform::isServerLocator(path)) {
+        error_ = serverProblem(status, file_.errorText());
+        return status;
+    }
     switch (status) {
     case Status::Open: error_.clear(); break;
     case Status::Missing: error_ = QStringLiteral("文件不存在"); break;
@@ -234,6 +258,7 @@ void OrderStore::close()
     rows_.clear();
     loaded_ = false;
     inTransaction_ = false;
+    writeTransaction_ = false;
 }
 
 bool OrderStore::reload()
@@ -366,6 +391,9 @@ bool OrderStore::ensureLoaded()
 bool OrderStore::fail(const QString &what)
 {
     error_ = what;
+    // A write that failed because the server went away says so.
+    if (file_.isServer() && file_.isOpen() && !file_.ping())
+        error_ = serverProblem(Status::Unreadable, what);
     return false;
 }
 
@@ -408,9 +436,17 @@ std::optional<OrderRecord> OrderStore::record(qint64 id)
 
 bool OrderStore::update(qint64 id, const OrderRecord &fields)
 {
+    return updateRecord(id, fields, nullptr);
+}
+
+bool OrderStore::updateRecord(qint64 id, const OrderRecord &fields, const OrderRecord *expected)
+{
+    conflict_ = false;
     const qsizetype i = indexOf(id, true);
     if (i < 0)
         return false;
+    if (expected && !sameFields(rows_[static_cast<size_t>(i)], *expected))
+        return changedByOther(id);
     static const QString sql = [] {
         QStringList columns;
         for (int position = 1; position <= kFieldCount; ++position)
@@ -424,10 +460,14 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
     const QString differences = recordDifferences(before, after);
     if (!beginWrite())
         return false;
-    QSqlQuery &q = statement(sql);
+    QSqlQuery &q = statement(expected ? sql + unchangedCondition() : sql);
     for (int position = 1; position <= kFieldCount; ++position)
         q.bindValue(position - 1, bindable(fields.value(position)));
     q.bindValue(kFieldCount, id);
+    if (expected) {
+        for (int position = 1; position <= kFieldCount; ++position)
+            q.bindValue(kFieldCount + position, bindable(expected->value(position)));
+    }
     if (!q.exec()) {
         const QString why = q.lastError().text();
         endWrite(false);
@@ -436,6 +476,8 @@ bool OrderStore::update(qint64 id, const OrderRecord &fields)
     if (q.numRowsAffected() != 1) {
         endWrite(false);
         reload(); // another process dropped it after our last look
+        if (expected && record(id) && !record(id)->removed)
+            return changedByOther(id);
         return fail(QStringLiteral("没有这条记录"));
     }
     const bool moved = before.bin != after.bin;
@@ -810,6 +852,8 @@ double OrderStore::cellDate(int row, int column) const
 
 bool OrderStore::beginWrite()
 {
+    if (serverWrite())
+        return beginServerWrite();
     QSqlQuery &q = statement(QStringLiteral("SAVEPOINT \"写入\""));
     if (!q.exec())
         return fail(q.lastError().text());
@@ -818,6 +862,8 @@ bool OrderStore::beginWrite()
 
 bool OrderStore::endWrite(bool ok)
 {
+    if (serverWrite())
+        return endServerWrite(ok);
     if (ok) {
         QSqlQuery &q = statement(QStringLiteral("RELEASE \"写入\""));
         if (q.exec())

@@ -91,6 +91,11 @@ public:
     std::optional<OrderRecord> record(qint64 id);
     // Writes the seven fields of fields to the record id (fields.id and fields.removed are not used).
     bool update(qint64 id, const OrderRecord &fields);
+    // The same, unless the record's seven fields are no longer those of expected (another clerk
+    // changed it since it was read): then nothing is written, conflict() is true and the error
+    // text shows the record as it is now.
+    bool updateIfUnchanged(qint64 id, const OrderRecord &expected, const OrderRecord &fields);
+    bool conflict() const { return conflict_; }
     bool setOrderNo(qint64 id, const QString &value);
     bool setBin(qint64 id, const QString &value);
     bool setModel(qint64 id, const QString &value);
@@ -102,6 +107,11 @@ public:
     bool remove(qint64 id);
     // Appends a record with the seven fields of record; the new record's id, or nothing.
     std::optional<qint64> add(const OrderRecord &record);
+    // The same, unless the store holds a record of its bin already: decided in the write itself
+    // (on a server, under a lock of the bin), so of two clerks storing into one free bin at once
+    // one is refused. occupied() tells that refusal from a failure.
+    std::optional<qint64> addToFreeBin(const OrderRecord &record);
+    bool occupied() const { return occupied_; }
     bool purge(); // drops the marked records
     // The same, with the reason the history gives for each record dropped (purge() gives
     // "删除").
@@ -116,6 +126,12 @@ public:
     bool recordEvent(HistoryAction action, const QString &details);
     // The open file's connection, for reading the history.
     QSqlDatabase database() const { return file_.database(); }
+    // A store on a PostgreSQL server (the path is a server locator): another clerk's change
+    // calls the listener, through the event loop; checkConnection() asks the server whether the
+    // connection still holds, and closes the store when it does not.
+    bool isServer() const { return platform::isServerLocator(file_.path()); }
+    void setChangeListener(std::function<void()> listener) { file_.setChangeListener(std::move(listener)); }
+    bool checkConnection();
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();
@@ -159,6 +175,16 @@ private:
     // Runs an UPDATE of one record; false (and a reload) when it changed none.
     bool changeOneRecord(QSqlQuery &q);
     bool setField(qint64 id, int position, const QVariant &value);
+    bool updateRecord(qint64 id, const OrderRecord &fields, const OrderRecord *expected);
+    bool serverWrite() const { return file_.isServer(); }
+    // The server half (orderstore_server.cpp).
+    static QStringList serverSchema(qint32 applicationId);
+    static QString serverProblem(Status status, const QString &why);
+    static bool sameFields(const OrderRecord &a, const OrderRecord &b);
+    static QString unchangedCondition();
+    bool changedByOther(qint64 id);
+    bool beginServerWrite();
+    bool endServerWrite(bool ok);
     // Notes a change of one row for changesSince(); the generation has been advanced.
     void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false);
     void forgetChanges();
@@ -193,6 +219,9 @@ private:
     qint64 loadedVersion_ = -1;
     bool loaded_ = false;
     bool inTransaction_ = false;
+    bool writeTransaction_ = false; // a server write outside a transaction runs in one of its own
+    bool conflict_ = false;
+    bool occupied_ = false;
     quint64 generation_ = 0;
     QString error_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;

@@ -1,9 +1,11 @@
-// The order store: records by id, the query view, and files that must never be altered.
+// The order store: records by id, the query view, and files that must never be altered. The
+// cases run twice: on a store file and on a PostgreSQL server.
 
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 
+#include "support/pgtest.h"
 #include "support/testenv.h"
 
 #include <QSqlDatabase>
@@ -13,10 +15,24 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using namespace binview;
 
 namespace {
+
+bool onServer = false;
+// The databases of the running test, one per store made.
+std::vector<std::unique_ptr<testenv::ServerDatabase>> databases;
+
+const testenv::ServerDatabase *databaseOf(const QString &locator)
+{
+    for (const auto &db : databases) {
+        if (db->locator() == locator)
+            return db.get();
+    }
+    return nullptr;
+}
 
 double day(int y, int m, int d)
 {
@@ -25,6 +41,10 @@ double day(int y, int m, int d)
 
 QString storeIn(const QTemporaryDir &dir)
 {
+    if (onServer) {
+        databases.push_back(std::make_unique<testenv::ServerDatabase>());
+        return databases.back()->locator(); // the store makes its tables on first open
+    }
     const QString path = dir.filePath(QStringLiteral("库位数据.edb"));
     OrderStore::createEmpty(path);
     return path;
@@ -33,6 +53,16 @@ QString storeIn(const QTemporaryDir &dir)
 // Makes every write to a record whose remarks read "locked" fail, as a full disk would.
 bool lockRecords(const QString &path)
 {
+    if (const testenv::ServerDatabase *db = databaseOf(path)) {
+        const QString error = db->exec(QStringLiteral(
+            "CREATE FUNCTION lock() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+            "IF (TG_OP = 'UPDATE' AND OLD.\"备注\" = 'locked') OR (TG_OP = 'INSERT' AND NEW.\"备注\" = 'locked') "
+            "THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END$$; "
+            "CREATE TRIGGER lock BEFORE INSERT OR UPDATE ON \"库位数据\" FOR EACH ROW EXECUTE FUNCTION lock()"));
+        if (!error.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return error.isEmpty();
+    }
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inject"));
@@ -82,7 +112,23 @@ QStringList column(OrderStore &store, int col)
 
 class TestOrderStore : public QObject {
     Q_OBJECT
+public:
+    explicit TestOrderStore(bool server) : server_(server) {}
+
+private:
+    bool server_;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        onServer = server_;
+        if (onServer) {
+            const testenv::ServerDatabase probe;
+            SKIP_WITHOUT_SERVER(probe);
+        }
+    }
+    void cleanup() { databases.clear(); }
+
     void addAndReadById()
     {
         QTemporaryDir dir;
@@ -206,6 +252,44 @@ private Q_SLOTS:
         QCOMPARE(store.rows(), expected);
     }
 
+    // Two clerks on one store: an edit of a record the other changed since it was read is
+    // refused and shows the record as it is; of two orders for one free bin, the second is
+    // refused by the store, whatever its own rows said.
+    void clerksDoNotWriteOverEachOther()
+    {
+        QTemporaryDir dir;
+        OrderStore first;
+        first.open(storeIn(dir));
+        OrderStore second;
+        second.open(first.path());
+        const qint64 id = first.add(order(QStringLiteral("O1"), QStringLiteral("A1"))).value_or(0);
+        QTRY_COMPARE(second.rowCount(), 1);
+        const OrderRecord read = *second.record(id);
+
+        QVERIFY(first.setRemarks(id, QStringLiteral("first's")));
+        OrderRecord edit = read;
+        edit.quantity = 99;
+        QVERIFY(!second.updateIfUnchanged(id, read, edit));
+        QVERIFY(second.conflict());
+        QVERIFY2(second.errorText().contains(QStringLiteral("first's")), qPrintable(second.errorText()));
+        QCOMPARE(inFile(first.path()).at(0).remarks, QStringLiteral("first's"));
+        QCOMPARE(inFile(first.path()).at(0).quantity, 5);
+        // Read again, the edit goes through.
+        QVERIFY(second.updateIfUnchanged(id, *second.record(id), edit));
+        QVERIFY(!second.conflict());
+        QCOMPARE(inFile(first.path()).at(0).quantity, 99);
+
+        const OrderRecord late = order(QStringLiteral("O2"), QStringLiteral("B2"));
+        QVERIFY(first.addToFreeBin(late));
+        QVERIFY(!second.addToFreeBin(late)); // before any news of the first one's record
+        QVERIFY(second.occupied());
+        QCOMPARE(second.errorText(), QStringLiteral("已有成品,不能放置!"));
+        QCOMPARE(inFile(first.path()).size(), size_t(2));
+        QVERIFY(second.addToFreeBin(order(QStringLiteral("O3"), QStringLiteral("C3"))));
+        QVERIFY(!second.occupied());
+        QCOMPARE(inFile(first.path()).size(), size_t(3));
+    }
+
     void purgeDropsTheMarkedRecords()
     {
         QTemporaryDir dir;
@@ -236,7 +320,7 @@ private Q_SLOTS:
             writer.open(store.path());
             testenv::addOrder(writer, QStringLiteral("X"), QStringLiteral("D1"), {}, 1, 0, 0);
         }
-        QCOMPARE(store.rowCount(), 1);
+        QTRY_COMPARE(store.rowCount(), 1);
         QCOMPARE(store.cellText(1, BinCode), QStringLiteral("D1"));
     }
 
@@ -267,6 +351,8 @@ private Q_SLOTS:
     }
     void refusedFilesAreLeftAlone()
     {
+        if (onServer)
+            QSKIP("a matter of store files");
         QFETCH(QByteArray, content);
         QFETCH(int, status);
         QTemporaryDir dir;
@@ -285,6 +371,15 @@ private Q_SLOTS:
 
     void foreignDatabaseIsRefused()
     {
+        if (onServer) {
+            // A database with tables of somebody else's is neither used nor given ours.
+            testenv::ServerDatabase db;
+            QCOMPARE(db.exec(QStringLiteral("CREATE TABLE t (x int)")), QString());
+            OrderStore store;
+            QCOMPARE(store.open(db.locator()), OrderStore::Status::NotOurs);
+            QCOMPARE(db.exec(QStringLiteral("SELECT 1 FROM \"库位数据\"")).isEmpty(), false);
+            return;
+        }
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("other.db"));
         {
@@ -307,6 +402,8 @@ private Q_SLOTS:
 
     void missingFileIsNotCreated()
     {
+        if (onServer)
+            QSKIP("a matter of store files");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("none.edb"));
         OrderStore store;
@@ -338,6 +435,8 @@ private Q_SLOTS:
     // it, whatever kind of value the file holds, and texts shared between rows stay each row's own.
     void rowsReadAsTheDriverGivesThem()
     {
+        if (onServer)
+            QSKIP("a matter of store files");
         QTemporaryDir dir;
         const QString path = storeIn(dir);
         {
@@ -426,11 +525,18 @@ private Q_SLOTS:
             store.record(id);
             QCOMPARE(view.revision(), before);
             QVERIFY2(change(), name);
-            QVERIFY2(view.revision() != before, name);
+            QTRY_VERIFY2(view.revision() != before, name);
         }
         QCOMPARE(view.rowCount(), 3); // B, C, D
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderStore)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestOrderStore onFile(false);
+    TestOrderStore onServerStore(true);
+    const int fileFailures = QTest::qExec(&onFile, argc, argv);
+    return fileFailures + QTest::qExec(&onServerStore, argc, argv);
+}
 #include "test_orderstore.moc"
