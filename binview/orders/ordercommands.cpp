@@ -374,7 +374,13 @@ void addBatchToBin(OrderHost &host)
                         platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
     qint64 id = 0;
-    if (!appendOrder(host.store(), batchOrder(state, bin), &id)) {
+    if (!appendOrder(host.store(), batchOrder(state, bin), &id, true)) {
+        if (host.store().occupied()) { // another clerk took the bin meanwhile
+            dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
+                            platform::Buttons::Ok);
+            host.mapRefresh();
+            return;
+        }
         dialogs.message(messageParent(host), ordertext::kAddFailed.arg(host.store().errorText()), ordertext::kWarning,
                         platform::Icon::Critical, platform::Buttons::Ok);
         return;

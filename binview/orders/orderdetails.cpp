@@ -166,6 +166,7 @@ void OrderDetailsDialog::showRecord(const OrderRecord *record)
         return;
     }
     shownId_ = record->id;
+    shownRecord_ = *record;
     windowBin_ = record->bin;
     orderNo_->setText(record->orderNo);
     bin_->setText(record->bin);
@@ -338,7 +339,16 @@ void OrderDetailsDialog::save()
         host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice, platform::Icon::Question,
                                        platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
-    if (!shownId_ || !store.update(id, fields)) {
+    if (!shownId_ || !store.updateIfUnchanged(id, shownRecord_, fields)) {
+        if (shownId_ && store.conflict()) {
+            // Another clerk saved this order first: their values are shown, nothing of ours written.
+            host_.seams().dialogs->message(this, store.errorText(), ordertext::kWarning, platform::Icon::Warning,
+                                           platform::Buttons::Ok);
+            const std::optional<OrderRecord> now = store.record(id);
+            showRecord(now ? &*now : nullptr);
+            host_.mapRefresh();
+            return;
+        }
         host_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
                                        platform::Icon::Critical, platform::Buttons::Ok);
         return;

@@ -2,6 +2,8 @@
 // The details window "订单明细—更新订单": shows one record at a time, steps through the whole
 // store, edits, moves and deletes the record shown. Modal; opened on selectedBin.
 
+#include "binview/map/orderstore.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -50,6 +52,7 @@ private:
     OrderHost &host_;
     QString windowBin_;
     std::optional<qint64> shownId_; // the record shown
+    OrderRecord shownRecord_;       // as it was read: an edit of a record changed since is refused
     bool editing_ = false;
 
     QObject *provider_ = nullptr;

@@ -10,7 +10,7 @@
 
 namespace binview {
 
-bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id)
+bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id, bool freeBinOnly)
 {
     OrderRecord record; // a blank record's values where the order leaves a field unset
     record.orderNo = order.orderNo;
@@ -22,7 +22,7 @@ bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id)
     if (order.shipDate)
         record.shipDate = *order.shipDate;
     record.remarks = order.remarks;
-    const std::optional<qint64> added = store.add(record);
+    const std::optional<qint64> added = freeBinOnly ? store.addToFreeBin(record) : store.add(record);
     if (added && id)
         *id = *added;
     return added.has_value();

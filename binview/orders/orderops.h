@@ -32,7 +32,9 @@ struct NewOrder {
 
 // Appends the order as one transaction, fields in store order: either the whole record is
 // stored or none of it. On false the store's errorText() says why; id receives the new record's.
-bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id = nullptr);
+// With freeBinOnly, the store refuses the order when its bin holds a record already (another
+// clerk may have taken it since it was looked at): store.occupied() then tells.
+bool appendOrder(OrderStore &store, const NewOrder &order, qint64 *id = nullptr, bool freeBinOnly = false);
 
 // True for a text of blanks only (ASCII and full-width spaces), which counts as empty.
 bool isBlank(const QString &text);

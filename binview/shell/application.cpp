@@ -33,6 +33,9 @@ namespace {
 const QString kStoreFile = QStringLiteral("库位数据.edb");
 const QString kColourFile = QStringLiteral("clor.ini");
 const QString kMapPictureFile = QStringLiteral("pic/pic.jpeg");
+const QString kServerProblem =
+    QStringLiteral("订单数据库服务器“%1”无法使用：%2。\n程序将显示空的库位图，新的订单无法保存；"
+                   "连接成功后库位图会自动刷新。");
 const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
 
 // The rows of view whose bin text passes test, as a view of their own. The test runs once per
@@ -153,7 +156,7 @@ QString Application::dataPath(const QString &relative) const
 
 QString Application::storePath() const
 {
-    return dataPath(kStoreFile);
+    return serverLocator_.isEmpty() ? dataPath(kStoreFile) : serverLocator_;
 }
 
 QString Application::colourTablePath() const
@@ -165,7 +168,7 @@ void Application::removeLeftovers()
 {
     // Only the temporary names of the program's own writes, beside its own files.
     for (const QString &file :
-         {storePath(), colourTablePath(), path(kSettingsFile), path(accounts::kFileName), path(kMapPictureFile)})
+         {dataPath(kStoreFile), colourTablePath(), path(kSettingsFile), path(accounts::kFileName), path(kMapPictureFile)})
         platform::removeStaleTempFiles(file);
     removeBackupLeftovers(path(kBackupRoot));
 }
@@ -180,7 +183,8 @@ void Application::layOutLiveFiles()
         for (const QString &folder : {QStringLiteral("备份"), QStringLiteral("pic")})
             platform::makeFolder(dataPath(folder));
     }
-    if (!QFileInfo::exists(storePath())) {
+    readStoreSettings();
+    if (!storeOnServer() && !QFileInfo::exists(storePath())) {
         const QString storeTemplate = programPath(QStringLiteral("dat/") + kStoreFile);
         if (platform::fileExists(storeTemplate))
             platform::copyIfAbsent(storeTemplate, storePath());
@@ -208,8 +212,10 @@ void Application::openMainWindow()
         return;
     mainWindow_ = new MainWindow(*this);
     derived_ = {}; // the new window's zone texts and figures are still to be set
+    readStoreSettings();
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
+    startServerWatch();
     mainWindow_->showPage(10);
     mainWindow_->centreOnScreen();
     mainWindow_->show();
@@ -223,6 +229,10 @@ void Application::showStoreProblem()
 {
     if (store_.isOpen())
         return;
+    if (storeOnServer()) {
+        seams_.dialogs->warn(mainWindow_, kServerProblem.arg(storePath(), store_.errorText()));
+        return;
+    }
     seams_.dialogs->warn(mainWindow_,
                          QStringLiteral("订单数据文件“%1”无法打开：%2。\n程序将显示空的库位图，新的订单无法保存。")
                              .arg(QDir::toNativeSeparators(storePath()), store_.errorText()));

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <optional>
 #include <unordered_map>
@@ -81,11 +82,20 @@ public:
     // True for the entries that come with the program: dat/..., 帮助文件.pdf, pic/exl.jpg,
     // 视频教程/...
     static bool isInstalledEntry(const QString &relative);
+    // The store file of the data folder, or the locator of the server the settings name.
     QString storePath() const override;
+    // Reads the settings' "订单数据库" section again (at start and when the main window opens).
+    void readStoreSettings();
+    bool storeOnServer() const { return !serverLocator_.isEmpty(); }
     QString colourTablePath() const override;
 
 private:
     void removeLeftovers();
+    // A server store: another clerk's change refreshes the map and the list; a lost or missing
+    // connection is tried again every second, and the map refreshed once it holds.
+    void startServerWatch();
+    void checkServer();
+    void refreshAfterForeignChange();
     // Says once per run that the colour table cannot be written, so the map may be stale.
     void colourTableNotWritten(const QString &why);
 
@@ -97,6 +107,10 @@ private:
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
     bool colourTableFailureShown_ = false;
+    QString serverLocator_;
+    QTimer serverTimer_;
+    QTimer foreignChange_;
+    bool serverLost_ = false;
     // The rows (1-based, in store order) of the colour table's sections (section keys) named.
     std::vector<int> rowsOfSections(const QSet<QString> &sections, quint64 revision);
 

@@ -1,0 +1,64 @@
+#include "binview/map/storesettings.h"
+
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+
+#include <QFile>
+
+namespace binview {
+
+namespace {
+const QString kHost = QStringLiteral("主机");
+const QString kPort = QStringLiteral("端口");
+const QString kDatabase = QStringLiteral("数据库");
+const QString kUser = QStringLiteral("用户");
+const QString kPassword = QStringLiteral("密码");
+const QString kService = QStringLiteral("服务");
+} // namespace
+
+std::optional<platform::ServerAddress> readServerSettings(const QString &settingsFile)
+{
+    platform::IniDocument doc;
+    doc.load(settingsFile);
+    if (!doc.sections().contains(kServerSection))
+        return std::nullopt;
+    platform::ServerAddress a;
+    a.host = doc.value(kServerSection, kHost).trimmed();
+    a.port = doc.value(kServerSection, kPort, QStringLiteral("5432")).trimmed().toInt();
+    if (a.port <= 0 || a.port > 65535)
+        a.port = 5432;
+    a.database = doc.value(kServerSection, kDatabase, QStringLiteral("binview")).trimmed();
+    a.user = doc.value(kServerSection, kUser).trimmed();
+    a.password = doc.value(kServerSection, kPassword);
+    a.service = doc.value(kServerSection, kService).trimmed();
+    if (!a.password.isEmpty()) {
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (QFile::permissions(settingsFile) & others)
+            QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return a;
+}
+
+bool writeServerSettings(const QString &settingsFile, const platform::ServerAddress &server, QString *error)
+{
+    platform::IniDocument doc;
+    doc.load(settingsFile);
+    doc.removeSection(kServerSection);
+    if (server.service.isEmpty()) {
+        doc.setValue(kServerSection, kHost, server.host);
+        doc.setValue(kServerSection, kPort, QString::number(server.port));
+        doc.setValue(kServerSection, kDatabase, server.database);
+        doc.setValue(kServerSection, kUser, server.user);
+        if (!server.password.isEmpty())
+            doc.setValue(kServerSection, kPassword, server.password);
+    } else {
+        doc.setValue(kServerSection, kService, server.service);
+        doc.setValue(kServerSection, kDatabase, server.database);
+    }
+    return platform::writeFileAtomic(settingsFile, platform::toCodePage(doc.text()), error,
+                                     platform::FileAccess::Private);
+}
+
+} // namespace binview

@@ -1,0 +1,30 @@
+#pragma once
+// Where the orders are kept: without a section "订单数据库" in the settings file, in the store file
+// of the data folder; with one, on the PostgreSQL server it names, shared by every clerk's
+// program. Users, the colour table and the other settings stay with each program.
+//
+//   [订单数据库]
+//   主机=192.168.1.10
+//   端口=5432
+//   数据库=binview
+//   用户=clerk
+//   密码=...            (or none: ~/.pgpass gives it)
+//   服务=warehouse      (instead of the four above: a service of pg_service.conf)
+
+#include "platform/recordfile.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace binview {
+
+inline const QString kServerSection = QStringLiteral("订单数据库");
+
+// The server the settings file names, or nothing for the store file. A file that holds a
+// password is made owner-only when others could read it.
+std::optional<platform::ServerAddress> readServerSettings(const QString &settingsFile);
+// Names the server in the settings file, written atomically and owner-only.
+bool writeServerSettings(const QString &settingsFile, const platform::ServerAddress &server, QString *error = nullptr);
+
+} // namespace binview

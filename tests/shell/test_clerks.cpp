@@ -1,0 +1,152 @@
+// Two clerks' programs, each in its own run folder, on one order store on a PostgreSQL server:
+// what one stores shows in the other without a click, and the server keeps them from writing
+// over each other.
+
+#include "binview/map/colours.h"
+#include "binview/map/storesettings.h"
+#include "binview/shell/mainwindow.h"
+#include "binview/shell/bintile.h"
+#include "binview/orders/orderlist.h"
+#include "binview/orders/ordertexts.h"
+#include "platform/dates.h"
+#include "platform/files.h"
+
+#include "support/pgtest.h"
+#include "support/testenv.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+using namespace binview;
+
+namespace {
+
+// A clerk's program whose settings name the server database.
+struct Clerk {
+    explicit Clerk(const testenv::ServerDatabase &db)
+    {
+        platform::ServerAddress server;
+        server.host = db.host();
+        server.port = db.port();
+        server.user = QStringLiteral("postgres");
+        server.database = db.name();
+        writeServerSettings(f.run.path(QStringLiteral("set.ini")), server);
+    }
+    Application &app() { return *f.app; }
+    testenv::BinviewFixture f;
+};
+
+void trigger(Application &app, const QString &bin, const char *item)
+{
+    app.state().currentBin = bin;
+    QAction *a = testenv::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
+    QVERIFY2(a, item);
+    a->trigger();
+}
+
+OrderRecord order(const QString &orderNo, const QString &bin)
+{
+    OrderRecord r;
+    r.orderNo = orderNo;
+    r.bin = bin;
+    r.model = QStringLiteral("M");
+    r.quantity = 5;
+    r.dateIn = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 1), QTime(0, 0)));
+    r.shipDate = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 28), QTime(0, 0))); // in two days: red
+    return r;
+}
+
+} // namespace
+
+class TestClerks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void settingsNameTheServerOwnerOnly()
+    {
+        testenv::RunFolder run;
+        const QString file = run.path(QStringLiteral("set.ini"));
+        platform::ServerAddress server;
+        server.host = QStringLiteral("db.example");
+        server.port = 6543;
+        server.database = QStringLiteral("仓库");
+        server.user = QStringLiteral("clerk");
+        server.password = QStringLiteral("s3cret");
+        QVERIFY(writeServerSettings(file, server));
+        QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        const std::optional<platform::ServerAddress> read = readServerSettings(file);
+        QVERIFY(read);
+        QCOMPARE(read->locator(), QStringLiteral("postgresql://clerk@db.example:6543/%E4%BB%93%E5%BA%93"));
+        QCOMPARE(read->password, QStringLiteral("s3cret"));
+        QVERIFY(!read->locator().contains(QStringLiteral("s3cret")));
+        QCOMPARE(platform::ServerAddress::fromLocator(read->locator())->database, QStringLiteral("仓库"));
+        // No section: the store file, as always.
+        QVERIFY(!readServerSettings(run.path(QStringLiteral("none.ini"))));
+    }
+
+    void storedInOneShowsInTheOther()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        Application &first = a.f.start();
+        Application &second = b.f.start();
+        QVERIFY2(first.store().isOpen(), qPrintable(first.store().errorText()));
+        QVERIFY(second.store().isOpen());
+        QVERIFY(a.f.fakes.dialogs.messages.isEmpty());
+        // Nothing of the orders is kept in the run folders.
+        QVERIFY(!QFileInfo::exists(a.f.run.path(QStringLiteral("库位数据.edb"))));
+        const QString bin = QStringLiteral("C1");
+        const PackedColour before = second.mainWindow()->zoneTile(bin)->colour();
+        const int listed = second.mainWindow()->orderList()->rowCount();
+
+        QVERIFY(first.store().add(order(QStringLiteral("SO-1"), bin)));
+        first.mapRefresh();
+        QCOMPARE(testenv::colourOf(first, bin), kRed);
+        const PackedColour red = first.mainWindow()->zoneTile(bin)->colour();
+        QVERIFY(red != before);
+        // Within a second, without a click: the tile, the colour table, the figures, the list.
+        QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->zoneTile(bin)->colour(), red, 1000);
+        QCOMPARE(testenv::colourOf(second, bin), kRed);
+        QCOMPARE(second.mainWindow()->orderList()->rowCount(), listed + 1);
+        QCOMPARE(second.store().rowCount(), 1);
+        QVERIFY(second.mainWindow()->zoneText(2).contains(QStringLiteral("SO-1")) ||
+                second.mainWindow()->zoneText(0).contains(QStringLiteral("SO-1")) ||
+                second.mainWindow()->zoneText(1).contains(QStringLiteral("SO-1")) ||
+                second.mainWindow()->zoneText(3).contains(QStringLiteral("SO-1")) ||
+                second.mainWindow()->zoneText(4).contains(QStringLiteral("SO-1")));
+
+        // The history names each clerk's user, on the server for both.
+        QVERIFY(second.store().setRemarks(second.store().rows().front().id, QStringLiteral("b")));
+        QTRY_COMPARE_WITH_TIMEOUT(first.store().rows().front().remarks, QStringLiteral("b"), 1000);
+    }
+
+    void twoClerksOneFreeBin()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        Application &first = a.f.start();
+        Application &second = b.f.start();
+        for (Application *app : {&first, &second}) {
+            RunState &s = app->state();
+            s.batchOrderNo = app == &first ? QStringLiteral("A-1") : QStringLiteral("B-1");
+            s.batchModel = QStringLiteral("VX");
+            s.batchQuantity = 5;
+            s.batchDateIn = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 25), QTime(0, 0)));
+        }
+        // Both saw D1 free; the first one's order is in before the second one's program has
+        // heard of it, and the server refuses the second.
+        trigger(first, QStringLiteral("D1"), "批量加入(&J)");
+        trigger(second, QStringLiteral("D1"), "批量加入(&J)");
+        QCOMPARE(first.store().count(), 1);
+        QVERIFY(!b.f.fakes.dialogs.messages.isEmpty());
+        QCOMPARE(b.f.fakes.dialogs.messages.last().text, ordertext::kOccupied);
+        QCOMPARE(second.store().count(), 1);
+        QCOMPARE(second.store().rows().front().orderNo, QStringLiteral("A-1"));
+    }
+};
+
+QTEST_MAIN(TestClerks)
+#include "test_clerks.moc"
