@@ -4,6 +4,7 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "platform/files.h"
+#include "platform/recordfile.h"
 #include "platform/seams.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@ namespace {
 const QString kAsk = QStringLiteral("是否决定初始化系统?");
 const QString kAskTitle = QStringLiteral("警告");
 const QString kFailed = QStringLiteral("初始化失败！");
+const QString kAskServer =
+    QStringLiteral("订单保存在服务器上，初始化将删除所有操作员共用的全部订单和操作记录，且无法撤销。\n确定要继续吗?");
 const QString kDone = QStringLiteral("初始化完毕！请重新进入！");
 const QString kColourTemplate = QStringLiteral("dat/clor.ini");
 const QString kStoreTemplate = QStringLiteral("dat/库位数据.edb");
@@ -31,6 +34,13 @@ void initialiseCommand(MaintenanceHost &host)
                         platform::Answer::Cancel) != platform::Answer::Ok)
         return;
 
+    // A server store holds every clerk's orders: asked a second time, and emptied on the server
+    // itself (never a file named after its address).
+    const bool onServer = platform::isServerLocator(host.storePath());
+    if (onServer && dialogs.message(window, kAskServer, kAskTitle, platform::Icon::Warning, platform::Buttons::OkCancel,
+                                    platform::Answer::Cancel) != platform::Answer::Ok)
+        return;
+
     if (!platform::copyFileAtomic(host.path(kColourTemplate), host.colourTablePath())) {
         say(kFailed);
         return;
@@ -39,6 +49,21 @@ void initialiseCommand(MaintenanceHost &host)
     // The store is closed first so that no connection of ours holds the old file, and nothing
     // can write its records back after the template has taken its place.
     const QString store = host.storePath();
+    if (onServer) {
+        if (host.store().open(store) != OrderStore::Status::Open || !host.store().clearServerStore() ||
+            !host.store().recordEvent(HistoryAction::Initialised, QString())) {
+            say(kFailed);
+            return;
+        }
+        host.store().close();
+        say(kDone);
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+        host.seams().quitter->quit(0);
+        return;
+    }
     host.store().close();
     if (!platform::copyFileAtomic(host.path(kStoreTemplate), store)) {
         host.store().open(store);

@@ -132,6 +132,8 @@ public:
     bool isServer() const { return platform::isServerLocator(file_.path()); }
     void setChangeListener(std::function<void()> listener) { file_.setChangeListener(std::move(listener)); }
     bool checkConnection();
+    // A server store: drops every order and the history, in one transaction (initialisation).
+    bool clearServerStore();
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();

@@ -144,6 +144,25 @@ std::optional<qint64> OrderStore::addToFreeBin(const OrderRecord &record)
     return id;
 }
 
+bool OrderStore::clearServerStore()
+{
+    if (!isServer() || !isOpen())
+        return fail(QStringLiteral("订单数据库没有打开"));
+    if (!beginTransaction())
+        return false;
+    QSqlQuery q(file_.database());
+    if (!q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) ||
+        !q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName))) {
+        const QString why = q.lastError().text();
+        rollbackTransaction();
+        return fail(why);
+    }
+    if (!commitTransaction())
+        return false;
+    reload();
+    return true;
+}
+
 bool OrderStore::beginServerWrite()
 {
     QSqlDatabase db = file_.database();

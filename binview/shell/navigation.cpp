@@ -7,6 +7,7 @@
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/users/accounts.h"
 #include "binview/users/usercommands.h"
 #include "platform/desktools.h"
 #include "platform/intranet.h"
@@ -144,7 +145,11 @@ void Navigation::buildMenuBar()
              QStringLiteral("document-save"));
     add(settings, QStringLiteral("备份查看"), [this] { backupHistoryCommand(app_); });
     settings->addSeparator();
-    add(settings, QStringLiteral("程序初始"), [this] { initialiseCommand(app_); });
+    add(settings, QStringLiteral("程序初始"), [this] {
+        // On a shared server store it empties every clerk's orders: only for administrators.
+        if (!app_.storeOnServer() || accounts::administrationCheck(app_, app_.mainWindowWidget()))
+            initialiseCommand(app_);
+    });
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具箱"));
     add(tools, QStringLiteral("计算器"),

@@ -2,6 +2,7 @@
 // what one stores shows in the other without a click, and the server keeps them from writing
 // over each other.
 
+#include "binview/maintenance/maintenance.h"
 #include "binview/map/colours.h"
 #include "binview/map/storesettings.h"
 #include "binview/shell/mainwindow.h"
@@ -145,6 +146,26 @@ private Q_SLOTS:
         QCOMPARE(b.f.fakes.dialogs.messages.last().text, ordertext::kOccupied);
         QCOMPARE(second.store().count(), 1);
         QCOMPARE(second.store().rows().front().orderNo, QStringLiteral("A-1"));
+    }
+
+    // "程序初始" on a server store: asked twice, emptied on the server, no file named after it.
+    void initialiseEmptiesTheServerStore()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Application &app = a.f.start();
+        QVERIFY(app.store().add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))));
+        a.f.fakes.dialogs.answers = {platform::Answer::Ok, platform::Answer::Cancel};
+        initialiseCommand(app);
+        QCOMPARE(app.store().count(), 1);
+        a.f.fakes.dialogs.answers = {platform::Answer::Ok, platform::Answer::Ok};
+        initialiseCommand(app);
+        QCOMPARE(a.f.fakes.dialogs.messages.last().text, QStringLiteral("初始化完毕！请重新进入！"));
+        OrderStore check;
+        QCOMPARE(check.open(app.storePath()), OrderStore::Status::Open);
+        QCOMPARE(check.count(), 0);
+        QCOMPARE(db.exec(QStringLiteral("SELECT 1")), QString());
     }
 };
 
