@@ -8,8 +8,10 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/map/storesnapshot.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/recordfile.h"
 #include "platform/seams.h"
 
 #include <QAtomicInt>
@@ -96,6 +98,9 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
             *error = why;
         return false;
     };
+    // A server store's snapshot is a store file of the same kind.
+    if (platform::isServerLocator(src))
+        return writeServerSnapshot(src, dst, error);
     if (!QFileInfo(src).isFile())
         return fail(QStringLiteral("文件“%1”不存在").arg(shown(src)));
     // VACUUM INTO writes a fresh, complete database from one read transaction; it is written
@@ -146,17 +151,18 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     if (!QFileInfo(backup).isFile())
         return fail(kNoStoreInBackup.arg(dayName));
     const QString live = host.storePath();
+    const bool onServer = platform::isServerLocator(live);
 
     // 1. The live store, as it is, becomes a backup of its own beside the dated ones. A store
     // SQLite cannot read is kept byte for byte.
     const QString name = beforeRestoreName(host.seams().clock->now());
     const QString folder = host.path(kBackupRoot + u'/' + name);
-    if (QFileInfo(live).isFile()) {
+    if (onServer || QFileInfo(live).isFile()) {
         const QString copy = folder + u'/' + name + QStringLiteral(".edb");
         QString why;
         if (!platform::makeFolder(folder))
             return fail(kKeepFailed.arg(kFolderFailed.arg(shown(folder))));
-        if (!copyStoreSnapshot(live, copy, &why) && !platform::copyFileAtomic(live, copy, &why))
+        if (!copyStoreSnapshot(live, copy, &why) && (onServer || !platform::copyFileAtomic(live, copy, &why)))
             return fail(kKeepFailed.arg(why));
     }
     if (kept)
@@ -167,7 +173,7 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     // given the entry of its restore. The copy's name is one the next start clears away.
     QString prepared;
     do {
-        prepared = live + u'~' + QString::number(QRandomGenerator::global()->generate() % 900000 + 100000) +
+        prepared = (onServer ? host.path(QStringLiteral("库位数据.edb")) : live) + u'~' + QString::number(QRandomGenerator::global()->generate() % 900000 + 100000) +
                    QStringLiteral(".tmp");
     } while (QFileInfo::exists(prepared));
     auto discard = [&prepared] {
@@ -203,7 +209,14 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     // 3. The store is closed, so no connection of ours writes the old records back, and the
     // checked copy replaces it in one rename.
     host.store().close();
-    if (!platform::copyFileAtomic(prepared, live, &why)) {
+    if (onServer) {
+        // Onto the server in one transaction; the other clerks' programs refresh on its news.
+        const bool loaded = loadSnapshotIntoServer(prepared, live, &why);
+        discard();
+        host.store().open(live);
+        if (!loaded)
+            return fail(kReplaceFailed.arg(why));
+    } else if (!platform::copyFileAtomic(prepared, live, &why)) {
         discard();
         host.store().open(live);
         return fail(kReplaceFailed.arg(why));

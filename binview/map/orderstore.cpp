@@ -164,6 +164,8 @@ bool OrderStore::checkConnection()
 {
     if (!isServer() || !file_.isOpen())
         return file_.isOpen();
+    if (inTransaction_) // the writes under way find out for themselves
+        return true;
     if (file_.ping())
         return true;
     error_ = serverProblem(Status::Unreadable, file_.errorText());

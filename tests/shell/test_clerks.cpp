@@ -2,7 +2,9 @@
 // what one stores shows in the other without a click, and the server keeps them from writing
 // over each other.
 
+#include "binview/maintenance/backup.h"
 #include "binview/maintenance/maintenance.h"
+#include "platform/recordfile.h"
 #include "binview/map/colours.h"
 #include "binview/map/storesettings.h"
 #include "binview/shell/mainwindow.h"
@@ -16,6 +18,7 @@
 #include "support/testenv.h"
 
 #include <QFileInfo>
+#include <QPixmap>
 #include <QTest>
 
 using namespace binview;
@@ -36,6 +39,14 @@ struct Clerk {
     Application &app() { return *f.app; }
     testenv::BinviewFixture f;
 };
+
+// With BINVIEW_CLERKS_SHOTS naming a folder, the two windows are saved there as pictures.
+void shoot(Application &app, const char *name)
+{
+    const QString folder = qEnvironmentVariable("BINVIEW_CLERKS_SHOTS");
+    if (!folder.isEmpty())
+        app.mainWindow()->grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
 
 void trigger(Application &app, const QString &bin, const char *item)
 {
@@ -100,6 +111,7 @@ private Q_SLOTS:
         const QString bin = QStringLiteral("C1");
         const PackedColour before = second.mainWindow()->zoneTile(bin)->colour();
         const int listed = second.mainWindow()->orderList()->rowCount();
+        shoot(second, "second-before");
 
         QVERIFY(first.store().add(order(QStringLiteral("SO-1"), bin)));
         first.mapRefresh();
@@ -109,6 +121,8 @@ private Q_SLOTS:
         // Within a second, without a click: the tile, the colour table, the figures, the list.
         QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->zoneTile(bin)->colour(), red, 1000);
         QCOMPARE(testenv::colourOf(second, bin), kRed);
+        shoot(first, "first-stored");
+        shoot(second, "second-after");
         QCOMPARE(second.mainWindow()->orderList()->rowCount(), listed + 1);
         QCOMPARE(second.store().rowCount(), 1);
         QVERIFY(second.mainWindow()->zoneText(2).contains(QStringLiteral("SO-1")) ||
@@ -146,6 +160,48 @@ private Q_SLOTS:
         QCOMPARE(b.f.fakes.dialogs.messages.last().text, ordertext::kOccupied);
         QCOMPARE(second.store().count(), 1);
         QCOMPARE(second.store().rows().front().orderNo, QStringLiteral("A-1"));
+    }
+
+    // "数据备份" on a server store writes the same store file as on a file store, and a restore
+    // puts it back on the server for every clerk.
+    void backupAndRestoreOnTheServer()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        Application &app = a.f.start();
+        Application &other = b.f.start();
+        QVERIFY(app.store().add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))));
+        QVERIFY(app.store().add(order(QStringLiteral("SO-2"), QStringLiteral("B2"))));
+        const std::vector<OrderRecord> saved = app.store().rows();
+        const QDate day(2008, 6, 26);
+        const QString name = backupFolderName(day);
+        QVERIFY(platform::makeFolder(a.f.run.path(kBackupRoot + u'/' + name)));
+        const QString copy = a.f.run.path(kBackupRoot + u'/' + name + u'/' + name + QStringLiteral(".edb"));
+        QString why;
+        QVERIFY2(copyStoreSnapshot(app.storePath(), copy, &why), qPrintable(why));
+        {
+            OrderStore file;
+            QCOMPARE(file.open(copy), OrderStore::Status::Open);
+            QCOMPARE(file.rows(), saved);
+        }
+
+        QVERIFY(app.store().remove(saved.front().id));
+        QVERIFY(app.store().purge());
+        QVERIFY(app.store().add(order(QStringLiteral("SO-3"), QStringLiteral("C3"))));
+        QString kept;
+        QVERIFY2(restoreBackup(app, day, &kept, &why), qPrintable(why));
+        QCOMPARE(app.store().rows(), saved);
+        // The store as it was before the restore is kept as a backup file, as on a file store.
+        OrderStore before;
+        QCOMPARE(before.open(a.f.run.path(kBackupRoot + u'/' + kept + u'/' + kept + QStringLiteral(".edb"))),
+                 OrderStore::Status::Open);
+        QCOMPARE(before.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(other.store().rows(), saved, 1000);
+        // New records go on after the restored ones.
+        const std::optional<qint64> next = app.store().add(order(QStringLiteral("SO-4"), QStringLiteral("D4")));
+        QVERIFY(next && *next > saved.back().id);
     }
 
     // "程序初始" on a server store: asked twice, emptied on the server, no file named after it.

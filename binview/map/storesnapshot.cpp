@@ -1,0 +1,170 @@
+#include "binview/map/storesnapshot.h"
+
+#include "binview/map/orderhistory.h"
+#include "binview/map/orderstore.h"
+#include "platform/files.h"
+#include "platform/recordfile.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace binview {
+
+namespace {
+
+QAtomicInt counter;
+
+const QString kOrderColumns =
+    QStringLiteral("id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", \"已删除\"");
+const QString kHistoryColumns =
+    QStringLiteral("id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\"");
+
+struct Table {
+    QString name;
+    QString columns;
+    int width;
+};
+
+const Table kTables[] = {{kTableName, kOrderColumns, 9}, {kHistoryTable, kHistoryColumns, 8}};
+
+// Copies every row of each table from one connection to the other, ids and all.
+bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why)
+{
+    for (const Table &t : kTables) {
+        QSqlQuery read(from);
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(t.columns, t.name))) {
+            *why = read.lastError().text();
+            return false;
+        }
+        QSqlQuery write(to);
+        QStringList marks;
+        for (int i = 0; i < t.width; ++i)
+            marks.append(QStringLiteral("?"));
+        if (!write.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, t.columns, marks.join(u',')))) {
+            *why = write.lastError().text();
+            return false;
+        }
+        while (read.next()) {
+            for (int i = 0; i < t.width; ++i) {
+                QVariant v = read.value(i);
+                // The file may hold a kind its column was not made for; the server takes the text.
+                if (v.isNull() && i > 0)
+                    v = QStringLiteral("");
+                write.bindValue(i, v);
+            }
+            if (!write.exec()) {
+                *why = write.lastError().text();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// An SQLite connection of its own to path.
+class FileConnection {
+public:
+    explicit FileConnection(const QString &path)
+        : name_(QStringLiteral("snapshot-file-%1").arg(counter.fetchAndAddRelaxed(1)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open())
+            error_ = db.lastError().text();
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    QString error() const { return error_; }
+
+private:
+    QString name_;
+    QString error_;
+};
+
+} // namespace
+
+bool writeServerSnapshot(const QString &locator, const QString &path, QString *error)
+{
+    QString why;
+    const QString part = path + QStringLiteral("~snapshot.tmp");
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+    platform::RecordFile server(OrderStore::kApplicationId);
+    if (server.open(locator) != platform::RecordFile::Status::Open) {
+        why = server.errorText().isEmpty() ? QStringLiteral("无法连接订单数据库服务器") : server.errorText();
+    } else if (!OrderStore::createEmpty(part, &why)) {
+        // why says it
+    } else {
+        FileConnection file(part);
+        QSqlDatabase src = server.database();
+        QSqlDatabase dst = file.db();
+        QSqlQuery q(src);
+        // One snapshot of both tables, whatever the clerks write meanwhile.
+        const bool ok = file.error().isEmpty() && src.transaction() &&
+                        q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) &&
+                        dst.transaction() && copyRows(src, dst, &why) && dst.commit();
+        if (!ok && why.isEmpty())
+            why = !file.error().isEmpty() ? file.error()
+                  : !q.lastError().text().isEmpty() ? q.lastError().text()
+                                                    : dst.lastError().text() + src.lastError().text();
+        if (!ok)
+            dst.rollback();
+        src.rollback();
+    }
+    server.close();
+    if (why.isEmpty() && !platform::copyFileAtomic(part, path, &why) && why.isEmpty())
+        why = QStringLiteral("写入失败");
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
+}
+
+bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error)
+{
+    QString why;
+    platform::RecordFile server(OrderStore::kApplicationId);
+    if (server.open(locator) != platform::RecordFile::Status::Open) {
+        why = server.errorText().isEmpty() ? QStringLiteral("无法连接订单数据库服务器") : server.errorText();
+    } else {
+        FileConnection file(path);
+        QSqlDatabase dst = server.database();
+        QSqlQuery q(dst);
+        bool ok = file.error().isEmpty() && dst.transaction() &&
+                  q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) &&
+                  q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)) && copyRows(file.db(), dst, &why);
+        // New records go on after the highest id read back.
+        for (const Table &t : kTables) {
+            ok = ok && q.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"%1\"', 'id'), "
+                                             "coalesce(max(id), 0) + 1, false) FROM \"%1\"")
+                                  .arg(t.name));
+        }
+        ok = ok && dst.commit();
+        if (!ok) {
+            if (why.isEmpty())
+                why = !file.error().isEmpty() ? file.error()
+                      : !q.lastError().text().isEmpty() ? q.lastError().text()
+                                                        : dst.lastError().text();
+            dst.rollback();
+        }
+    }
+    server.close();
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
+}
+
+} // namespace binview
