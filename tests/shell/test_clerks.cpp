@@ -44,8 +44,10 @@ struct Clerk {
 void shoot(Application &app, const char *name)
 {
     const QString folder = qEnvironmentVariable("BINVIEW_CLERKS_SHOTS");
-    if (!folder.isEmpty())
-        app.mainWindow()->grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    if (folder.isEmpty())
+        return;
+    app.mainWindow()->showPage(3); // zone C
+    app.mainWindow()->grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 void trigger(Application &app, const QString &bin, const char *item)
