@@ -143,7 +143,9 @@ bool RecordFile::connectServer(const QString &locator)
         db.setPassword(a->password);
     }
     db.setDatabaseName(a->database);
-    QString options = QStringLiteral("connect_timeout=5;application_name=binview");
+    // A server that stops answering is noticed within seconds, not at the system's TCP timeout.
+    QString options = QStringLiteral("connect_timeout=5;application_name=binview;keepalives=1;keepalives_idle=5;"
+                                     "keepalives_interval=2;keepalives_count=3");
     if (!a->service.isEmpty())
         options += QStringLiteral(";service=") + a->service;
     db.setConnectOptions(options);

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <optional>
@@ -111,6 +112,8 @@ private:
     QTimer serverTimer_;
     QTimer foreignChange_;
     bool serverLost_ = false;
+    QTcpSocket *serverProbe_ = nullptr; // asks whether the server answers before a connection waits for it
+    bool serverReachable_ = false;
     // The rows (1-based, in store order) of the colour table's sections (section keys) named.
     std::vector<int> rowsOfSections(const QSet<QString> &sections, quint64 revision);
 

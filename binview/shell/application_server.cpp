@@ -50,7 +50,26 @@ void Application::checkServer()
         serverLost_ = true;
         showStatus(kServerLost);
     }
-    // Opens again when the server answers; the rows then come fresh from it.
+    // Opens again when the server answers; the rows then come fresh from it. A host that does
+    // not answer at all is asked without waiting: a connection attempt would hold the window
+    // for its whole timeout, every second.
+    const std::optional<platform::ServerAddress> server = platform::ServerAddress::fromLocator(storePath());
+    if (server && server->service.isEmpty()) {
+        if (!serverProbe_) {
+            serverProbe_ = new QTcpSocket(this);
+            connect(serverProbe_, &QTcpSocket::connected, this, [this] {
+                serverProbe_->abort();
+                serverReachable_ = true;
+                checkServer();
+            });
+        }
+        if (!serverReachable_) {
+            if (serverProbe_->state() == QAbstractSocket::UnconnectedState)
+                serverProbe_->connectToHost(server->host, static_cast<quint16>(server->port));
+            return;
+        }
+        serverReachable_ = false;
+    }
     if (store_.open(storePath()) != OrderStore::Status::Open)
         return;
     store_.setChangeListener([this] { foreignChange_.start(); });
