@@ -17,7 +17,11 @@
 #include "support/pgtest.h"
 #include "support/testenv.h"
 
+#include <QDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QPixmap>
 #include <QTest>
 
@@ -136,6 +140,41 @@ private Q_SLOTS:
         // The history names each clerk's user, on the server for both.
         QVERIFY(second.store().setRemarks(second.store().rows().front().id, QStringLiteral("b")));
         QTRY_COMPARE_WITH_TIMEOUT(first.store().rows().front().remarks, QStringLiteral("b"), 1000);
+    }
+
+    // Both clerks have one order open in "订单明细"; the first saves, and the second one's
+    // "确定" shows the order as the first left it instead of writing over it.
+    void editOfAnOrderChangedMeanwhile()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        Application &first = a.f.start();
+        Application &second = b.f.start();
+        const qint64 id = first.store().add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))).value_or(0);
+        QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->orderList()->rowCount(), 1, 1000);
+        second.mainWindow()->orderView()->selectRow(0);
+        QString shown;
+        b.f.fakes.dialogs.modalDrivers.push_back([&](QDialog *d) {
+            QTest::mouseClick(testenv::child<QPushButton>(d, "按钮修改"), Qt::LeftButton);
+            testenv::child<QLineEdit>(d, "编辑框订单数量")->setText(QStringLiteral("77"));
+            QVERIFY(first.store().setModel(id, QStringLiteral("第一位改的")));
+            QTest::mouseClick(testenv::child<QPushButton>(d, "按钮修改"), Qt::LeftButton);
+            QVERIFY(d->isVisible()); // not saved: the window stays
+            shown = testenv::child<QLineEdit>(d, "编辑框型号")->text();
+            QTest::mouseClick(testenv::child<QPushButton>(d, "按钮取消"), Qt::LeftButton);
+        });
+        testenv::findAction(second.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
+        QVERIFY(!b.f.fakes.dialogs.messages.isEmpty());
+        const QString message = b.f.fakes.dialogs.messages.last().text;
+        QVERIFY2(message.contains(QStringLiteral("另一位操作员")) && message.contains(QStringLiteral("第一位改的")),
+                 qPrintable(message));
+        QCOMPARE(shown, QStringLiteral("第一位改的")); // the window shows the order as it is now
+        OrderStore check;
+        check.open(first.storePath());
+        QCOMPARE(check.rows().front().model, QStringLiteral("第一位改的"));
+        QCOMPARE(check.rows().front().quantity, 5);
     }
 
     void twoClerksOneFreeBin()
