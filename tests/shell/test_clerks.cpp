@@ -6,6 +6,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "platform/recordfile.h"
 #include "binview/map/colours.h"
+#include "binview/map/orderhistory.h"
 #include "binview/map/storesettings.h"
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/bintile.h"
@@ -137,9 +138,26 @@ private Q_SLOTS:
                 second.mainWindow()->zoneText(3).contains(QStringLiteral("SO-1")) ||
                 second.mainWindow()->zoneText(4).contains(QStringLiteral("SO-1")));
 
-        // The history names each clerk's user, on the server for both.
+        // The history names each clerk's user, on the server for both, and pages and filters there
+        // as in a file.
+        first.state().loggedInUser = QStringLiteral("甲");
+        second.state().loggedInUser = QStringLiteral("乙");
         QVERIFY(second.store().setRemarks(second.store().rows().front().id, QStringLiteral("b")));
         QTRY_COMPARE_WITH_TIMEOUT(first.store().rows().front().remarks, QStringLiteral("b"), 1000);
+        QVERIFY(first.store().add(order(QStringLiteral("SX-2"), QStringLiteral("C2"))));
+        HistoryModel history;
+        history.setDatabase([&first] { return first.store().database(); });
+        history.setPageSize(1);
+        history.setFilter(HistoryFilter{{}, {}, {}, QStringLiteral("SO"), {}});
+        QCOMPARE(history.errorText(), QString());
+        QCOMPARE(history.rowCount(), 1);
+        QCOMPARE(history.entry(0).user, QStringLiteral("乙"));
+        QVERIFY(history.canFetchMore());
+        history.fetchMore();
+        QCOMPARE(history.rowCount(), 2);
+        QCOMPARE(history.entry(1).action, QStringLiteral("入库"));
+        history.fetchMore();
+        QCOMPARE(history.rowCount(), 2);
     }
 
     // Both clerks have one order open in "订单明细"; the first saves, and the second one's
