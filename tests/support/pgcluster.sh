@@ -2,8 +2,10 @@
 # A throwaway PostgreSQL cluster for the tests: loopback only, trust authentication, its data in
 # a temporary folder of its own, run by an unprivileged user (the server refuses to run as root).
 #
-#   pgcluster.sh start DIR PORT   creates the cluster (or starts the one DIR names again) and
-#                                 writes DIR/address: 127.0.0.1:PORT/postgres
+#   pgcluster.sh start DIR PORT [TRIES]
+#                                 creates the cluster (or starts the one DIR names again) and
+#                                 writes DIR/address: 127.0.0.1:PORT/postgres; with TRIES, the
+#                                 next ports are tried in turn while the port is taken
 #   pgcluster.sh pause DIR        stops the server, keeping its data
 #   pgcluster.sh stop DIR         stops the server and removes its data
 #
@@ -14,6 +16,7 @@ set -u
 cmd=${1:-}
 dir=${2:-}
 port=${3:-}
+tries=${4:-1}
 [ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|pause|stop DIR [PORT]" >&2; exit 2; }
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -48,10 +51,15 @@ start)
         as_owner "$bindir/initdb" -D "$data/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
             > "$data/initdb.log" 2>&1 || unavailable "initdb failed: $(tail -n 3 "$data/initdb.log" | tr '\n' ' ')"
     fi
-    as_owner "$bindir/pg_ctl" -D "$data/data" -l "$data/server.log" -w -t 30 \
-        -o "-p $port -k $data -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start \
-        > "$data/pg_ctl.log" 2>&1 ||
-        unavailable "the server did not start on 127.0.0.1:$port: $(tail -n 3 "$data/server.log" 2>/dev/null | tr '\n' ' ')"
+    last=$((port + tries - 1))
+    while :; do
+        as_owner "$bindir/pg_ctl" -D "$data/data" -l "$data/server.log" -w -t 30 \
+            -o "-p $port -k $data -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start \
+            > "$data/pg_ctl.log" 2>&1 && break
+        [ "$port" -lt "$last" ] ||
+            unavailable "the server did not start on 127.0.0.1:$port: $(tail -n 3 "$data/server.log" 2>/dev/null | tr '\n' ' ')"
+        port=$((port + 1))
+    done
     echo "127.0.0.1:$port/postgres" > "$dir/address"
     echo "PostgreSQL test server on 127.0.0.1:$port (data in $data)"
     ;;

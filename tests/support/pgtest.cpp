@@ -52,8 +52,12 @@ ServerDatabase::ServerDatabase()
         unavailable_ = QString::fromUtf8(reason.readAll()).trimmed();
         return;
     }
-    // host:port/database of a server where the user postgres may create databases.
-    const QString address = qEnvironmentVariable("BINVIEW_TEST_PG");
+    // host:port/database of a server where the user postgres may create databases: as the
+    // server's start wrote it (it may have taken a later port), or as CTest gives it.
+    QString address = qEnvironmentVariable("BINVIEW_TEST_PG");
+    QFile started(dir + QStringLiteral("/address"));
+    if (!dir.isEmpty() && started.open(QIODevice::ReadOnly))
+        address = QString::fromUtf8(started.readAll()).trimmed();
     const qsizetype colon = address.indexOf(u':');
     const qsizetype slash = address.indexOf(u'/');
     if (address.isEmpty() || colon < 0 || slash < colon) {
