@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QPixmap>
@@ -271,6 +272,20 @@ private Q_SLOTS:
         Clerk a(db);
         Application &app = a.f.start();
         QVERIFY(app.store().add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))));
+        // From the menu, by a user without the administration right: refused before any question.
+        QAction *initialise = nullptr;
+        for (QAction *menu : app.mainWindow()->menuBar()->actions()) {
+            if (menu->text() == QStringLiteral("系统设置"))
+                initialise = testenv::findAction(menu->menu(), QStringLiteral("程序初始"));
+        }
+        QVERIFY(initialise);
+        a.f.fakes.dialogs.messages.clear();
+        initialise->trigger();
+        QCOMPARE(a.f.fakes.dialogs.messages.size(), 1);
+        QVERIFY2(a.f.fakes.dialogs.messages[0].text.contains(QStringLiteral("无执行此操作的权限")),
+                 qPrintable(a.f.fakes.dialogs.messages[0].text));
+        QCOMPARE(app.store().count(), 1);
+        // The command itself, as for an administrator: asked twice.
         a.f.fakes.dialogs.answers = {platform::Answer::Ok, platform::Answer::Cancel};
         initialiseCommand(app);
         QCOMPARE(app.store().count(), 1);
