@@ -393,8 +393,9 @@ bool OrderStore::ensureLoaded()
 bool OrderStore::fail(const QString &what)
 {
     error_ = what;
-    // A write that failed because the server went away says so.
-    if (file_.isServer() && file_.isOpen() && !file_.ping())
+    // A write that failed because the server went away says so. Within a transaction a failed
+    // statement makes every other fail until its end, so only outside one is the server asked.
+    if (file_.isServer() && file_.isOpen() && !inTransaction_ && !writeTransaction_ && !file_.ping())
         error_ = serverProblem(Status::Unreadable, what);
     return false;
 }
