@@ -21,11 +21,17 @@ tries=${4:-1}
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 
+# As root, the server runs as nobody. Where nobody cannot pass through the folders above the
+# server's programs (a fresh system root made with mode 0700), it keeps only the right to pass
+# through and read folders, nothing else of root's.
 as_owner() {
-    if [ "$(id -u)" = 0 ]; then
+    if [ "$(id -u)" != 0 ]; then
+        "$@"
+    elif runuser -u nobody -- test -x "$bindir/initdb" 2>/dev/null; then
         runuser -u nobody -- "$@"
     else
-        "$@"
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            --inh-caps=+dac_read_search --ambient-caps=+dac_read_search -- "$@"
     fi
 }
 
