@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace binview {
 
@@ -19,10 +20,20 @@ const QString kService = QStringLiteral("服务");
 
 std::optional<platform::ServerAddress> readServerSettings(const QString &settingsFile)
 {
-    platform::IniDocument doc;
-    doc.load(settingsFile);
-    if (!doc.sections().contains(kServerSection))
-        return std::nullopt;
+    QByteArray bytes;
+    platform::readFile(settingsFile, &bytes);
+    platform::IniDocument doc = platform::IniDocument::fromText(platform::fromCodePage(bytes));
+    if (!doc.sections().contains(kServerSection)) {
+        // The program's settings are in the Chinese code page; a section typed in a UTF-8
+        // editor is read as meant rather than missed.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(bytes);
+        if (utf8.hasError())
+            return std::nullopt;
+        doc = platform::IniDocument::fromText(text);
+        if (!doc.sections().contains(kServerSection))
+            return std::nullopt;
+    }
     platform::ServerAddress a;
     a.host = doc.value(kServerSection, kHost).trimmed();
     a.port = doc.value(kServerSection, kPort, QStringLiteral("5432")).trimmed().toInt();

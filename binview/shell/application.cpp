@@ -216,6 +216,7 @@ void Application::openMainWindow()
     queryView_.setProviderPath(storePath());
     store_.open(storePath());
     startServerWatch();
+    greenBinsWithoutOrders();
     mainWindow_->showPage(10);
     mainWindow_->centreOnScreen();
     mainWindow_->show();

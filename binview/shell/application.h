@@ -97,6 +97,9 @@ private:
     void startServerWatch();
     void checkServer();
     void refreshAfterForeignChange();
+    // A server store: the local colour table follows the shared orders, so a bin that has none
+    // (emptied by another clerk, or while the server cannot be reached) is free here too.
+    void greenBinsWithoutOrders();
     // Says once per run that the colour table cannot be written, so the map may be stale.
     void colourTableNotWritten(const QString &why);
 

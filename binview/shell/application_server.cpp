@@ -2,9 +2,14 @@
 // of other clerks' changes, and the connection kept up.
 
 #include "binview/maintenance/settings.h"
+#include "binview/map/bins.h"
+#include "binview/map/colours.h"
 #include "binview/map/storesettings.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
+#include "platform/ini.h"
+
+#include <QSet>
 
 namespace binview {
 
@@ -77,6 +82,7 @@ void Application::checkServer()
         serverLost_ = false;
         showStatus(kServerBack);
     }
+    greenBinsWithoutOrders();
     fullRefresh();
 }
 
@@ -84,7 +90,25 @@ void Application::refreshAfterForeignChange()
 {
     if (!mainWindow_ || !store_.isOpen())
         return;
+    greenBinsWithoutOrders();
     fullRefresh();
+}
+
+void Application::greenBinsWithoutOrders()
+{
+    if (!storeOnServer())
+        return;
+    QSet<QString> occupied;
+    if (store_.isOpen()) {
+        for (const OrderRecord &r : store_.rows())
+            if (!r.removed)
+                occupied.insert(platform::iniNameKey(r.bin));
+    }
+    QStringList free;
+    for (const Bin &bin : bins())
+        if (!occupied.contains(platform::iniNameKey(bin.code)))
+            free.append(bin.code);
+    setColourWords(free, kGreen); // the table is written only when a word changes
 }
 
 } // namespace binview

@@ -101,6 +101,13 @@ private Q_SLOTS:
         QCOMPARE(platform::ServerAddress::fromLocator(read->locator())->database, QStringLiteral("仓库"));
         // No section: the store file, as always.
         QVERIFY(!readServerSettings(run.path(QStringLiteral("none.ini"))));
+        // A section typed in a UTF-8 editor counts as well as one in the code page.
+        const QString typed = run.path(QStringLiteral("typed.ini"));
+        QVERIFY(platform::writeFileAtomic(typed, QStringLiteral("[订单数据库]\n主机=db.example\n数据库=仓库\n").toUtf8()));
+        const std::optional<platform::ServerAddress> utf8 = readServerSettings(typed);
+        QVERIFY(utf8);
+        QCOMPARE(utf8->host, QStringLiteral("db.example"));
+        QCOMPARE(utf8->database, QStringLiteral("仓库"));
     }
 
     void storedInOneShowsInTheOther()
@@ -109,8 +116,12 @@ private Q_SLOTS:
         SKIP_WITHOUT_SERVER(db);
         Clerk a(db);
         Clerk b(db);
+        // A word left in the second clerk's colour table from before: the shared store has no
+        // order in that bin, so the map shows it free.
+        QVERIFY(setColourWords(b.f.run.path(QStringLiteral("dat/clor.ini")), {QStringLiteral("C3")}, kBlue));
         Application &first = a.f.start();
         Application &second = b.f.start();
+        QCOMPARE(testenv::colourOf(second, QStringLiteral("C3")), kGreen);
         QVERIFY2(first.store().isOpen(), qPrintable(first.store().errorText()));
         QVERIFY(second.store().isOpen());
         QVERIFY(a.f.fakes.dialogs.messages.isEmpty());
@@ -159,6 +170,14 @@ private Q_SLOTS:
         QCOMPARE(history.entry(1).action, QStringLiteral("入库"));
         history.fetchMore();
         QCOMPARE(history.rowCount(), 2);
+
+        // The first clerk takes the order out of C1: the bin is free on the second clerk's map too.
+        const PackedColour green = second.mainWindow()->zoneTile(QStringLiteral("C3"))->colour();
+        QVERIFY(first.store().remove(first.store().rows().front().id));
+        QVERIFY(first.store().purge());
+        QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->zoneTile(bin)->colour(), green, 1000);
+        QCOMPARE(testenv::colourOf(second, bin), kGreen);
+        QCOMPARE(testenv::colourOf(second, QStringLiteral("C2")), kRed);
     }
 
     // Both clerks have one order open in "订单明细"; the first saves, and the second one's
