@@ -38,8 +38,11 @@ run: build
 	@cd $(BUILD)/run && if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./binview; \
 	  else echo "No display: starting under xvfb-run"; xvfb-run -a -s "-screen 0 1280x1024x24" ./binview; fi
 
+# A test server that could not be started says why after the summary (its tests are skipped).
+PG_SKIPPED = cat $(1)/tests/pgcluster/unavailable 2>/dev/null | sed 's/^/PostgreSQL tests skipped: /' || true
+
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); rc=$$?; $(call PG_SKIPPED,$(BUILD)); exit $$rc
 
 # The Debian package build/binview_<version>_<arch>.deb (the program folder /opt/binview),
 # checked by lintian: an error fails the target.
@@ -51,8 +54,8 @@ package: build
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBINVIEW_SANITIZE=ON -DBINVIEW_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS); rc=$$?; $(call PG_SKIPPED,$(ASAN_BUILD)); exit $$rc
 
 # Each fuzz harness for FUZZ_SECONDS under libFuzzer (clang, ASan, UBSan). The corpus it grows
 # and any failing input stay in $(FUZZ_BUILD)/fuzz; a failing input goes to

@@ -30,7 +30,7 @@ as_owner() {
     elif runuser -u nobody -- test -x "$bindir/initdb" 2>/dev/null; then
         runuser -u nobody -- "$@"
     else
-        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        setpriv --securebits=+no_setuid_fixup --reuid=nobody --regid=nogroup --clear-groups \
             --inh-caps=+dac_read_search --ambient-caps=+dac_read_search -- "$@"
     fi
 }
