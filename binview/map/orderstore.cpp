@@ -258,9 +258,35 @@ bool OrderStore::reload()
 // text).
 bool OrderStore::readRows()
 {
-    sqlite3 *db = sqliteHandle(file_.database());
-    if (!db)
+    sqlite3 *shared = sqliteHandle(file_.database());
+    if (!shared)
         return readRowsThroughDriver();
+    // Outside a transaction the file holds every write of ours, and a connection of its own
+    // reads it without the lock that each call on the shared connection takes and gives back
+    // (a fifth of the cost of the read). Where it cannot be had, the shared one reads.
+    sqlite3 *own = nullptr;
+    if (sqlite3_get_autocommit(shared)) {
+        const char *file = sqlite3_db_filename(shared, "main");
+        if (file && *file &&
+            sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(own, 3000);
+        } else {
+            sqlite3_close(own);
+            own = nullptr;
+        }
+    }
+    if (own) {
+        const bool ok = readRowsWith(own);
+        sqlite3_close(own);
+        if (ok)
+            return true;
+        rows_.clear();
+    }
+    return readRowsWith(shared);
+}
+
+bool OrderStore::readRowsWith(sqlite3 *db)
+{
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(db));
@@ -939,6 +965,11 @@ QString QueryView::cellText(int row, int column) const
 double QueryView::cellDate(int row, int column) const
 {
     return active() ? store_->cellDate(storeRow(row), column) : platform::kMinDate;
+}
+
+const OrderRecord *QueryView::record(int row) const
+{
+    return active() ? store_->recordAt(storeRow(row)) : nullptr;
 }
 
 } // namespace binview

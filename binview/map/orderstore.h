@@ -20,6 +20,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace binview {
@@ -127,6 +128,11 @@ public:
     QString cellText(int row, int column) const;
     // The cell read back as a date: kMinDate for an empty date cell.
     double cellDate(int row, int column) const;
+    // The record of a row (1-based) as cellText() reads it, or null.
+    const OrderRecord *recordAt(int row) const
+    {
+        return row >= 1 && row <= static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row - 1)] : nullptr;
+    }
     const std::vector<OrderRecord> &rows();
     // Changes whenever the rows in memory change (a write through this object or a reload), so
     // that what is worked out from them can be kept until then.
@@ -149,6 +155,7 @@ private:
     bool ensureLoaded();
     bool reload();
     bool readRows();
+    bool readRowsWith(sqlite3 *db);
     bool readRowsThroughDriver();
     // The statement for sql, prepared once per open file and kept.
     QSqlQuery &statement(const QString &sql);
@@ -225,6 +232,9 @@ public:
     int rowCount() const;
     QString cellText(int row, int column) const;
     double cellDate(int row, int column) const;
+    // The record a row shows, for walks over many rows; null for a row the view does not have.
+    // Valid until the store changes.
+    const OrderRecord *record(int row) const;
     // Changes whenever what the view shows may have changed (see OrderStore::generation); it
     // notices another process's writes.
     quint64 revision() const;
