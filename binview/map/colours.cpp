@@ -1,5 +1,6 @@
 #include "binview/map/colours.h"
 
+#include "binview/map/bintexts.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
@@ -57,22 +58,16 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     std::vector<Seen> seen;  // by bin text, in order of first row
     QStringList texts;       // the same order
     QHash<QString, int> byText;
-    // The rows of a bin share one text object, and ship dates repeat: the last few of each are
-    // looked up before the hash and before the date arithmetic.
-    struct RecentBin {
-        const QChar *data = nullptr;
-        qsizetype size = -1;
-        int index = 0;
-    };
-    std::array<RecentBin, 256> recentBins{};
+    // The rows of a bin share one text object, and ship dates repeat: what depends on only
+    // one of them is worked out once for it.
+    PerBinText<int> textIndex;
     struct RecentShip {
         quint64 bits = 0;
         int urgency = 0; // 0: not set
     };
     std::array<RecentShip, 64> recentShips{};
     const QString noBin;
-    for (int i = 1; i <= result.rows; ++i) {
-        const OrderRecord *r = view.record(i);
+    view.forEachRecord([&](int i, const OrderRecord *r) {
         const QString &bin = r ? r->bin : noBin;
         const double rawShip = r ? r->shipDate : platform::kEmptyDate;
         quint64 bits = 0;
@@ -86,19 +81,18 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
                 v = platform::kMinDate;
             ship = {bits, urgency(colourWord(v, v == platform::kMinDate, now))};
         }
-        RecentBin &recent = recentBins[(quint64(reinterpret_cast<quintptr>(bin.constData())) * 0x9E3779B97F4A7C15u) >> 56];
-        if (recent.data != bin.constData() || recent.size != bin.size()) {
-            auto it = byText.constFind(bin);
+        const int index = textIndex(bin, [&](const QString &text) {
+            auto it = byText.constFind(text);
             if (it == byText.cend()) {
-                it = byText.insert(bin, static_cast<int>(seen.size()));
+                it = byText.insert(text, static_cast<int>(seen.size()));
                 seen.push_back({i, 0});
-                texts.append(bin);
+                texts.append(text);
             }
-            recent = {bin.constData(), bin.size(), it.value()};
-        }
-        Seen &s = seen[static_cast<size_t>(recent.index)];
+            return it.value();
+        });
+        Seen &s = seen[static_cast<size_t>(index)];
         s.urgency = std::max(s.urgency, ship.urgency);
-    }
+    });
     const auto wordOf = [](int u) { return u == 3 ? kBlack : u == 2 ? kRed : kBlue; };
     QHash<QString, Seen> bySection;
     QList<QPair<int, QString>> order; // first row, section key

@@ -1,5 +1,6 @@
 // The order store: records by id, the query view, and files that must never be altered.
 
+#include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -9,10 +10,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <set>
 
 using namespace binview;
 
@@ -223,6 +226,98 @@ private Q_SLOTS:
         OrderStore reopened;
         reopened.open(store.path());
         QCOMPARE(column(reopened, BinCode), (QStringList{"A1", "B2", "B2"}));
+    }
+
+    // Dropping a set of records at once leaves the rows, the file and the history exactly as
+    // marking them one by one and purging does; an unknown record leaves all as it was.
+    void removeAndPurgeIsRemovingEachAndPurging_data()
+    {
+        QTest::addColumn<bool>("transaction");
+        QTest::addColumn<QList<int>>("picks"); // indexes into the rows; -1 an unknown id
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("some, in a transaction") << true << QList<int>{0, 3, 4, 7} << true;
+        QTest::newRow("none but the marked one") << true << QList<int>{} << true;
+        QTest::newRow("every unmarked one") << true << QList<int>{0, 1, 3, 4, 5, 6, 7} << true;
+        QTest::newRow("outside a transaction") << false << QList<int>{1, 6} << true;
+        QTest::newRow("an unknown record") << true << QList<int>{1, -1} << false;
+        QTest::newRow("the marked one again") << true << QList<int>{2} << false;
+        QTest::newRow("one named twice") << true << QList<int>{4, 4} << false;
+    }
+    void removeAndPurgeIsRemovingEachAndPurging()
+    {
+        QFETCH(bool, transaction);
+        QFETCH(QList<int>, picks);
+        QFETCH(bool, ok);
+        const auto history = [](OrderStore &store) {
+            QStringList out;
+            QSqlQuery q(store.database());
+            q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(kHistoryTable));
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row.append(q.value(c).toString());
+                out.append(row.join(u'|'));
+            }
+            return out;
+        };
+        QTemporaryDir dir;
+        const QString path = storeIn(dir);
+        std::vector<qint64> ids;
+        {
+            OrderStore store;
+            store.open(path);
+            for (int i = 0; i < 8; ++i) {
+                OrderRecord r = order(QStringLiteral("O%1").arg(i), QStringLiteral("B%1").arg(i % 3),
+                                      i % 2 ? QStringLiteral("备注") : QString());
+                r.shipDate = i % 3 ? day(2008, 6, 20 + i) : 0;
+                ids.push_back(store.add(r).value_or(0));
+            }
+            QVERIFY(store.remove(ids[2])); // an older file may hold a marked record
+        }
+        std::vector<qint64> chosen;
+        for (int pick : picks)
+            chosen.push_back(pick < 0 ? 999 : ids[size_t(pick)]);
+        const QString copy = dir.filePath(QStringLiteral("copy.edb"));
+        QVERIFY(QFile::copy(path, copy));
+
+        const QDateTime moment(QDate(2008, 6, 26), QTime(10, 30));
+        const auto drop = [&](OrderStore &store, bool asSet) {
+            store.setClock([&] { return moment; });
+            store.setActor([] { return QStringLiteral("Velqa"); });
+            if (transaction && !store.beginTransaction())
+                return false;
+            bool done = true;
+            if (asSet) {
+                done = store.removeAndPurge(chosen, HistoryAction::ShippedCleared);
+            } else {
+                for (qint64 id : chosen)
+                    done = done && store.remove(id);
+                done = done && store.purge(HistoryAction::ShippedCleared);
+            }
+            if (transaction) {
+                if (done)
+                    return store.commitTransaction();
+                store.rollbackTransaction();
+            }
+            return done;
+        };
+        OrderStore bySet;
+        bySet.open(path);
+        const std::vector<OrderRecord> before = bySet.rows();
+        const QStringList historyBefore = history(bySet);
+        OrderStore oneByOne;
+        oneByOne.open(copy);
+        QCOMPARE(drop(bySet, true), ok);
+        QCOMPARE(drop(oneByOne, false), ok);
+        QCOMPARE(bySet.rows(), oneByOne.rows());
+        QCOMPARE(inFile(path), inFile(copy));
+        QCOMPARE(history(bySet), history(oneByOne));
+        if (!ok) {
+            QCOMPARE(bySet.rows(), before);
+            QCOMPARE(history(bySet), historyBefore);
+        } else {
+            QCOMPARE(int(bySet.rows().size()), 8 - int(std::set<int>(picks.begin(), picks.end()).size()) - 1);
+        }
     }
 
     void seesOtherProcessWrites()
