@@ -20,7 +20,6 @@
 #include <vector>
 
 class QSqlQuery;
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace binview {
@@ -159,7 +158,6 @@ private:
     bool ensureLoaded();
     bool reload();
     bool readRows();
-    bool readRowsWith(sqlite3 *db);
     bool readRowsThroughDriver();
     // The statement for sql, prepared once per open file and kept.
     QSqlQuery &statement(const QString &sql);

@@ -431,8 +431,16 @@ private Q_SLOTS:
 
     // The store reads its rows past Qt's driver: every cell must come out as the driver gives
     // it, whatever kind of value the file holds, and texts shared between rows stay each row's own.
+    // A long table is read in two halves at once: the odd rows sit in both halves then.
+    void rowsReadAsTheDriverGivesThem_data()
+    {
+        QTest::addColumn<int>("padding");
+        QTest::newRow("a few rows") << 0;
+        QTest::newRow("a long table") << 30000;
+    }
     void rowsReadAsTheDriverGivesThem()
     {
+        QFETCH(int, padding);
         QTemporaryDir dir;
         const QString path = storeIn(dir);
         {
@@ -440,19 +448,30 @@ private Q_SLOTS:
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            for (const char *values :
-                 {"(1, 'SO-1', 'B8', 'M1', 5, 39625.0, 39627.5, '')",
-                  "(2, 'SO-2', 'B8', 'M1', 7, 39625.0, 0, '备注 ✓ 𠀀')",
-                  "(5, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')", // kinds the columns were not made for
-                  "(6, '', '', '', '33', 'abc', -1.5, X'4142')",
-                  "(9, 'SO-9', 'B8', 'M1', 4294967301, 39625.0, 39627.5, '')"}) {
-                QVERIFY2(
-                    q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", \"订单数量\", "
-                                          "\"入库日期\", \"出货日期\", \"备注\") VALUES ") +
-                           QString::fromUtf8(values)),
-                    qPrintable(q.lastError().text()));
+            const QString insert = QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", "
+                                                  "\"订单数量\", \"入库日期\", \"出货日期\", \"备注\") ");
+            for (int offset : padding ? QList<int>{0, padding + 100} : QList<int>{0}) {
+                const std::pair<int, const char *> rows[] = {
+                    {1, "(%1, 'SO-1', 'B8', 'M1', 5, 39625.0, 39627.5, '')"},
+                    {2, "(%1, 'SO-2', 'B8', 'M1', 7, 39625.0, 0, '备注 ✓ 𠀀')"},
+                    {5, "(%1, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')"}, // kinds the columns were not made for
+                    {6, "(%1, '', '', '', '33', 'abc', -1.5, X'4142')"},
+                    {9, "(%1, 'SO-9', 'B8', 'M1', 4294967301, 39625.0, 39627.5, '')"}};
+                for (const auto &[id, values] : rows) {
+                    QVERIFY2(q.exec(insert + QStringLiteral("VALUES ") + QString::fromUtf8(values).arg(offset + id)),
+                             qPrintable(q.lastError().text()));
+                }
+                QVERIFY(q.exec(QStringLiteral("UPDATE \"库位数据\" SET \"已删除\" = 1 WHERE id = %1").arg(offset + 6)));
             }
-            QVERIFY(q.exec(QStringLiteral("UPDATE \"库位数据\" SET \"已删除\" = 1 WHERE id = 6")));
+            if (padding) {
+                QVERIFY2(q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 10 UNION ALL SELECT x + 1 FROM c "
+                                               "WHERE x < %1) ")
+                                    .arg(padding + 50) +
+                                insert.mid(insert.indexOf(QStringLiteral("INSERT"))) +
+                                QStringLiteral("SELECT x, 'P' || x, 'C' || (x % 10), 'M', x % 50, 39625.0, 0, '' "
+                                               "FROM c")),
+                         qPrintable(q.lastError().text()));
+            }
             std::vector<OrderRecord> expected;
             QVERIFY(q.exec(QStringLiteral("SELECT * FROM \"库位数据\" ORDER BY id")));
             while (q.next()) {
@@ -472,8 +491,11 @@ private Q_SLOTS:
             db.close();
             OrderStore store;
             QCOMPARE(store.open(path), OrderStore::Status::Open);
+            QCOMPARE(int(store.rows().size()), int(expected.size()));
             QCOMPARE(store.rows(), expected);
             QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
+            if (padding)
+                return;
             // A shared text changed in one row is not changed in the others.
             const qint64 first = store.rows().front().id;
             QVERIFY(store.setBin(first, QStringLiteral("C1")));
