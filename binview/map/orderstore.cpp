@@ -12,8 +12,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
-#include <thread>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -293,24 +291,6 @@ bool readRowsOf(sqlite3 *db, sqlite3_stmt *st, std::vector<OrderRecord> &out, QS
     return rc == SQLITE_DONE;
 }
 
-// The rows with ids up to split (or past it) into out, on a statement of their own.
-bool readHalf(sqlite3 *db, bool first, qint64 split, std::vector<OrderRecord> &out, QString *error)
-{
-    QString sql = selectAllSql();
-    sql.insert(sql.lastIndexOf(QStringLiteral(" ORDER BY")), first ? QStringLiteral(" WHERE id <= ?")
-                                                                   : QStringLiteral(" WHERE id > ?"));
-    sqlite3_stmt *st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_bind_int64(st, 1, split);
-        ok = readRowsOf(db, st, out, error);
-    } else {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(st);
-    return ok;
-}
-
 // A read-only connection to the file of db without SQLite's per-call lock, or null.
 sqlite3 *readerFor(sqlite3 *db)
 {
@@ -335,65 +315,33 @@ bool OrderStore::readRows()
     sqlite3 *shared = sqliteHandle(file_.database());
     if (!shared)
         return readRowsThroughDriver();
-    qint64 count = 0;
-    qint64 firstId = 0;
-    qint64 lastId = 0;
-    if (sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(
-            shared, QStringLiteral("SELECT count(*), min(id), max(id) FROM \"%1\"").arg(kTableName).toUtf8().constData(),
-            -1, &st, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            count = sqlite3_column_int64(st, 0);
-            firstId = sqlite3_column_int64(st, 1);
-            lastId = sqlite3_column_int64(st, 2);
+    if (sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(shared, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(),
+                           -1, &count, nullptr) == SQLITE_OK) {
+        // Room for the orders of a while as well: growing a long vector copies it whole and
+        // holds it twice meanwhile.
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
+            rows_.reserve(n + n / 4 + 16);
         }
-        sqlite3_finalize(st);
+        sqlite3_finalize(count);
     }
-    // Room for the orders of a while as well: growing a long vector copies it whole and holds
-    // it twice meanwhile.
-    const auto n = static_cast<size_t>(count);
-    rows_.reserve(n + n / 4 + 16);
-    // Outside a transaction the file holds every write of ours, and connections of their own
-    // read it without the lock that each call on the shared connection takes and gives back
-    // (a fifth of the cost of the read); a long table is read in two halves at once, the later
-    // one on a thread of its own. Where that cannot be had, the shared connection reads.
+    // Outside a transaction the file holds every write of ours, and a connection of its own
+    // reads it without the lock that each call on the shared connection takes and gives back
+    // (a fifth of the cost of the read). Where it cannot be had, the shared connection reads.
+    // Two halves read at once on two such connections took a sixth off a long read but raised
+    // the peak memory by a tenth (the second half and its thread's heap).
     if (sqlite3_get_autocommit(shared)) {
-        const bool halves = count >= 20000 && lastId > firstId;
-        const qint64 split = firstId + (lastId - firstId) / 2;
-        sqlite3 *own = readerFor(shared);
-        sqlite3 *other = own && halves ? readerFor(shared) : nullptr;
-        bool ok = own != nullptr;
-        if (ok && other) {
-            std::vector<OrderRecord> later;
-            later.reserve(n / 2 + n / 8 + 16);
-            QString laterError;
-            bool laterOk = false;
-            // Both connections open a read transaction before either reads, so that both see
-            // the same file.
-            ok = sqlite3_exec(own, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                 sqlite3_exec(own, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                 sqlite3_exec(other, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                 sqlite3_exec(other, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
-            if (ok) {
-                std::thread reader([&] { laterOk = readHalf(other, false, split, later, &laterError); });
-                ok = readHalf(own, true, split, rows_, &error_);
-                reader.join();
-                if (ok && laterOk)
-                    rows_.insert(rows_.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
-                else if (ok)
-                    error_ = laterError;
-                ok = ok && laterOk;
-            }
-            sqlite3_exec(own, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-        } else if (ok) {
-            ok = readHalf(own, true, std::numeric_limits<qint64>::max(), rows_, &error_);
+        if (sqlite3 *own = readerFor(shared)) {
+            sqlite3_stmt *st = nullptr;
+            const bool ok = sqlite3_prepare_v2(own, selectAllSql().toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+                      readRowsOf(own, st, rows_, &error_);
+            sqlite3_finalize(st);
+            sqlite3_close(own);
+            if (ok)
+                return true;
+            rows_.clear();
         }
-        sqlite3_close(other);
-        sqlite3_close(own);
-        if (ok)
-            return true;
-        rows_.clear();
     }
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(shared, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {

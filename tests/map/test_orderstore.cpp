@@ -431,7 +431,7 @@ private Q_SLOTS:
 
     // The store reads its rows past Qt's driver: every cell must come out as the driver gives
     // it, whatever kind of value the file holds, and texts shared between rows stay each row's own.
-    // A long table is read in two halves at once: the odd rows sit in both halves then.
+    // The odd rows read the same in a long table, at its start and at its end.
     void rowsReadAsTheDriverGivesThem_data()
     {
         QTest::addColumn<int>("padding");
