@@ -253,11 +253,31 @@ bool OrderStore::reload()
     return true;
 }
 
-namespace {
-
-// Reads the rows of the statement st (the columns of selectAllSql()) into out.
-bool readRowsOf(sqlite3 *db, sqlite3_stmt *st, std::vector<OrderRecord> &out, QString *error)
+// The rows straight from SQLite's statement interface when the driver is SQLite's: reading
+// through QSqlQuery costs about twice as much per row (a QVariant per cell, a UTF-16 copy per
+// text).
+bool OrderStore::readRows()
 {
+    sqlite3 *db = sqliteHandle(file_.database());
+    if (!db)
+        return readRowsThroughDriver();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return false;
+    }
+    if (sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(), -1,
+                           &count, nullptr) == SQLITE_OK) {
+        // Room for the orders of a while as well: growing a long vector copies it whole and
+        // holds it twice meanwhile.
+        if (sqlite3_step(count) == SQLITE_ROW) {
+            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
+            rows_.reserve(n + n / 4 + 16);
+        }
+        sqlite3_finalize(count);
+    }
     TextColumn orderNos;
     TextColumn bins;
     TextColumn models;
@@ -284,74 +304,12 @@ bool readRowsOf(sqlite3 *db, sqlite3_stmt *st, std::vector<OrderRecord> &out, QS
         r.remarks = remarks.read(st, 7, true);
         r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
                                                                   : driverValue(st, 8).toInt() != 0);
-        out.push_back(std::move(r));
+        rows_.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-    return rc == SQLITE_DONE;
-}
-
-// A read-only connection to the file of db without SQLite's per-call lock, or null.
-sqlite3 *readerFor(sqlite3 *db)
-{
-    const char *file = sqlite3_db_filename(db, "main");
-    sqlite3 *reader = nullptr;
-    if (!file || !*file ||
-        sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(reader);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(reader, 3000);
-    return reader;
-}
-
-} // namespace
-
-// The rows straight from SQLite's statement interface when the driver is SQLite's: reading
-// through QSqlQuery costs about twice as much per row (a QVariant per cell, a UTF-16 copy per
-// text).
-bool OrderStore::readRows()
-{
-    sqlite3 *shared = sqliteHandle(file_.database());
-    if (!shared)
-        return readRowsThroughDriver();
-    if (sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(shared, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(),
-                           -1, &count, nullptr) == SQLITE_OK) {
-        // Room for the orders of a while as well: growing a long vector copies it whole and
-        // holds it twice meanwhile.
-        if (sqlite3_step(count) == SQLITE_ROW) {
-            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
-            rows_.reserve(n + n / 4 + 16);
-        }
-        sqlite3_finalize(count);
-    }
-    // Outside a transaction the file holds every write of ours, and a connection of its own
-    // reads it without the lock that each call on the shared connection takes and gives back
-    // (a fifth of the cost of the read). Where it cannot be had, the shared connection reads.
-    // Two halves read at once on two such connections took a sixth off a long read but raised
-    // the peak memory by a tenth (the second half and its thread's heap).
-    if (sqlite3_get_autocommit(shared)) {
-        if (sqlite3 *own = readerFor(shared)) {
-            sqlite3_stmt *st = nullptr;
-            const bool ok = sqlite3_prepare_v2(own, selectAllSql().toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
-                      readRowsOf(own, st, rows_, &error_);
-            sqlite3_finalize(st);
-            sqlite3_close(own);
-            if (ok)
-                return true;
-            rows_.clear();
-        }
-    }
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(shared, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(shared));
-        sqlite3_finalize(st);
-        return false;
-    }
-    const bool ok = readRowsOf(shared, st, rows_, &error_);
+        error_ = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
-    return ok;
+    return rc == SQLITE_DONE;
 }
 
 bool OrderStore::readRowsThroughDriver()
