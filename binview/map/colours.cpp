@@ -1,5 +1,6 @@
 #include "binview/map/colours.h"
 
+#include "binview/map/bintexts.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
@@ -8,6 +9,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace binview {
 
@@ -49,34 +53,59 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     // their exact bin text first (cheap), then by the section name as the table matches it.
     struct Seen {
         int first = 0;
-        QString word;
+        int urgency = 0;
     };
-    QHash<QString, Seen> byText;
-    QStringList texts;
-    for (int i = 1; i <= result.rows; ++i) {
-        const QString bin = view.cellText(i, BinCode);
-        const double ship = view.cellDate(i, ShipDate);
-        // An empty ship-date cell reads back as the minimum date, and only an empty one does.
-        const QString w = colourWord(ship, ship == platform::kMinDate, now);
-        auto it = byText.find(bin);
-        if (it == byText.end()) {
-            byText.insert(bin, Seen{i, w});
-            texts.append(bin);
-        } else if (urgency(w) > urgency(it->word)) {
-            it->word = w;
+    std::vector<Seen> seen;  // by bin text, in order of first row
+    QStringList texts;       // the same order
+    QHash<QString, int> byText;
+    // The rows of a bin share one text object, and ship dates repeat: what depends on only
+    // one of them is worked out once for it.
+    PerBinText<int> textIndex;
+    struct RecentShip {
+        quint64 bits = 0;
+        int urgency = 0; // 0: not set
+    };
+    std::array<RecentShip, 64> recentShips{};
+    const QString noBin;
+    view.forEachRecord([&](int i, const OrderRecord *r) {
+        const QString &bin = r ? r->bin : noBin;
+        const double rawShip = r ? r->shipDate : platform::kEmptyDate;
+        quint64 bits = 0;
+        std::memcpy(&bits, &rawShip, sizeof bits);
+        RecentShip &ship = recentShips[(bits * 0x9E3779B97F4A7C15u) >> 58];
+        if (ship.urgency == 0 || ship.bits != bits) {
+            // As the view reads the cell back: an empty cell is the minimum date, and only an
+            // empty one is.
+            double v = platform::dateRoundTrip(rawShip);
+            if (v == platform::kEmptyDate)
+                v = platform::kMinDate;
+            ship = {bits, urgency(colourWord(v, v == platform::kMinDate, now))};
         }
-    }
+        const int index = textIndex(bin, [&](const QString &text) {
+            auto it = byText.constFind(text);
+            if (it == byText.cend()) {
+                it = byText.insert(text, static_cast<int>(seen.size()));
+                seen.push_back({i, 0});
+                texts.append(text);
+            }
+            return it.value();
+        });
+        Seen &s = seen[static_cast<size_t>(index)];
+        s.urgency = std::max(s.urgency, ship.urgency);
+    });
+    const auto wordOf = [](int u) { return u == 3 ? kBlack : u == 2 ? kRed : kBlue; };
     QHash<QString, Seen> bySection;
     QList<QPair<int, QString>> order; // first row, section key
-    for (const QString &bin : texts) {
-        const Seen &seen = byText[bin];
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        const QString &bin = texts[t];
+        const Seen &s = seen[static_cast<size_t>(t)];
         const QString key = platform::iniNameKey(bin);
         auto it = bySection.find(key);
         if (it == bySection.end()) {
-            bySection.insert(key, seen);
-            order.append({seen.first, bin});
-        } else if (urgency(seen.word) > urgency(it->word)) {
-            it->word = seen.word;
+            bySection.insert(key, s);
+            order.append({s.first, bin});
+        } else if (s.urgency > it->urgency) {
+            it->urgency = s.urgency;
         }
     }
     if (order.isEmpty())
@@ -86,7 +115,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     platform::IniDocument table;
     table.load(tablePath);
     for (const auto &[first, bin] : order) {
-        if (table.setValue(bin, kColourKey, bySection.value(platform::iniNameKey(bin)).word))
+        if (table.setValue(bin, kColourKey, wordOf(bySection.value(platform::iniNameKey(bin)).urgency)))
             ++result.binsWritten;
     }
     if (table.isModified()) {

@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <array>
+#include <cstring>
+
 namespace binview {
 
 namespace {
@@ -176,13 +179,41 @@ bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer)
 
 QString recordSummary(const OrderRecord &record)
 {
-    QStringList parts;
-    for (int position : {Model, Quantity, DateIn, ShipDate, Remarks}) {
-        const QString text = record.displayText(position);
-        if (!text.isEmpty())
-            parts.append(fieldNames().at(position - 1) + u'：' + text);
-    }
-    return parts.join(u'；');
+    // Clearing writes one summary per order it drops, and dates repeat from order to order:
+    // the last few date texts are kept.
+    struct DateText {
+        quint64 bits = 0;
+        bool set = false;
+        QString text;
+    };
+    thread_local std::array<DateText, 64> dates;
+    const auto dateText = [](double date) -> const QString & {
+        quint64 bits = 0;
+        std::memcpy(&bits, &date, sizeof bits);
+        DateText &slot = dates[(bits * 0x9E3779B97F4A7C15u) >> 58];
+        if (!slot.set || slot.bits != bits)
+            slot = {bits, true, platform::dateToText(date)};
+        return slot.text;
+    };
+    // The parts that are not empty, as displayText() gives them, joined.
+    QString out;
+    out.reserve(96);
+    const auto part = [&out](int position, const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += u'；';
+        out += fieldNames().at(position - 1);
+        out += u'：';
+        out += text;
+    };
+    part(Model, record.model);
+    part(Quantity, QString::number(record.quantity));
+    part(DateIn, dateText(record.dateIn));
+    const QString &ship = dateText(record.shipDate);
+    part(ShipDate, ship == kEmptyDateText ? kPendingText : ship);
+    part(Remarks, record.remarks);
+    return out;
 }
 
 QString recordDifferences(const OrderRecord &before, const OrderRecord &after)

@@ -745,6 +745,113 @@ bool OrderStore::purge(HistoryAction why)
     return true;
 }
 
+bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction why)
+{
+    if (!isOpen())
+        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+    sqlite3 *db = sqliteHandle(file_.database());
+    // Only where the rows in memory are the file's: within a transaction in which no other
+    // process has written since they were read (asking takes the read lock that keeps it so).
+    if (!db || !inTransaction_ || !loaded_ || file_.dataVersion() != loadedVersion_) {
+        for (const qint64 id : ids) {
+            if (!remove(id))
+                return false;
+        }
+        return purge(why);
+    }
+    // The rows that go: those named and those marked earlier, each once, as remove() would
+    // refuse one unknown or marked.
+    std::vector<char> going(rows_.size(), 0);
+    for (const qint64 id : ids) {
+        const qsizetype i = indexOf(id, true);
+        if (i < 0 || going[static_cast<size_t>(i)])
+            return i < 0 ? false : fail(QStringLiteral("这条记录已删除"));
+        going[static_cast<size_t>(i)] = 1;
+    }
+    std::vector<qint64> gone;
+    QStringList bins;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (going[i] || rows_[i].removed) {
+            going[i] = 1;
+            gone.push_back(rows_[i].id);
+            bins.append(rows_[i].bin);
+        }
+    }
+    if (gone.empty())
+        return true;
+    WriteScope scope(*this);
+    if (!scope.begin())
+        return false;
+    // One moment and one user for the whole set, as it is one command.
+    const double time = platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime());
+    const QString user = actor_ ? actor_() : QString();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const OrderRecord &r = rows_[i];
+        if (going[i] && !writeEntry(time, user, why, r.orderNo, r.bin, QString(), recordSummary(r)))
+            return false;
+    }
+    // The rows by their ids, in one statement where SQLite reads a list of them; otherwise one
+    // prepared statement run for each.
+    static const QByteArray byList =
+        QStringLiteral("DELETE FROM \"%1\" WHERE id IN (SELECT value FROM json_each(?))").arg(kTableName).toUtf8();
+    static const QByteArray byId = QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(kTableName).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    qint64 deleted = 0;
+    int rc = SQLITE_OK;
+    if (sqlite3_prepare_v2(db, byList.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        QByteArray list = "[";
+        list.reserve(static_cast<qsizetype>(gone.size()) * 8 + 2);
+        for (const qint64 id : gone) {
+            if (list.size() > 1)
+                list += ',';
+            list += QByteArray::number(id);
+        }
+        list += ']';
+        sqlite3_bind_text(st, 1, list.constData(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        deleted = sqlite3_changes64(db);
+    } else {
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, byId.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        for (const qint64 id : gone) {
+            sqlite3_bind_int64(st, 1, id);
+            rc = sqlite3_step(st);
+            deleted += sqlite3_changes64(db);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return fail(why);
+    }
+    sqlite3_finalize(st);
+    if (deleted != static_cast<qint64>(gone.size()))
+        return fail(QStringLiteral("没有这条记录")); // the file is not what was read: nothing stays
+    if (!scope.commit())
+        return false;
+    size_t out = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (going[i])
+            continue;
+        if (out != i)
+            rows_[out] = std::move(rows_[i]);
+        ++out;
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(out), rows_.end());
+    ++generation_;
+    bins.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
+    for (const QString &bin : bins)
+        noteChange(bin, QString(), kAllFields);
+    return true;
+}
+
 bool OrderStore::beginTransaction()
 {
     if (!isOpen())
@@ -890,8 +997,13 @@ bool OrderStore::endWrite(bool ok)
 bool OrderStore::writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
                             const QString &details)
 {
-    const double time = platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime());
-    const QString user = actor_ ? actor_() : QString();
+    return writeEntry(platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime()),
+                      actor_ ? actor_() : QString(), action, orderNo, bin, fromBin, details);
+}
+
+bool OrderStore::writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo,
+                            const QString &bin, const QString &fromBin, const QString &details)
+{
     const QString values[] = {user, historyActionText(action), orderNo, bin, fromBin, details};
     static const QString sql = QStringLiteral("INSERT INTO \"%1\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", "
                                               "\"原库位\", \"内容\") VALUES (?,?,?,?,?,?,?)")
@@ -988,6 +1100,11 @@ QString QueryView::cellText(int row, int column) const
 double QueryView::cellDate(int row, int column) const
 {
     return active() ? store_->cellDate(storeRow(row), column) : platform::kMinDate;
+}
+
+const OrderRecord *QueryView::record(int row) const
+{
+    return active() ? store_->recordAt(storeRow(row)) : nullptr;
 }
 
 } // namespace binview

@@ -116,6 +116,10 @@ public:
     // The same, with the reason the history gives for each record dropped (purge() gives
     // "删除").
     bool purge(HistoryAction why);
+    // Marks the records ids and purges, as remove() of each and purge(why) would, but as a set:
+    // within a transaction the rows go by one statement and their entries by one prepared
+    // statement, all stamped with the same moment.
+    bool removeAndPurge(const std::vector<qint64> &ids, HistoryAction why);
 
     // Every write above leaves one history entry per record it changes, in its own transaction
     // (or the open one): who (the actor), when (the clock), what. A store opened from an older
@@ -145,6 +149,11 @@ public:
     QString cellText(int row, int column) const;
     // The cell read back as a date: kMinDate for an empty date cell.
     double cellDate(int row, int column) const;
+    // The record of a row (1-based) as cellText() reads it, or null.
+    const OrderRecord *recordAt(int row) const
+    {
+        return row >= 1 && row <= static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row - 1)] : nullptr;
+    }
     const std::vector<OrderRecord> &rows();
     // Changes whenever the rows in memory change (a write through this object or a reload), so
     // that what is worked out from them can be kept until then.
@@ -215,6 +224,9 @@ private:
     };
     bool writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
                     const QString &details);
+    // The same at a given moment, by a given user.
+    bool writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo,
+                    const QString &bin, const QString &fromBin, const QString &details);
 
     platform::RecordFile file_;
     std::vector<OrderRecord> rows_;
@@ -256,6 +268,16 @@ public:
     int rowCount() const;
     QString cellText(int row, int column) const;
     double cellDate(int row, int column) const;
+    // The record a row shows, for walks over many rows; null for a row the view does not have.
+    // Valid until the store changes.
+    const OrderRecord *record(int row) const;
+    // Calls f(row, record) for every row in order, record as record() gives it.
+    template <typename F> void forEachRecord(F &&f) const
+    {
+        const int n = rowCount();
+        for (int row = 1; row <= n; ++row)
+            f(row, store_->recordAt(rows_ ? (*rows_)[static_cast<size_t>(row - 1)] : row));
+    }
     // Changes whenever what the view shows may have changed (see OrderStore::generation); it
     // notices another process's writes.
     quint64 revision() const;

@@ -1,10 +1,14 @@
 #include "binview/map/overview.h"
 
 #include "binview/map/bins.h"
+#include "binview/map/bintexts.h"
 #include "binview/map/orderstore.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace binview {
 
@@ -14,18 +18,23 @@ QString usageText(const QString &dateText, const QString &used, const QString &r
            QStringLiteral("库位\r\n使用率：") + rate + u'%';
 }
 
+namespace {
+
+const QString kNoBin;
+
+} // namespace
+
 OverviewStats overviewStats(const QueryView &view, const QString &dateText)
 {
     OverviewStats s;
     s.rows = view.rowCount();
-    for (int i = 1; i <= s.rows; ++i) {
-        const QString bin = view.cellText(i, BinCode);
-        // A code that names both letters counts twice, as the two separate tests do.
-        if (bin.contains(u'A', Qt::CaseInsensitive))
-            ++s.doubleRowCount;
-        if (bin.contains(u'D', Qt::CaseInsensitive))
-            ++s.doubleRowCount;
-    }
+    PerBinText<int> weight;
+    view.forEachRecord([&](int, const OrderRecord *r) {
+        s.doubleRowCount += weight(r ? r->bin : kNoBin, [](const QString &bin) {
+            // A code that names both letters counts twice, as the two separate tests do.
+            return (bin.contains(u'A', Qt::CaseInsensitive) ? 1 : 0) + (bin.contains(u'D', Qt::CaseInsensitive) ? 1 : 0);
+        });
+    });
     s.used = s.rows + s.doubleRowCount;
     s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
     s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
@@ -41,19 +50,50 @@ QString shortTermText(const QString &dateText, int rows, int doubleRowCount)
 
 std::array<QString, 5> zoneOrderTexts(const QueryView &view)
 {
-    std::array<QString, 5> texts;
-    const int n = view.rowCount();
-    for (int i = 1; i <= n; ++i) {
-        const QString bin = view.cellText(i, BinCode);
-        for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
-            if (bin.contains(kZoneLetters[z], Qt::CaseInsensitive)) {
-                // Appended piece by piece: no temporary string per row.
-                QString &text = texts[static_cast<size_t>(z)];
-                text.append(u"   ").append(bin).append(u"：  ").append(view.cellText(i, OrderNo));
-                break;
+    // The zone of each row (the first letter its bin names, or none) and the texts' lengths
+    // first, then the texts written into place: no copy as they grow.
+    static constexpr QStringView kBefore = u"   ";
+    static constexpr QStringView kBetween = u"：  ";
+    std::vector<signed char> zones;
+    zones.reserve(static_cast<size_t>(view.rowCount()));
+    std::array<qsizetype, 5> lengths{};
+    PerBinText<int> zoneOf;
+    view.forEachRecord([&](int, const OrderRecord *r) {
+        const QString &bin = r ? r->bin : kNoBin;
+        const int z = zoneOf(bin, [](const QString &text) {
+            for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
+                if (text.contains(kZoneLetters[z], Qt::CaseInsensitive))
+                    return static_cast<int>(z);
             }
+            return -1;
+        });
+        zones.push_back(static_cast<signed char>(z));
+        if (z >= 0)
+            lengths[static_cast<size_t>(z)] +=
+                kBefore.size() + bin.size() + kBetween.size() + (r ? r->orderNo.size() : 0);
+    });
+    std::array<QString, 5> texts;
+    std::array<QChar *, 5> at{};
+    for (size_t z = 0; z < texts.size(); ++z) {
+        if (lengths[z] > 0) {
+            texts[z].resize(lengths[z]);
+            at[z] = texts[z].data();
         }
     }
+    const auto put = [](QChar *&to, QStringView text) {
+        std::copy(text.begin(), text.end(), to);
+        to += text.size();
+    };
+    view.forEachRecord([&](int row, const OrderRecord *r) {
+        const int z = zones[static_cast<size_t>(row - 1)];
+        if (z < 0)
+            return;
+        QChar *&to = at[static_cast<size_t>(z)];
+        put(to, kBefore);
+        put(to, r ? QStringView(r->bin) : QStringView());
+        put(to, kBetween);
+        put(to, r ? QStringView(r->orderNo) : QStringView());
+    });
     return texts;
 }
 

@@ -2,6 +2,8 @@
 
 #include "binview/map/orderstore.h"
 
+#include <algorithm>
+
 namespace binview {
 
 OrderListModel::OrderListModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -111,6 +113,79 @@ void OrderListModel::appendRecords(std::vector<OrderRecord> records)
         records_.insert(records_.end(), std::make_move_iterator(records.begin()),
                         std::make_move_iterator(records.end()));
     endInsertRows();
+}
+
+namespace {
+
+// Texts compared by their storage first: the list's records share it with the store's.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+bool sameRecord(const OrderRecord &a, const OrderRecord &b)
+{
+    return a.id == b.id && a.quantity == b.quantity && a.dateIn == b.dateIn && a.shipDate == b.shipDate &&
+           a.removed == b.removed && sameText(a.bin, b.bin) && sameText(a.orderNo, b.orderNo) &&
+           sameText(a.model, b.model) && sameText(a.remarks, b.remarks);
+}
+
+} // namespace
+
+bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
+{
+    // Both are in id order: a walk side by side finds the rows gone, and that every row the
+    // list keeps shows its record as it is.
+    std::vector<int> formatted; // the rows held formatted, in order
+    formatted.reserve(formatted_.size());
+    for (const auto &entry : formatted_)
+        formatted.push_back(entry.first);
+    std::sort(formatted.begin(), formatted.end());
+    auto nextFormatted = formatted.begin();
+    std::vector<size_t> gone;
+    size_t j = 0;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        const bool isFormatted = nextFormatted != formatted.end() && static_cast<size_t>(*nextFormatted) == i;
+        if (isFormatted)
+            ++nextFormatted;
+        if (j < rows.size() && records_[i].id == rows[j].id) {
+            if (isFormatted ? formatted_.at(static_cast<int>(i)).cells != orderRowOf(rows[j]).cells
+                            : !sameRecord(records_[i], rows[j]))
+                return false;
+            ++j;
+        } else if (j == rows.size() || records_[i].id < rows[j].id) {
+            gone.push_back(i);
+        } else {
+            return false; // a row of the store the list does not have
+        }
+    }
+    if (j != rows.size())
+        return false;
+    beginResetModel();
+    // The rows given formatted take their records, as a fill would give them.
+    for (const auto &[index, row] : formatted_) {
+        const auto at = static_cast<size_t>(index);
+        const auto before = std::lower_bound(gone.begin(), gone.end(), at);
+        if (before == gone.end() || *before != at)
+            records_[at] = rows[at - static_cast<size_t>(before - gone.begin())];
+    }
+    formatted_.clear();
+    if (!gone.empty()) {
+        size_t next = 0;
+        size_t out = 0;
+        for (size_t i = 0; i < records_.size(); ++i) {
+            if (next < gone.size() && gone[next] == i) {
+                ++next;
+                continue;
+            }
+            if (out != i)
+                records_[out] = std::move(records_[i]);
+            ++out;
+        }
+        records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(out), records_.end());
+    }
+    endResetModel();
+    return true;
 }
 
 void OrderListModel::setRow(int index, OrderRow row)

@@ -30,6 +30,11 @@ public:
     void appendRows(std::vector<OrderRow> rows);
     // Rows of these records as orderRowOf() gives them, formatted when shown or asked for.
     void appendRecords(std::vector<OrderRecord> records);
+    // Brings a list that shows records of the store in store order, as they are now, to show
+    // exactly the store's rows, when only rows gone from the store are to leave it: those rows
+    // go, and the list is as orderListFill() on an empty list would leave it. False, with the
+    // list unchanged, when it shows anything else (another row, another text, a query's rows).
+    bool keepRowsOf(const std::vector<OrderRecord> &rows);
     void setRow(int index, OrderRow row);
     const OrderRow &at(int index) const;
     // The record id of a row, without formatting it.

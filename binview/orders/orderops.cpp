@@ -171,13 +171,7 @@ bool clearShipped(OrderStore &store, double today, QStringList *bins)
                 ids.push_back(r.id);
         }
     }
-    for (const qint64 id : ids) {
-        if (!store.remove(id)) {
-            store.rollbackTransaction();
-            return false;
-        }
-    }
-    if (!removed.isEmpty() && !store.purge(HistoryAction::ShippedCleared)) {
+    if (!removed.isEmpty() && !store.removeAndPurge(ids, HistoryAction::ShippedCleared)) {
         store.rollbackTransaction();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/settings.h"
 #include "binview/map/bins.h"
+#include "binview/map/bintexts.h"
 #include "binview/map/colours.h"
 #include "binview/map/overview.h"
 #include "binview/orders/ordercommands.h"
@@ -43,25 +44,10 @@ const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%
 template <typename Test> QueryView rowsWhere(const QueryView &view, OrderStore &store, Test test)
 {
     std::vector<int> rows;
-    std::unordered_map<const QChar *, bool> verdicts;
-    // The last few verdicts by text object, ahead of the map.
-    struct Recent {
-        const QChar *text = nullptr;
-        bool verdict = false;
-    };
-    std::array<Recent, 256> recent{};
+    PerBinText<char> verdicts;
     const std::vector<OrderRecord> &all = store.rows();
     for (size_t i = 0; i < all.size(); ++i) {
-        const QString &bin = all[i].bin;
-        const QChar *text = bin.constData();
-        Recent &slot = recent[(reinterpret_cast<quintptr>(text) >> 4) & 255];
-        if (slot.text != text) {
-            const auto [it, fresh] = verdicts.try_emplace(text, false);
-            if (fresh)
-                it->second = test(bin);
-            slot = {text, it->second};
-        }
-        if (slot.verdict)
+        if (verdicts(all[i].bin, [&](const QString &bin) { return static_cast<char>(test(bin)); }))
             rows.push_back(static_cast<int>(i) + 1);
     }
     return view.subset(std::move(rows));
@@ -249,9 +235,15 @@ void Application::mapRefresh()
 
 void Application::fullRefresh()
 {
-    if (mainWindow_)
-        mainWindow_->clearOrderList();
-    orderListFill();
+    // A list still showing every record, where records have only gone since, loses those rows:
+    // the same list as emptying and filling it gives, without copying every record again.
+    if (mainWindow_ && mainWindow_->orderList()->keepRowsOf(store_.rows())) {
+        mainWindow_->setListNote({});
+    } else {
+        if (mainWindow_)
+            mainWindow_->clearOrderList();
+        orderListFill();
+    }
     mapRefresh();
 }
 
@@ -324,12 +316,10 @@ std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quin
         index.revision = revision;
     } else {
         index.rows.clear();
-        std::unordered_map<const QChar *, std::vector<int> *> byText; // one look-up per text object
+        PerBinText<std::vector<int> *> byText; // one look-up in the index per text object
         for (size_t i = 0; i < all.size(); ++i) {
-            const QString &bin = all[i].bin;
-            std::vector<int> *&list = byText[bin.constData()];
-            if (!list)
-                list = &index.rows[platform::iniNameKey(bin)];
+            std::vector<int> *list =
+                byText(all[i].bin, [&](const QString &bin) { return &index.rows[platform::iniNameKey(bin)]; });
             list->push_back(static_cast<int>(i) + 1);
         }
         index.revision = revision;

@@ -1,6 +1,7 @@
 // The order store: records by id, the query view, and files that must never be altered. The
 // cases run twice: on a store file and on a PostgreSQL server.
 
+#include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -11,11 +12,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <set>
 
 using namespace binview;
 
@@ -309,6 +312,98 @@ private Q_SLOTS:
         QCOMPARE(column(reopened, BinCode), (QStringList{"A1", "B2", "B2"}));
     }
 
+    // Dropping a set of records at once leaves the rows, the file and the history exactly as
+    // marking them one by one and purging does; an unknown record leaves all as it was.
+    void removeAndPurgeIsRemovingEachAndPurging_data()
+    {
+        QTest::addColumn<bool>("transaction");
+        QTest::addColumn<QList<int>>("picks"); // indexes into the rows; -1 an unknown id
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("some, in a transaction") << true << QList<int>{0, 3, 4, 7} << true;
+        QTest::newRow("none but the marked one") << true << QList<int>{} << true;
+        QTest::newRow("every unmarked one") << true << QList<int>{0, 1, 3, 4, 5, 6, 7} << true;
+        QTest::newRow("outside a transaction") << false << QList<int>{1, 6} << true;
+        QTest::newRow("an unknown record") << true << QList<int>{1, -1} << false;
+        QTest::newRow("the marked one again") << true << QList<int>{2} << false;
+        QTest::newRow("one named twice") << true << QList<int>{4, 4} << false;
+    }
+    void removeAndPurgeIsRemovingEachAndPurging()
+    {
+        QFETCH(bool, transaction);
+        QFETCH(QList<int>, picks);
+        QFETCH(bool, ok);
+        const auto history = [](OrderStore &store) {
+            QStringList out;
+            QSqlQuery q(store.database());
+            q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(kHistoryTable));
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row.append(q.value(c).toString());
+                out.append(row.join(u'|'));
+            }
+            return out;
+        };
+        QTemporaryDir dir;
+        const QString path = storeIn(dir);
+        std::vector<qint64> ids;
+        {
+            OrderStore store;
+            store.open(path);
+            for (int i = 0; i < 8; ++i) {
+                OrderRecord r = order(QStringLiteral("O%1").arg(i), QStringLiteral("B%1").arg(i % 3),
+                                      i % 2 ? QStringLiteral("备注") : QString());
+                r.shipDate = i % 3 ? day(2008, 6, 20 + i) : 0;
+                ids.push_back(store.add(r).value_or(0));
+            }
+            QVERIFY(store.remove(ids[2])); // an older file may hold a marked record
+        }
+        std::vector<qint64> chosen;
+        for (int pick : picks)
+            chosen.push_back(pick < 0 ? 999 : ids[size_t(pick)]);
+        const QString copy = dir.filePath(QStringLiteral("copy.edb"));
+        QVERIFY(QFile::copy(path, copy));
+
+        const QDateTime moment(QDate(2008, 6, 26), QTime(10, 30));
+        const auto drop = [&](OrderStore &store, bool asSet) {
+            store.setClock([&] { return moment; });
+            store.setActor([] { return QStringLiteral("Velqa"); });
+            if (transaction && !store.beginTransaction())
+                return false;
+            bool done = true;
+            if (asSet) {
+                done = store.removeAndPurge(chosen, HistoryAction::ShippedCleared);
+            } else {
+                for (qint64 id : chosen)
+                    done = done && store.remove(id);
+                done = done && store.purge(HistoryAction::ShippedCleared);
+            }
+            if (transaction) {
+                if (done)
+                    return store.commitTransaction();
+                store.rollbackTransaction();
+            }
+            return done;
+        };
+        OrderStore bySet;
+        bySet.open(path);
+        const std::vector<OrderRecord> before = bySet.rows();
+        const QStringList historyBefore = history(bySet);
+        OrderStore oneByOne;
+        oneByOne.open(copy);
+        QCOMPARE(drop(bySet, true), ok);
+        QCOMPARE(drop(oneByOne, false), ok);
+        QCOMPARE(bySet.rows(), oneByOne.rows());
+        QCOMPARE(inFile(path), inFile(copy));
+        QCOMPARE(history(bySet), history(oneByOne));
+        if (!ok) {
+            QCOMPARE(bySet.rows(), before);
+            QCOMPARE(history(bySet), historyBefore);
+        } else {
+            QCOMPARE(int(bySet.rows().size()), 8 - int(std::set<int>(picks.begin(), picks.end()).size()) - 1);
+        }
+    }
+
     void seesOtherProcessWrites()
     {
         QTemporaryDir dir;
@@ -433,10 +528,18 @@ private Q_SLOTS:
 
     // The store reads its rows past Qt's driver: every cell must come out as the driver gives
     // it, whatever kind of value the file holds, and texts shared between rows stay each row's own.
+    // The odd rows read the same in a long table, at its start and at its end.
+    void rowsReadAsTheDriverGivesThem_data()
+    {
+        QTest::addColumn<int>("padding");
+        QTest::newRow("a few rows") << 0;
+        QTest::newRow("a long table") << 30000;
+    }
     void rowsReadAsTheDriverGivesThem()
     {
         if (onServer)
             QSKIP("a matter of store files");
+        QFETCH(int, padding);
         QTemporaryDir dir;
         const QString path = storeIn(dir);
         {
@@ -444,19 +547,30 @@ private Q_SLOTS:
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            for (const char *values :
-                 {"(1, 'SO-1', 'B8', 'M1', 5, 39625.0, 39627.5, '')",
-                  "(2, 'SO-2', 'B8', 'M1', 7, 39625.0, 0, '备注 ✓ 𠀀')",
-                  "(5, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')", // kinds the columns were not made for
-                  "(6, '', '', '', '33', 'abc', -1.5, X'4142')",
-                  "(9, 'SO-9', 'B8', 'M1', 4294967301, 39625.0, 39627.5, '')"}) {
-                QVERIFY2(
-                    q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", \"订单数量\", "
-                                          "\"入库日期\", \"出货日期\", \"备注\") VALUES ") +
-                           QString::fromUtf8(values)),
-                    qPrintable(q.lastError().text()));
+            const QString insert = QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\", \"型号\", "
+                                                  "\"订单数量\", \"入库日期\", \"出货日期\", \"备注\") ");
+            for (int offset : padding ? QList<int>{0, padding + 100} : QList<int>{0}) {
+                const std::pair<int, const char *> rows[] = {
+                    {1, "(%1, 'SO-1', 'B8', 'M1', 5, 39625.0, 39627.5, '')"},
+                    {2, "(%1, 'SO-2', 'B8', 'M1', 7, 39625.0, 0, '备注 ✓ 𠀀')"},
+                    {5, "(%1, 12345, 'b8', 12.5, 12.7, '39626.25', 39627, 'x')"}, // kinds the columns were not made for
+                    {6, "(%1, '', '', '', '33', 'abc', -1.5, X'4142')"},
+                    {9, "(%1, 'SO-9', 'B8', 'M1', 4294967301, 39625.0, 39627.5, '')"}};
+                for (const auto &[id, values] : rows) {
+                    QVERIFY2(q.exec(insert + QStringLiteral("VALUES ") + QString::fromUtf8(values).arg(offset + id)),
+                             qPrintable(q.lastError().text()));
+                }
+                QVERIFY(q.exec(QStringLiteral("UPDATE \"库位数据\" SET \"已删除\" = 1 WHERE id = %1").arg(offset + 6)));
             }
-            QVERIFY(q.exec(QStringLiteral("UPDATE \"库位数据\" SET \"已删除\" = 1 WHERE id = 6")));
+            if (padding) {
+                QVERIFY2(q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 10 UNION ALL SELECT x + 1 FROM c "
+                                               "WHERE x < %1) ")
+                                    .arg(padding + 50) +
+                                insert.mid(insert.indexOf(QStringLiteral("INSERT"))) +
+                                QStringLiteral("SELECT x, 'P' || x, 'C' || (x % 10), 'M', x % 50, 39625.0, 0, '' "
+                                               "FROM c")),
+                         qPrintable(q.lastError().text()));
+            }
             std::vector<OrderRecord> expected;
             QVERIFY(q.exec(QStringLiteral("SELECT * FROM \"库位数据\" ORDER BY id")));
             while (q.next()) {
@@ -476,8 +590,11 @@ private Q_SLOTS:
             db.close();
             OrderStore store;
             QCOMPARE(store.open(path), OrderStore::Status::Open);
+            QCOMPARE(int(store.rows().size()), int(expected.size()));
             QCOMPARE(store.rows(), expected);
             QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
+            if (padding)
+                return;
             // A shared text changed in one row is not changed in the others.
             const qint64 first = store.rows().front().id;
             QVERIFY(store.setBin(first, QStringLiteral("C1")));

@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace binview;
 
 namespace {
@@ -71,6 +74,82 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
         model.appendRecords({records[2]});
         QCOMPARE(model.row(0), orderRowOf(records[2]).cells);
+    }
+
+    // Rows gone from the store leave a list that shows the store's records; any other list is
+    // left as it is, for a fill to make it again.
+    void keepsOnlyTheStoresRows()
+    {
+        const double ship = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 28), QTime(0, 0)));
+        std::vector<OrderRecord> store;
+        for (qint64 id : {2, 3, 5, 8, 13})
+            store.push_back(record(id, QStringLiteral("B%1").arg(id), ship, QString()));
+        const auto without = [&](std::initializer_list<qint64> ids) {
+            std::vector<OrderRecord> rows;
+            for (const OrderRecord &r : store) {
+                if (std::find(ids.begin(), ids.end(), r.id) == ids.end())
+                    rows.push_back(r);
+            }
+            return rows;
+        };
+        const auto cellsOf = [](const OrderListModel &m) {
+            std::vector<OrderRow> out;
+            for (int row = 0; row < m.rowCount(); ++row)
+                out.push_back(m.at(row));
+            return out;
+        };
+        const auto expectRows = [&](const OrderListModel &m, const std::vector<OrderRecord> &rows) {
+            QCOMPARE(m.rowCount(), int(rows.size()));
+            for (int row = 0; row < m.rowCount(); ++row) {
+                QCOMPARE(m.idAt(row), rows[size_t(row)].id);
+                QCOMPARE(m.row(row), orderRowOf(rows[size_t(row)]).cells);
+            }
+        };
+
+        // Gone from the start, the middle and the end; a row asked for whole and a row written
+        // back formatted (as an edit does) stay right.
+        OrderListModel model;
+        model.appendRecords(store);
+        model.at(1);
+        model.setRow(3, orderRowOf(store[3]));
+        const std::vector<OrderRecord> left = without({2, 5, 13});
+        QVERIFY(model.keepRowsOf(left));
+        expectRows(model, left);
+        QVERIFY(model.keepRowsOf(left)); // nothing more gone
+        expectRows(model, left);
+
+        struct Case {
+            const char *name;
+            std::function<void(OrderListModel &)> list;
+            std::vector<OrderRecord> rows;
+        };
+        std::vector<OrderRecord> edited = store;
+        edited[2].remarks = QStringLiteral("改");
+        std::vector<OrderRecord> added = store;
+        added.push_back(record(21, QStringLiteral("C1"), ship, QString()));
+        const std::vector<Case> refused = {
+            {"a record changed", [&](OrderListModel &m) { m.appendRecords(store); }, edited},
+            {"a record added", [&](OrderListModel &m) { m.appendRecords(store); }, added},
+            {"a query's rows", [&](OrderListModel &m) { m.appendRows({orderRowOf(store[0]), orderRowOf(store[3])}); },
+             store},
+            {"a row written with other texts",
+             [&](OrderListModel &m) {
+                 m.appendRecords(store);
+                 m.setRow(2, orderRowOf(edited[2]));
+             },
+             store},
+            {"an empty list", [](OrderListModel &) {}, store},
+        };
+        for (const Case &c : refused) {
+            OrderListModel m;
+            c.list(m);
+            const std::vector<OrderRow> before = cellsOf(m);
+            QVERIFY2(!m.keepRowsOf(c.rows), c.name);
+            const std::vector<OrderRow> after = cellsOf(m);
+            QVERIFY2(after.size() == before.size(), c.name);
+            for (size_t i = 0; i < after.size(); ++i)
+                QVERIFY2(after[i].id == before[i].id && after[i].cells == before[i].cells, c.name);
+        }
     }
 };
 
