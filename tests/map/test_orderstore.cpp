@@ -361,9 +361,6 @@ private Q_SLOTS:
         std::vector<qint64> chosen;
         for (int pick : picks)
             chosen.push_back(pick < 0 ? 999 : ids[size_t(pick)]);
-        const QString copy = dir.filePath(QStringLiteral("copy.edb"));
-        QVERIFY(QFile::copy(path, copy));
-
         const QDateTime moment(QDate(2008, 6, 26), QTime(10, 30));
         const auto drop = [&](OrderStore &store, bool asSet) {
             store.setClock([&] { return moment; });
@@ -389,6 +386,16 @@ private Q_SLOTS:
         bySet.open(path);
         const std::vector<OrderRecord> before = bySet.rows();
         const QStringList historyBefore = history(bySet);
+        const int remaining = 8 - int(std::set<int>(picks.begin(), picks.end()).size()) - 1;
+        if (onServer) {
+            // A server has no file to copy: the outcome and the history entries, one per order gone.
+            QCOMPARE(drop(bySet, true), ok);
+            QCOMPARE(int(bySet.rows().size()), ok ? remaining : int(before.size()));
+            QCOMPARE(history(bySet).size(), historyBefore.size() + (ok ? int(before.size()) - remaining : 0));
+            return;
+        }
+        const QString copy = dir.filePath(QStringLiteral("copy.edb"));
+        QVERIFY(QFile::copy(path, copy));
         OrderStore oneByOne;
         oneByOne.open(copy);
         QCOMPARE(drop(bySet, true), ok);
@@ -400,7 +407,7 @@ private Q_SLOTS:
             QCOMPARE(bySet.rows(), before);
             QCOMPARE(history(bySet), historyBefore);
         } else {
-            QCOMPARE(int(bySet.rows().size()), 8 - int(std::set<int>(picks.begin(), picks.end()).size()) - 1);
+            QCOMPARE(int(bySet.rows().size()), remaining);
         }
     }
 
