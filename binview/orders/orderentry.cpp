@@ -326,14 +326,11 @@ void OrderEntryWindow::confirmSingle()
     order.shipDate = shipDateOf(single_.fixed, single_.shipDate);
     order.remarks = single_.remarks->toPlainText();
     qint64 id = 0;
-    if (!appendOrder(host_.store(), order, &id, true)) {
+    // A bin holds several orders: no test of the bin here.
+    if (!appendOrder(host_.store(), order, &id)) {
         // Nothing was stored: the batch, the bin and the window stay as they were.
-        if (host_.store().occupied()) // another clerk took the bin meanwhile
-            host_.seams().dialogs->message(this, ordertext::kOccupied, QString(), platform::Icon::Warning,
-                                           platform::Buttons::Ok);
-        else
-            host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
-                                           ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning,
+                                       platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     RunState &state = host_.state();

@@ -218,6 +218,17 @@ private Q_SLOTS:
         // The new order is listed at once.
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 1);
         QCOMPARE(app.mainWindow()->orderList()->cell(0, 0), QStringLiteral("2008001"));
+
+        // A bin holds several orders: the single entry makes no test of the bin.
+        trigger(app, QStringLiteral("B8"), "单一库位");
+        w = orderEntryWindow(app);
+        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("2008002"), QStringLiteral("VC-8"), QStringLiteral("5"));
+        QTest::mouseClick(testenv::child<QPushButton>(w, "按钮确认输入新1"), Qt::LeftButton);
+        QCOMPARE(f.fakes.dialogs.messages.size(), 3);
+        QVERIFY(
+            sameMessage(f.fakes.dialogs.messages[2], QStringLiteral("加入成功！请继续加入！"), QStringLiteral("提示")));
+        QCOMPARE(records(app).size(), 2);
+        QCOMPARE(records(app)[1].bin, QStringLiteral("B8"));
     }
 
     void pendingShipDateIgnoresTheBox()
