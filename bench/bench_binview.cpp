@@ -418,15 +418,35 @@ private:
 
     // Records written back by another connection, as another clerk would; the application takes
     // them in (untimed) before the next run.
+    // They go in through SQLite itself, as another clerk's program is a process of its own: a
+    // second store opened here would hold every row a second time and count in the session's
+    // peak memory.
     void putBack(const std::vector<OrderRecord> &records)
     {
         {
-            OrderStore other;
-            other.open(app_->storePath());
-            other.beginTransaction();
-            for (const OrderRecord &r : records)
-                other.add(r);
-            other.commitTransaction();
+            Db other(app_->storePath());
+            other.exec("BEGIN");
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(other.db,
+                                   "INSERT INTO \"库位数据\" (\"订单号\", \"区域\", \"型号\", \"订单数量\", "
+                                   "\"入库日期\", \"出货日期\", \"备注\") VALUES (?,?,?,?,?,?,?)",
+                                   -1, &st, nullptr) != SQLITE_OK)
+                qFatal("cannot put the records back: %s", sqlite3_errmsg(other.db));
+            for (const OrderRecord &r : records) {
+                const QByteArray texts[] = {r.orderNo.toUtf8(), r.bin.toUtf8(), r.model.toUtf8(), r.remarks.toUtf8()};
+                sqlite3_bind_text(st, 1, texts[0].constData(), int(texts[0].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, texts[1].constData(), int(texts[1].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, texts[2].constData(), int(texts[2].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 4, r.quantity);
+                sqlite3_bind_double(st, 5, r.dateIn);
+                sqlite3_bind_double(st, 6, r.shipDate);
+                sqlite3_bind_text(st, 7, texts[3].constData(), int(texts[3].size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(st) != SQLITE_DONE)
+                    qFatal("cannot put a record back: %s", sqlite3_errmsg(other.db));
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            other.exec("COMMIT");
         }
         app_->fullRefresh();
         settle();
