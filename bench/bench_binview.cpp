@@ -352,19 +352,20 @@ public:
 
         // "清除走货": a fifth of the orders go; they come back (untimed) for the next run. The
         // floor deletes the same rows from a copy of the store in one statement.
-        std::vector<OrderRecord> due;
+        // The rows come back from a copy of the store made before, not from records held here:
+        // those would count in the session's peak memory.
         const double today = day(kToday);
-        for (const OrderRecord &r : app_->store().rows()) {
-            if (r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < today)
-                due.push_back(r);
-        }
+        const QString due = QStringLiteral("\"出货日期\" <> 0 AND \"出货日期\" < %1").arg(today, 0, 'f', 1);
+        const QString dueCopy = dir_ + QStringLiteral("/due-copy.edb");
+        QFile::remove(dueCopy);
+        QFile::copy(store, dueCopy);
         bool first = true;
         add(QStringLiteral("clearshipped"),
             timed(
                 QStringLiteral("clearshipped"), reps, [&] { clearShippedGoods(*app_); },
                 [&] {
                     if (!first)
-                        putBack(due);
+                        putBack(dueCopy, due);
                     first = false;
                 }),
             floorTimed(
@@ -372,15 +373,13 @@ public:
                 [&] {
                     Db db(copyPath());
                     db.exec("BEGIN");
-                    db.exec(QStringLiteral("DELETE FROM \"库位数据\" WHERE \"出货日期\" <> 0 AND \"出货日期\" < %1")
-                                .arg(today, 0, 'f', 1)
-                                .toUtf8()
-                                .constData());
+                    db.exec(QStringLiteral("DELETE FROM \"库位数据\" WHERE %1").arg(due).toUtf8().constData());
                     db.exec("COMMIT");
                 },
                 [&] { copyStore(store); }));
         if (!first)
-            putBack(due);
+            putBack(dueCopy, due);
+        QFile::remove(dueCopy);
 
         // "数据备份": the map picture and a snapshot of the store (VACUUM INTO); the floor is
         // the snapshot through the C API.
@@ -418,15 +417,56 @@ private:
 
     // Records written back by another connection, as another clerk would; the application takes
     // them in (untimed) before the next run.
+    // They go in through SQLite itself, as another clerk's program is a process of its own: a
+    // second store opened here would hold every row a second time and count in the session's
+    // peak memory.
     void putBack(const std::vector<OrderRecord> &records)
     {
         {
-            OrderStore other;
-            other.open(app_->storePath());
-            other.beginTransaction();
-            for (const OrderRecord &r : records)
-                other.add(r);
-            other.commitTransaction();
+            Db other(app_->storePath());
+            other.exec("BEGIN");
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(other.db,
+                                   "INSERT INTO \"库位数据\" (\"订单号\", \"区域\", \"型号\", \"订单数量\", "
+                                   "\"入库日期\", \"出货日期\", \"备注\") VALUES (?,?,?,?,?,?,?)",
+                                   -1, &st, nullptr) != SQLITE_OK)
+                qFatal("cannot put the records back: %s", sqlite3_errmsg(other.db));
+            for (const OrderRecord &r : records) {
+                const QByteArray texts[] = {r.orderNo.toUtf8(), r.bin.toUtf8(), r.model.toUtf8(), r.remarks.toUtf8()};
+                sqlite3_bind_text(st, 1, texts[0].constData(), int(texts[0].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, texts[1].constData(), int(texts[1].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, texts[2].constData(), int(texts[2].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 4, r.quantity);
+                sqlite3_bind_double(st, 5, r.dateIn);
+                sqlite3_bind_double(st, 6, r.shipDate);
+                sqlite3_bind_text(st, 7, texts[3].constData(), int(texts[3].size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(st) != SQLITE_DONE)
+                    qFatal("cannot put a record back: %s", sqlite3_errmsg(other.db));
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            other.exec("COMMIT");
+        }
+        app_->fullRefresh();
+        settle();
+    }
+
+    // The rows of copy that meet condition, put back the same way.
+    void putBack(const QString &copy, const QString &condition)
+    {
+        {
+            Db other(app_->storePath());
+            const QString columns =
+                QStringLiteral("\"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\"");
+            other.exec(QStringLiteral("ATTACH '%1' AS copy").arg(copy).toUtf8().constData());
+            other.exec("BEGIN");
+            other.exec(QStringLiteral("INSERT INTO main.\"库位数据\" (%1) SELECT %1 FROM copy.\"库位数据\" WHERE %2 "
+                                      "ORDER BY id")
+                           .arg(columns, condition)
+                           .toUtf8()
+                           .constData());
+            other.exec("COMMIT");
+            other.exec("DETACH copy");
         }
         app_->fullRefresh();
         settle();

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,9 +75,23 @@ void syncFolder(const QByteArray &folder)
     ::close(fd);
 }
 
-} // namespace
+// The copy's chunk: large enough that the system calls cost nothing beside the disk, small
+// enough that a copy of a large store does not hold it in memory.
+constexpr qsizetype kCopyChunk = 256 * 1024;
 
-bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error, FileAccess access)
+// read() may return less than asked, or be interrupted; 0 is the end of the file.
+ssize_t readSome(int fd, char *buffer, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(size));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Replaces path with what fill writes into the temporary file beside it. fill returns 0, or the
+// errno of the step that failed; the target then stays as it was and the temporary file goes.
+bool replaceFile(const QString &path, QString *error, FileAccess access, const std::function<int(int fd)> &fill)
 {
     // A link is followed: the file it points to is replaced, the link stays.
     const QFileInfo info(path);
@@ -115,8 +131,8 @@ bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error
         ::unlink(temp.constData());
         return fail(error, code);
     };
-    if (!writeAll(fd, data.constData(), data.size()))
-        return abandon(errno);
+    if (const int code = fill(fd); code != 0)
+        return abandon(code);
     if (access == FileAccess::Private) {
         if (::fchmod(fd, 0600) != 0)
             return abandon(errno);
@@ -144,6 +160,14 @@ bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error
     return true;
 }
 
+} // namespace
+
+bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error, FileAccess access)
+{
+    return replaceFile(path, error, access,
+                       [&data](int fd) { return writeAll(fd, data.constData(), data.size()) ? 0 : errno; });
+}
+
 bool readFile(const QString &path, QByteArray *data, QString *error)
 {
     QFile file(path);
@@ -163,10 +187,31 @@ bool readFile(const QString &path, QByteArray *data, QString *error)
 
 bool copyFileAtomic(const QString &src, const QString &dst, QString *error)
 {
-    QByteArray data;
-    if (!readFile(src, &data, error))
-        return false;
-    return writeFileAtomic(dst, data, error);
+    // The source is opened first, so a missing one leaves no trace beside the target; it is read
+    // in chunks, so a large store is never held in memory whole.
+    const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(error, errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        return fail(error, code);
+    }
+    const std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+    const bool ok = replaceFile(dst, error, FileAccess::Shared, [&](int out) {
+        for (;;) {
+            const ssize_t n = readSome(in, buffer.get(), kCopyChunk);
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return 0;
+            if (!writeAll(out, buffer.get(), n))
+                return errno;
+        }
+    });
+    ::close(in);
+    return ok;
 }
 
 bool copyIfAbsent(const QString &src, const QString &dst, QString *error)

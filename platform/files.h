@@ -20,7 +20,9 @@ bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error
                      FileAccess access = FileAccess::Shared);
 // Reads the whole file; false when it is missing or unreadable.
 bool readFile(const QString &path, QByteArray *data, QString *error = nullptr);
-// Copies src over dst atomically (dst is replaced only once the copy is complete).
+// Copies src over dst atomically (dst is replaced only once the copy is complete), with the
+// guarantees and file modes of writeFileAtomic (FileAccess::Shared). The copy goes through a
+// small buffer, so its memory does not grow with the file.
 bool copyFileAtomic(const QString &src, const QString &dst, QString *error = nullptr);
 // Copies src to dst only when dst does not exist yet; true when dst exists afterwards.
 bool copyIfAbsent(const QString &src, const QString &dst, QString *error = nullptr);

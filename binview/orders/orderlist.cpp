@@ -24,16 +24,47 @@ const std::array<int, 7> &OrderListModel::columnWidths()
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+    return parent.isValid() ? 0 : static_cast<int>(ids_.size());
+}
+
+const OrderRecord *OrderListModel::recordOf(int index) const
+{
+    if (!store_)
+        return &records_[static_cast<size_t>(index)];
+    const qint64 id = ids_[static_cast<size_t>(index)];
+    // Mostly the store's row of the same number; after rows went or came, a search by id (the
+    // store's rows are in id order): rows from 1 up in growing steps, then halving.
+    if (const OrderRecord *r = store_->recordAt(index + 1); r && r->id == id)
+        return r;
+    int lo = 1;
+    int hi = 1;
+    for (int step = 1;; step *= 2) {
+        const OrderRecord *r = store_->recordAt(hi);
+        if (!r || r->id >= id)
+            break;
+        lo = hi + 1;
+        hi += step;
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const OrderRecord *r = store_->recordAt(mid);
+        if (r && r->id < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const OrderRecord *r = store_->recordAt(lo);
+    return r && r->id == id ? r : nullptr;
 }
 
 const OrderRow &OrderListModel::at(int index) const
 {
-    const OrderRecord &record = records_.at(static_cast<size_t>(index));
+    const qint64 id = ids_.at(static_cast<size_t>(index));
     const auto it = formatted_.find(index);
     if (it != formatted_.end())
         return it->second;
-    return formatted_.emplace(index, orderRowOf(record)).first->second;
+    const OrderRecord *record = recordOf(index);
+    return formatted_.emplace(index, record ? orderRowOf(*record) : OrderRow{id, {}}).first->second;
 }
 
 int OrderListModel::columnCount(const QModelIndex &parent) const
@@ -50,7 +81,8 @@ QString OrderListModel::cell(int row, int column) const
     const auto it = formatted_.find(row);
     if (it != formatted_.end())
         return it->second.cells[static_cast<size_t>(column)];
-    return records_[static_cast<size_t>(row)].displayText(column + 1);
+    const OrderRecord *record = recordOf(row);
+    return record ? record->displayText(column + 1) : QString();
 }
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
@@ -77,11 +109,14 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 
 void OrderListModel::clear()
 {
-    if (records_.empty())
+    if (ids_.empty())
         return;
     beginResetModel();
+    ids_.clear();
+    ids_.shrink_to_fit();
     records_.clear();
     records_.shrink_to_fit();
+    store_ = nullptr;
     formatted_.clear();
     endResetModel();
 }
@@ -93,25 +128,66 @@ void OrderListModel::appendRows(std::vector<OrderRow> rows)
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     for (OrderRow &row : rows) {
-        OrderRecord record;
-        record.id = row.id;
-        formatted_.emplace(static_cast<int>(records_.size()), std::move(row));
-        records_.push_back(std::move(record));
+        if (!store_) {
+            OrderRecord record;
+            record.id = row.id;
+            records_.push_back(std::move(record));
+        }
+        ids_.push_back(row.id);
+        formatted_.emplace(static_cast<int>(ids_.size()) - 1, std::move(row));
     }
     endInsertRows();
+}
+
+void OrderListModel::ownRecords()
+{
+    if (!store_)
+        return;
+    records_.resize(ids_.size());
+    for (size_t i = 0; i < ids_.size(); ++i) {
+        const OrderRecord *record = formatted_.count(static_cast<int>(i)) ? nullptr : recordOf(static_cast<int>(i));
+        if (record) {
+            records_[i] = *record;
+        } else {
+            records_[i] = OrderRecord{};
+            records_[i].id = ids_[i];
+        }
+    }
+    store_ = nullptr;
 }
 
 void OrderListModel::appendRecords(std::vector<OrderRecord> records)
 {
     if (records.empty())
         return;
+    ownRecords();
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
+    ids_.reserve(ids_.size() + records.size());
+    for (const OrderRecord &record : records)
+        ids_.push_back(record.id);
     if (records_.empty())
         records_ = std::move(records);
     else
         records_.insert(records_.end(), std::make_move_iterator(records.begin()),
                         std::make_move_iterator(records.end()));
+    endInsertRows();
+}
+
+void OrderListModel::appendStoreRows(OrderStore &store)
+{
+    const std::vector<OrderRecord> &records = store.rows();
+    if (records.empty())
+        return;
+    if (!ids_.empty()) { // after rows of its own: copies, as appendRecords() takes them
+        appendRecords(records);
+        return;
+    }
+    beginInsertRows({}, 0, static_cast<int>(records.size()) - 1);
+    store_ = &store;
+    ids_.reserve(records.size());
+    for (const OrderRecord &record : records)
+        ids_.push_back(record.id);
     endInsertRows();
 }
 
@@ -144,16 +220,25 @@ bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
     auto nextFormatted = formatted.begin();
     std::vector<size_t> gone;
     size_t j = 0;
-    for (size_t i = 0; i < records_.size(); ++i) {
+    // A row that reads the store shows rows[j] itself when rows are the store's.
+    const auto shows = [this](size_t i, const std::vector<OrderRecord> &rows, size_t j) {
+        if (!store_)
+            return sameRecord(records_[i], rows[j]);
+        if (store_->recordAt(static_cast<int>(j) + 1) == &rows[j])
+            return true;
+        const OrderRecord *record = recordOf(static_cast<int>(i));
+        return record && sameRecord(*record, rows[j]);
+    };
+    for (size_t i = 0; i < ids_.size(); ++i) {
         const bool isFormatted = nextFormatted != formatted.end() && static_cast<size_t>(*nextFormatted) == i;
         if (isFormatted)
             ++nextFormatted;
-        if (j < rows.size() && records_[i].id == rows[j].id) {
+        if (j < rows.size() && ids_[i] == rows[j].id) {
             if (isFormatted ? formatted_.at(static_cast<int>(i)).cells != orderRowOf(rows[j]).cells
-                            : !sameRecord(records_[i], rows[j]))
+                            : !shows(i, rows, j))
                 return false;
             ++j;
-        } else if (j == rows.size() || records_[i].id < rows[j].id) {
+        } else if (j == rows.size() || ids_[i] < rows[j].id) {
             gone.push_back(i);
         } else {
             return false; // a row of the store the list does not have
@@ -162,27 +247,35 @@ bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
     if (j != rows.size())
         return false;
     beginResetModel();
-    // The rows given formatted take their records, as a fill would give them.
-    for (const auto &[index, row] : formatted_) {
-        const auto at = static_cast<size_t>(index);
-        const auto before = std::lower_bound(gone.begin(), gone.end(), at);
-        if (before == gone.end() || *before != at)
-            records_[at] = rows[at - static_cast<size_t>(before - gone.begin())];
+    // The rows given formatted take their records, as a fill would give them (a list that reads
+    // the store's records reads theirs).
+    if (!store_) {
+        for (const auto &[index, row] : formatted_) {
+            const auto at = static_cast<size_t>(index);
+            const auto before = std::lower_bound(gone.begin(), gone.end(), at);
+            if (before == gone.end() || *before != at)
+                records_[at] = rows[at - static_cast<size_t>(before - gone.begin())];
+        }
     }
     formatted_.clear();
     if (!gone.empty()) {
         size_t next = 0;
         size_t out = 0;
-        for (size_t i = 0; i < records_.size(); ++i) {
+        for (size_t i = 0; i < ids_.size(); ++i) {
             if (next < gone.size() && gone[next] == i) {
                 ++next;
                 continue;
             }
-            if (out != i)
-                records_[out] = std::move(records_[i]);
+            if (out != i) {
+                ids_[out] = ids_[i];
+                if (!store_)
+                    records_[out] = std::move(records_[i]);
+            }
             ++out;
         }
-        records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(out), records_.end());
+        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(out), ids_.end());
+        if (!store_)
+            records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(out), records_.end());
     }
     endResetModel();
     return true;
@@ -192,17 +285,19 @@ void OrderListModel::setRow(int index, OrderRow row)
 {
     if (index < 0 || index >= rowCount())
         return;
-    records_[static_cast<size_t>(index)] = OrderRecord{};
-    records_[static_cast<size_t>(index)].id = row.id;
+    ids_[static_cast<size_t>(index)] = row.id;
+    if (!store_) {
+        records_[static_cast<size_t>(index)] = OrderRecord{};
+        records_[static_cast<size_t>(index)].id = row.id;
+    }
     formatted_.insert_or_assign(index, std::move(row));
     Q_EMIT dataChanged(this->index(index, 0), this->index(index, 6));
 }
 
 int orderListFill(OrderStore &store, OrderListModel &model)
 {
-    const std::vector<OrderRecord> &records = store.rows();
-    model.appendRecords(records); // a copy: the list shows the store as it was when filled
-    return static_cast<int>(records.size());
+    model.appendStoreRows(store);
+    return static_cast<int>(store.rows().size());
 }
 
 } // namespace binview

@@ -3,6 +3,7 @@
 
 #include "binview/orders/orderlist.h"
 #include "platform/dates.h"
+#include "support/testenv.h"
 
 #include <QTest>
 
@@ -150,6 +151,72 @@ private Q_SLOTS:
             for (size_t i = 0; i < after.size(); ++i)
                 QVERIFY2(after[i].id == before[i].id && after[i].cells == before[i].cells, c.name);
         }
+    }
+
+    // A list filled from the store keeps no records of its own: its rows read the store's, also
+    // after rows before them went, and keep to the rows a command gave them.
+    void rowsFilledFromTheStoreReadItsRecords()
+    {
+        testenv::RunFolder run;
+        const QString path = run.path(QStringLiteral("s.edb"));
+        QVERIFY(OrderStore::createEmpty(path));
+        OrderStore store;
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        for (int i = 1; i <= 40; ++i)
+            testenv::addOrder(store, QStringLiteral("SO-%1").arg(i), QStringLiteral("B%1").arg(i % 17 + 1),
+                              QStringLiteral("M"), i, 0, i % 3 ? 1.0 : 0.0, QStringLiteral("r%1").arg(i));
+        const auto expectStore = [&](const OrderListModel &m) {
+            const std::vector<OrderRecord> &rows = store.rows();
+            QCOMPARE(m.rowCount(), int(rows.size()));
+            for (int row = 0; row < m.rowCount(); ++row) {
+                QCOMPARE(m.idAt(row), rows[size_t(row)].id);
+                for (int c = 0; c < 7; ++c)
+                    QCOMPARE(m.cell(row, c), rows[size_t(row)].displayText(c + 1));
+            }
+        };
+
+        OrderListModel model;
+        QCOMPARE(orderListFill(store, model), 40);
+        expectStore(model);
+        const qint64 edited = model.idAt(7);
+        model.setRow(7, orderRowOf(*store.record(edited))); // as an edit writes its row back
+
+        // Rows go from the start, the middle and the end: before the list is brought in step,
+        // the rows after them still show their own records and a row gone shows nothing.
+        const std::vector<qint64> gone = {model.idAt(0), model.idAt(2), model.idAt(20), model.idAt(39)};
+        const qint64 after = model.idAt(30);
+        QVERIFY(store.beginTransaction());
+        for (qint64 id : gone)
+            QVERIFY(store.remove(id));
+        QVERIFY(store.purge());
+        QVERIFY(store.commitTransaction());
+        QCOMPARE(model.cell(30, 0), store.record(after)->orderNo);
+        QCOMPARE(model.cell(39, 0), QString());
+        QCOMPARE(model.at(39).id, gone[3]);
+        QVERIFY(model.keepRowsOf(store.rows()));
+        expectStore(model);
+
+        // A new order's row after the store's rows; records appended after them make the list
+        // copy what it shows, which then stays as it was.
+        testenv::addOrder(store, QStringLiteral("SO-41"), QStringLiteral("C5"), QStringLiteral("M"), 1, 0, 0);
+        const OrderRecord newest = store.rows().back();
+        model.appendRows({orderRowOf(newest)});
+        QVERIFY(model.keepRowsOf(store.rows()));
+        expectStore(model);
+        OrderRecord extra = newest;
+        extra.remarks = QStringLiteral("查询");
+        model.appendRecords({extra});
+        QVERIFY(store.setRemarks(newest.id, QStringLiteral("改")));
+        QCOMPARE(model.cell(model.rowCount() - 1, 6), QStringLiteral("查询"));
+        QCOMPARE(model.cell(model.rowCount() - 2, 6), QString());
+        QCOMPARE(model.cell(0, 0), store.rows().front().orderNo);
+
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(orderListFill(store, model), 37);
+        expectStore(model);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.at(row).cells, orderRowOf(store.rows()[size_t(row)]).cells);
     }
 };
 

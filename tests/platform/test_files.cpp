@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,10 +42,10 @@ struct ChildResult {
     QString error;
 };
 
-// Writes in a child process whose file size limit is fileLimit bytes, so that every write past
-// it fails with EFBIG as on a full disk (SIGXFSZ ignored, as a program that handles errors would
-// see it). No root and no special file system needed.
-ChildResult writeWithFileLimit(const QString &path, const QByteArray &data, rlim_t fileLimit, FileAccess access)
+// Runs step in a child process whose file size limit is fileLimit bytes, so that every write
+// past it fails with EFBIG as on a full disk (SIGXFSZ ignored, as a program that handles errors
+// would see it). No root and no special file system needed.
+ChildResult withFileLimit(rlim_t fileLimit, const std::function<bool(QString *)> &step)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -57,7 +58,7 @@ ChildResult writeWithFileLimit(const QString &path, const QByteArray &data, rlim
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(3);
         QString why;
-        const bool ok = platform::writeFileAtomic(path, data, &why, access);
+        const bool ok = step(&why);
         const QByteArray text = why.toUtf8();
         if (::write(fds[1], text.constData(), size_t(text.size())) < 0)
             ::_exit(4);
@@ -74,6 +75,11 @@ ChildResult writeWithFileLimit(const QString &path, const QByteArray &data, rlim
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         return {false, QStringLiteral("<child failed>")};
     return {WEXITSTATUS(status) == 0, QString::fromUtf8(text)};
+}
+
+ChildResult writeWithFileLimit(const QString &path, const QByteArray &data, rlim_t fileLimit, FileAccess access)
+{
+    return withFileLimit(fileLimit, [&](QString *why) { return platform::writeFileAtomic(path, data, why, access); });
 }
 
 } // namespace
@@ -142,6 +148,88 @@ private Q_SLOTS:
             QCOMPARE(modeOf(path), 0444);
         }
         QCOMPARE(listing(dir.path()).size(), target == u"missing" ? 0 : 1);
+    }
+
+    void copyGoesInChunksAndKeepsTheTargetOnFailure_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<qint64>("fileLimit");
+        QTest::addColumn<int>("expectedError"); // 0: the copy succeeds
+        // Larger than several chunks, not a whole number of them.
+        QTest::newRow("large file") << "large" << qint64(RLIM_INFINITY) << 0;
+        QTest::newRow("empty file") << "empty" << qint64(RLIM_INFINITY) << 0;
+        QTest::newRow("disk full after a chunk") << "large" << qint64(300 * 1024) << EFBIG;
+        QTest::newRow("disk full at once") << "large" << qint64(64) << EFBIG;
+        QTest::newRow("missing source") << "missing" << qint64(RLIM_INFINITY) << ENOENT;
+        QTest::newRow("folder as source") << "folder" << qint64(RLIM_INFINITY) << EISDIR;
+    }
+    void copyGoesInChunksAndKeepsTheTargetOnFailure()
+    {
+        QFETCH(QString, source);
+        QFETCH(qint64, fileLimit);
+        QFETCH(int, expectedError);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("snapshot.part"));
+        const QString dst = dir.filePath(QStringLiteral("2008年6月26日.edb"));
+        QByteArray data;
+        if (source == u"large") {
+            data.resize(3 * 256 * 1024 + 4321);
+            for (qsizetype i = 0; i < data.size(); ++i)
+                data[i] = char((i * 7 + i / 4099) & 0xff); // no chunk repeats another
+        }
+        if (source == u"folder")
+            QVERIFY(QDir().mkdir(src));
+        else if (source != u"missing")
+            QVERIFY(platform::writeFileAtomic(src, data));
+        const QByteArray old = QByteArrayLiteral("an earlier backup");
+        QVERIFY(platform::writeFileAtomic(dst, old));
+        QVERIFY(::chmod(QFile::encodeName(dst).constData(), 0640) == 0);
+
+        const ChildResult r =
+            withFileLimit(rlim_t(fileLimit), [&](QString *why) { return platform::copyFileAtomic(src, dst, why); });
+        if (expectedError == 0) {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QCOMPARE(fileBytes(dst), data);
+            QCOMPARE(modeOf(dst), 0640);
+        } else {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.error, qt_error_string(expectedError)); // the system's reason
+            QCOMPARE(fileBytes(dst), old);
+        }
+        QStringList expected{QStringLiteral("2008年6月26日.edb")};
+        if (source != u"missing")
+            expected.append(QStringLiteral("snapshot.part"));
+        QCOMPARE(listing(dir.path()), expected); // no temporary file left
+    }
+
+    void copyMemoryDoesNotGrowWithTheFile()
+    {
+        // A store of 100 000 orders is tens of MB; its backup must not hold it in memory.
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("snapshot.part"));
+        const QString dst = dir.filePath(QStringLiteral("copy.edb"));
+        constexpr qsizetype size = 32 * 1024 * 1024;
+        {
+            QFile file(src);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(1024 * 1024, 'x');
+            for (qsizetype written = 0; written < size; written += block.size())
+                QCOMPARE(file.write(block), block.size());
+        }
+        // The peak memory of a fresh child, before and after the copy.
+        const ChildResult r = withFileLimit(RLIM_INFINITY, [&](QString *why) {
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            if (!platform::copyFileAtomic(src, dst, why))
+                return false;
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            *why = QString::number(after.ru_maxrss - before.ru_maxrss); // KiB
+            return true;
+        });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.error.toLong() < 4 * 1024, qPrintable(r.error + QStringLiteral(" KiB more")));
+        QCOMPARE(QFileInfo(dst).size(), size);
     }
 
     void modeIsKept()
