@@ -30,6 +30,15 @@ void initialiseCommand(MaintenanceHost &host)
     auto say = [&](const QString &text) {
         dialogs.message(window, text, {}, platform::Icon::None, platform::Buttons::Ok);
     };
+    // Done: the clerk is told, and the program ends so that it starts again on the new files.
+    auto finish = [&] {
+        say(kDone);
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+        host.seams().quitter->quit(0);
+    };
     if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::OkCancel,
                         platform::Answer::Cancel) != platform::Answer::Ok)
         return;
@@ -56,12 +65,7 @@ void initialiseCommand(MaintenanceHost &host)
             return;
         }
         host.store().close();
-        say(kDone);
-        if (window) {
-            window->hide();
-            window->deleteLater();
-        }
-        host.seams().quitter->quit(0);
+        finish();
         return;
     }
     host.store().close();
@@ -77,13 +81,7 @@ void initialiseCommand(MaintenanceHost &host)
     if (host.store().open(store) == OrderStore::Status::Open)
         host.store().recordEvent(HistoryAction::Initialised, QString());
     host.store().close();
-
-    say(kDone);
-    if (window) {
-        window->hide();
-        window->deleteLater();
-    }
-    host.seams().quitter->quit(0);
+    finish();
 }
 
 } // namespace binview
