@@ -351,7 +351,11 @@ public:
             putBack({*taken});
 
         // "清除走货": a fifth of the orders go; they come back (untimed) for the next run. The
-        // floor deletes the same rows from a copy of the store in one statement.
+        // floor does to a copy of the store what the command writes, in one transaction: one
+        // history entry per due order (its order number, bin and the fields as text, made in
+        // SQL) and the due rows deleted, each in one statement, on a copy of the store as made.
+        // The delete alone is timed as well, for comparison with the floor before the history
+        // came.
         // The rows come back from a copy of the store made before, not from records held here:
         // those would count in the session's peak memory.
         const double today = day(kToday);
@@ -359,6 +363,24 @@ public:
         const QString dueCopy = dir_ + QStringLiteral("/due-copy.edb");
         QFile::remove(dueCopy);
         QFile::copy(store, dueCopy);
+        // The entries as the command writes them: the clerk, the moment, "清除走货", the order
+        // number, the bin and "型号：…；订单数量：…；入库日期：…；出货日期：…[；备注：…]".
+        const auto dateText = [](const char *column) {
+            return QStringLiteral("CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER) || '年' || "
+                                  "CAST(strftime('%m', %1 + 2415018.5) AS INTEGER) || '月' || "
+                                  "CAST(strftime('%d', %1 + 2415018.5) AS INTEGER) || '日'")
+                .arg(QLatin1String(column));
+        };
+        const QByteArray entries =
+            QStringLiteral("INSERT INTO \"操作记录\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", "
+                           "\"原库位\", \"内容\") SELECT %1, 'Velqa', '清除走货', \"订单号\", \"区域\", '', "
+                           "CASE WHEN \"型号\" <> '' THEN '型号：' || \"型号\" || '；' ELSE '' END || "
+                           "'订单数量：' || \"订单数量\" || '；入库日期：' || %2 || '；出货日期：' || %3 || "
+                           "CASE WHEN \"备注\" <> '' THEN '；备注：' || \"备注\" ELSE '' END "
+                           "FROM \"库位数据\" WHERE %4 ORDER BY id")
+                .arg(today + 10.0 / 24, 0, 'f', 6) // the fake clock's 10:00
+                .arg(dateText("\"入库日期\""), dateText("\"出货日期\""), due)
+                .toUtf8();
         bool first = true;
         add(QStringLiteral("clearshipped"),
             timed(
@@ -373,12 +395,26 @@ public:
                 [&] {
                     Db db(copyPath());
                     db.exec("BEGIN");
+                    db.exec(entries.constData());
                     db.exec(QStringLiteral("DELETE FROM \"库位数据\" WHERE %1").arg(due).toUtf8().constData());
                     db.exec("COMMIT");
                 },
-                [&] { copyStore(store); }));
+                [&] { copyStore(dueCopy); }));
         if (!first)
             putBack(dueCopy, due);
+        if (wanted(QStringLiteral("clearshipped")) && !session_) {
+            const double deleteOnly = timeMs(
+                reps,
+                [&] {
+                    Db db(copyPath());
+                    db.exec("BEGIN");
+                    db.exec(QStringLiteral("DELETE FROM \"库位数据\" WHERE %1").arg(due).toUtf8().constData());
+                    db.exec("COMMIT");
+                },
+                [&] { copyStore(dueCopy); });
+            std::printf("R\tclearshipped-delete\t-1\t%.3f\n", deleteOnly);
+            std::fflush(stdout);
+        }
         QFile::remove(dueCopy);
 
         // "数据备份": the map picture and a snapshot of the store (VACUUM INTO); the floor is
@@ -688,6 +724,12 @@ int parent(const QStringList &args)
                 target = verdict(ratio, 1.5);
             line(n == sizes.front() ? r.name : QString(), QString::number(n), ms(t), floorText,
                  QString::number(ratio, 'f', 2) + u'x', target);
+            // The clearing's floor before the history came: the delete alone.
+            if (const auto it = bySize[n].results.find(r.op + QStringLiteral("-delete"));
+                it != bySize[n].results.end() && it->second.second > 0)
+                line(QString(), QString(), QString(),
+                     QStringLiteral("(the DELETE alone ") + ms(it->second.second) + u')',
+                     QString::number(t / it->second.second, 'f', 2) + u'x', QStringLiteral("for comparison"));
         }
     }
     for (int n : sizes) {
@@ -702,9 +744,10 @@ int parent(const QStringList &args)
              n == sizes.back() ? verdict(peak / limit, 1.0) : QStringLiteral("-"));
     }
     std::printf("\nfloors: \"itself at %d\" is the same operation on the smallest store; \"C API\" is the same SQL\n"
-                "through sqlite3 (all rows read, the query's rows read, the due rows deleted in one statement,\n"
-                "VACUUM INTO); the start against a bare Qt window shown from a process of its own. Every-order\n"
-                "operations are judged at the largest size; peak memory is a session doing each operation once.\n\n",
+                "through sqlite3 (all rows read, the query's rows read, the due orders' history entries written\n"
+                "and the due rows deleted in one transaction, VACUUM INTO); the start against a bare Qt window\n"
+                "shown from a process of its own. Every-order operations are judged at the largest size; peak\n"
+                "memory is a session doing each operation once.\n\n",
                 sizes.front());
     return 0;
 }
