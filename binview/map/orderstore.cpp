@@ -107,6 +107,65 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> values_;
 };
 
+// Texts written as UTF-16 are turned into UTF-8 by SQLite, which also takes a leading byte
+// order mark for one (and drops it). Where SQLite would do neither, Qt's UTF-8 is the same
+// bytes and saves the turn per row; otherwise SQLite is left to do it, for the same bytes.
+bool sameAsUtf8(const QString &text)
+{
+    return text.isEmpty() || (text.front() != QChar(0xFEFF) && text.front() != QChar(0xFFFE) && text.isValidUtf16());
+}
+
+const void *utf16(const QString &text)
+{
+    return text.isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(text.constData());
+}
+
+void setText(sqlite3_context *context, const QString &text)
+{
+    if (!sameAsUtf8(text)) {
+        sqlite3_result_text16(context, utf16(text), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.isNull() ? "" : utf8.constData(), static_cast<int>(utf8.size()),
+                        SQLITE_TRANSIENT);
+}
+
+void bindText(sqlite3_stmt *st, int at, const QString &text)
+{
+    if (!sameAsUtf8(text)) {
+        sqlite3_bind_text16(st, at, utf16(text), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, at, utf8.isNull() ? "" : utf8.constData(), static_cast<int>(utf8.size()),
+                      SQLITE_TRANSIENT);
+}
+
+// binview_entry(i, id, part): a text of the i-th history entry being written, from the rows in
+// memory (a std::vector<const OrderRecord *>): the order number (part 0), the bin (1) or the
+// summary (2), the same bytes writeEntry() would write.
+void entryText(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const auto &rows = *static_cast<const std::vector<const OrderRecord *> *>(sqlite3_user_data(context));
+    const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+    if (i < 0 || i >= static_cast<sqlite3_int64>(rows.size()) ||
+        rows[static_cast<size_t>(i)]->id != sqlite3_value_int64(argv[1])) {
+        sqlite3_result_error(context, "binview_entry: no such record", -1);
+        return;
+    }
+    const OrderRecord &r = *rows[static_cast<size_t>(i)];
+    QString summary;
+    const QString *text = nullptr;
+    switch (sqlite3_value_int(argv[2])) {
+    case 0: text = &r.orderNo; break;
+    case 1: text = &r.bin; break;
+    case 2: summary = recordSummary(r); text = &summary; break;
+    default: sqlite3_result_error(context, "binview_entry: no such part", -1); return;
+    }
+    setText(context, *text);
+}
+
 } // namespace
 
 const QStringList &fieldNames()
@@ -254,6 +313,7 @@ void OrderStore::close()
     removeStatement_ = nullptr;
     sqlite3_finalize(historyStatement_);
     historyStatement_ = nullptr;
+    entryFunction_ = false; // it goes with the connection
     file_.close();
     ++generation_;
     forgetChanges();
@@ -779,16 +839,32 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
     }
     if (gone.empty())
         return true;
+    // The ids as a list SQLite reads (json_each), for the entries and for the rows.
+    QByteArray list = "[";
+    list.reserve(static_cast<qsizetype>(gone.size()) * 8 + 2);
+    for (const qint64 id : gone) {
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(id);
+    }
+    list += ']';
     WriteScope scope(*this);
     if (!scope.begin())
         return false;
     // One moment and one user for the whole set, as it is one command.
     const double time = platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime());
     const QString user = actor_ ? actor_() : QString();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const OrderRecord &r = rows_[i];
-        if (going[i] && !writeEntry(time, user, why, r.orderNo, r.bin, QString(), recordSummary(r)))
+    // The entries in one statement where SQLite takes their texts from the rows in memory;
+    // otherwise one by one. Either way they come in id order, as purge() writes them.
+    if (const std::optional<bool> written = writeEntries(time, user, why, list, going)) {
+        if (!*written)
             return false;
+    } else {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const OrderRecord &r = rows_[i];
+            if (going[i] && !writeEntry(time, user, why, r.orderNo, r.bin, QString(), recordSummary(r)))
+                return false;
+        }
     }
     // The rows by their ids, in one statement where SQLite reads a list of them; otherwise one
     // prepared statement run for each.
@@ -799,15 +875,7 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
     qint64 deleted = 0;
     int rc = SQLITE_OK;
     if (sqlite3_prepare_v2(db, byList.constData(), -1, &st, nullptr) == SQLITE_OK) {
-        QByteArray list = "[";
-        list.reserve(static_cast<qsizetype>(gone.size()) * 8 + 2);
-        for (const qint64 id : gone) {
-            if (list.size() > 1)
-                list += ',';
-            list += QByteArray::number(id);
-        }
-        list += ']';
-        sqlite3_bind_text(st, 1, list.constData(), static_cast<int>(list.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, list.constData(), static_cast<int>(list.size()), SQLITE_STATIC);
         rc = sqlite3_step(st);
         deleted = sqlite3_changes64(db);
     } else {
@@ -1036,6 +1104,53 @@ bool OrderStore::writeEntry(double time, const QString &user, HistoryAction acti
         q.bindValue(i + 1, bindable(values[i]));
     if (!q.exec())
         return fail(q.lastError().text());
+    return true;
+}
+
+std::optional<bool> OrderStore::writeEntries(double time, const QString &user, HistoryAction action,
+                                             const QByteArray &ids, const std::vector<char> &going)
+{
+    sqlite3 *db = sqliteHandle(file_.database());
+    if (!db)
+        return std::nullopt;
+    if (!entryFunction_) {
+        // Only this program's statements may call it, never one kept in the file (a trigger, a view).
+        entryFunction_ = sqlite3_create_function_v2(db, "binview_entry", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                    &entryRows_, entryText, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!entryFunction_)
+            return std::nullopt;
+    }
+    static const QByteArray sql =
+        QStringLiteral("INSERT INTO \"%1\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\") "
+                       "SELECT ?1, ?2, ?3, binview_entry(key, value, 0), binview_entry(key, value, 1), '', "
+                       "binview_entry(key, value, 2) FROM json_each(?4) ORDER BY key")
+            .arg(kHistoryTable)
+            .toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    entryRows_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (going[i])
+            entryRows_.push_back(&rows_[i]);
+    }
+    sqlite3_bind_double(st, 1, time);
+    bindText(st, 2, user);
+    bindText(st, 3, historyActionText(action));
+    sqlite3_bind_text(st, 4, ids.constData(), static_cast<int>(ids.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    const qint64 written = sqlite3_changes64(db);
+    entryRows_.clear();
+    if (rc != SQLITE_DONE) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return fail(why);
+    }
+    sqlite3_finalize(st);
+    if (written != static_cast<qint64>(std::count(going.begin(), going.end(), 1)))
+        return fail(QStringLiteral("操作记录没有写全"));
     return true;
 }
 

@@ -117,8 +117,8 @@ public:
     // "删除").
     bool purge(HistoryAction why);
     // Marks the records ids and purges, as remove() of each and purge(why) would, but as a set:
-    // within a transaction the rows go by one statement and their entries by one prepared
-    // statement, all stamped with the same moment.
+    // within a transaction the rows go by one statement and their entries by another, all
+    // stamped with the same moment.
     bool removeAndPurge(const std::vector<qint64> &ids, HistoryAction why);
 
     // Every write above leaves one history entry per record it changes, in its own transaction
@@ -227,6 +227,12 @@ private:
     // The same at a given moment, by a given user.
     bool writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo,
                     const QString &bin, const QString &fromBin, const QString &details);
+    // The entries of the rows marked in going (one flag per row), their ids listed in ids as
+    // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
+    // when this connection cannot (then nothing was written); false, with the reason, when the
+    // statement failed.
+    std::optional<bool> writeEntries(double time, const QString &user, HistoryAction action, const QByteArray &ids,
+                                     const std::vector<char> &going);
 
     platform::RecordFile file_;
     std::vector<OrderRecord> rows_;
@@ -242,6 +248,9 @@ private:
     std::unique_ptr<QSqlQuery> unprepared_;
     sqlite3_stmt *removeStatement_ = nullptr;
     sqlite3_stmt *historyStatement_ = nullptr;
+    // writeEntries(): its SQL function is registered on the connection, and reads these rows.
+    bool entryFunction_ = false;
+    std::vector<const OrderRecord *> entryRows_;
     std::function<QString()> actor_;
     std::function<QDateTime()> clock_;
     struct Change {

@@ -313,29 +313,39 @@ private Q_SLOTS:
     }
 
     // Dropping a set of records at once leaves the rows, the file and the history exactly as
-    // marking them one by one and purging does; an unknown record leaves all as it was.
+    // marking them one by one and purging does; an unknown record, or an entry the file
+    // refuses (after others were written), leaves all as it was.
     void removeAndPurgeIsRemovingEachAndPurging_data()
     {
         QTest::addColumn<bool>("transaction");
         QTest::addColumn<QList<int>>("picks"); // indexes into the rows; -1 an unknown id
+        QTest::addColumn<QString>("refused");  // the order number whose entry cannot be written
         QTest::addColumn<bool>("ok");
-        QTest::newRow("some, in a transaction") << true << QList<int>{0, 3, 4, 7} << true;
-        QTest::newRow("none but the marked one") << true << QList<int>{} << true;
-        QTest::newRow("every unmarked one") << true << QList<int>{0, 1, 3, 4, 5, 6, 7} << true;
-        QTest::newRow("outside a transaction") << false << QList<int>{1, 6} << true;
-        QTest::newRow("an unknown record") << true << QList<int>{1, -1} << false;
-        QTest::newRow("the marked one again") << true << QList<int>{2} << false;
-        QTest::newRow("one named twice") << true << QList<int>{4, 4} << false;
+        QTest::newRow("some, in a transaction") << true << QList<int>{0, 3, 4, 7} << QString() << true;
+        QTest::newRow("none but the marked one") << true << QList<int>{} << QString() << true;
+        QTest::newRow("every unmarked one") << true << QList<int>{0, 1, 3, 4, 5, 6, 7} << QString() << true;
+        QTest::newRow("outside a transaction") << false << QList<int>{1, 6} << QString() << true;
+        QTest::newRow("an unknown record") << true << QList<int>{1, -1} << QString() << false;
+        QTest::newRow("the marked one again") << true << QList<int>{2} << QString() << false;
+        QTest::newRow("one named twice") << true << QList<int>{4, 4} << QString() << false;
+        QTest::newRow("an entry refused") << true << QList<int>{0, 3, 4, 7} << QStringLiteral("O4") << false;
     }
     void removeAndPurgeIsRemovingEachAndPurging()
     {
         QFETCH(bool, transaction);
         QFETCH(QList<int>, picks);
+        QFETCH(QString, refused);
         QFETCH(bool, ok);
+        if (onServer && !refused.isEmpty())
+            QSKIP("the refusal is made with a trigger of the store file");
+        // Each text as the bytes the file holds.
         const auto history = [](OrderStore &store) {
             QStringList out;
             QSqlQuery q(store.database());
-            q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(kHistoryTable));
+            q.exec(onServer ? QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(kHistoryTable)
+                            : QStringLiteral("SELECT id, \"时间\", hex(\"用户\"), hex(\"操作\"), hex(\"订单号\"), "
+                                             "hex(\"库位\"), hex(\"原库位\"), hex(\"内容\") FROM \"%1\" ORDER BY id")
+                                  .arg(kHistoryTable));
             while (q.next()) {
                 QStringList row;
                 for (int c = 0; c < q.record().count(); ++c)
@@ -357,6 +367,17 @@ private Q_SLOTS:
                 ids.push_back(store.add(r).value_or(0));
             }
             QVERIFY(store.remove(ids[2])); // an older file may hold a marked record
+        }
+        if (!refused.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refuse"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                                      "NEW.\"订单号\" = '%2' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                           .arg(kHistoryTable, refused)));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("refuse"));
         }
         std::vector<qint64> chosen;
         for (int pick : picks)
@@ -409,6 +430,42 @@ private Q_SLOTS:
         } else {
             QCOMPARE(int(bySet.rows().size()), remaining);
         }
+    }
+
+    // The entries of a set dropped at once hold the bytes the single writes hold, for texts
+    // SQLite alters on the way in (a leading byte order mark, a lone surrogate) as for others.
+    void removeAndPurgeWritesTextsAsEachWrite()
+    {
+        if (onServer)
+            QSKIP("a matter of store files");
+        QTemporaryDir dir;
+        OrderStore store;
+        store.open(storeIn(dir));
+        const QString surrogate(QChar(0xD800));
+        const QStringList numbers = {QStringLiteral("\uFEFFO1"), QStringLiteral("\uFFFEO2"),
+                                     QStringLiteral("O3") + surrogate, QStringLiteral("订单4")};
+        std::vector<qint64> ids;
+        for (const QString &number : numbers) {
+            OrderRecord r = order(number, QStringLiteral("库位") + number.right(1), QStringLiteral("备注") + number);
+            r.model = number.size() > 2 ? surrogate + u'M' : QStringLiteral("型号");
+            ids.push_back(store.add(r).value_or(0));
+        }
+        QVERIFY(store.beginTransaction());
+        QVERIFY(store.removeAndPurge(ids, HistoryAction::ShippedCleared));
+        QVERIFY(store.commitTransaction());
+        const auto entries = [&](const QString &action) {
+            QStringList out;
+            QSqlQuery q(store.database());
+            q.exec(QStringLiteral("SELECT hex(\"订单号\"), hex(\"库位\"), hex(\"内容\") FROM \"%1\" WHERE \"操作\" = '%2' "
+                                  "ORDER BY id")
+                       .arg(kHistoryTable, action));
+            while (q.next())
+                out.append(q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString());
+            return out;
+        };
+        const QStringList stored = entries(historyActionText(HistoryAction::Stored));
+        QCOMPARE(stored.size(), numbers.size());
+        QCOMPARE(entries(historyActionText(HistoryAction::ShippedCleared)), stored);
     }
 
     void seesOtherProcessWrites()
