@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -821,20 +822,34 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
     }
     // The rows that go: those named and those marked earlier, each once, as remove() would
     // refuse one unknown or marked.
+    // rows_ is in id order: ids named in that order are found in one walk.
     std::vector<char> going(rows_.size(), 0);
+    auto from = rows_.begin();
     for (const qint64 id : ids) {
-        const qsizetype i = indexOf(id, true);
-        if (i < 0 || going[static_cast<size_t>(i)])
-            return i < 0 ? false : fail(QStringLiteral("这条记录已删除"));
-        going[static_cast<size_t>(i)] = 1;
+        if (from != rows_.end() && from->id > id)
+            from = rows_.begin();
+        const auto it = std::lower_bound(from, rows_.end(), id,
+                                         [](const OrderRecord &r, qint64 value) { return r.id < value; });
+        if (it == rows_.end() || it->id != id)
+            return fail(QStringLiteral("没有这条记录"));
+        const auto i = static_cast<size_t>(it - rows_.begin());
+        if (it->removed || going[i])
+            return fail(QStringLiteral("这条记录已删除"));
+        going[i] = 1;
+        from = it;
     }
     std::vector<qint64> gone;
+    // One note per bin: what went from a bin is all one to the views.
     QStringList bins;
+    QSet<QString> seen;
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (going[i] || rows_[i].removed) {
             going[i] = 1;
             gone.push_back(rows_[i].id);
-            bins.append(rows_[i].bin);
+            if (!seen.contains(rows_[i].bin)) {
+                seen.insert(rows_[i].bin);
+                bins.append(rows_[i].bin);
+            }
         }
     }
     if (gone.empty())
@@ -914,7 +929,6 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(out), rows_.end());
     ++generation_;
-    bins.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
     for (const QString &bin : bins)
         noteChange(bin, QString(), kAllFields);
     return true;
@@ -1120,10 +1134,13 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
         if (!entryFunction_)
             return std::nullopt;
     }
+    // Each entry the id SQLite would give it, written in list order, as the single writes do
+    // (numbered here: the order rows come from json_each in is not promised).
     static const QByteArray sql =
-        QStringLiteral("INSERT INTO \"%1\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\") "
-                       "SELECT ?1, ?2, ?3, binview_entry(key, value, 0), binview_entry(key, value, 1), '', "
-                       "binview_entry(key, value, 2) FROM json_each(?4) ORDER BY key")
+        QStringLiteral("INSERT INTO \"%1\" (id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", "
+                       "\"内容\") SELECT (SELECT ifnull(max(id), 0) + 1 FROM \"%1\") + key, ?1, ?2, ?3, "
+                       "binview_entry(key, value, 0), binview_entry(key, value, 1), '', binview_entry(key, value, 2) "
+                       "FROM json_each(?4)")
             .arg(kHistoryTable)
             .toUtf8();
     sqlite3_stmt *st = nullptr;
