@@ -821,8 +821,8 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
         return purge(why);
     }
     // The rows that go: those named and those marked earlier, each once, as remove() would
-    // refuse one unknown or marked.
-    // rows_ is in id order: ids named in that order are found in one walk.
+    // refuse one unknown or marked. rows_ is in id order: ids named in that order are found
+    // in one walk.
     std::vector<char> going(rows_.size(), 0);
     auto from = rows_.begin();
     for (const qint64 id : ids) {
@@ -1134,8 +1134,9 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
         if (!entryFunction_)
             return std::nullopt;
     }
-    // Each entry the id SQLite would give it, written in list order, as the single writes do
-    // (numbered here: the order rows come from json_each in is not promised).
+    // Each entry gets the id SQLite gives it when the entries are written in list order, as the
+    // single writes are: numbered here, since the order json_each gives its rows in is not
+    // promised.
     static const QByteArray sql =
         QStringLiteral("INSERT INTO \"%1\" (id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", "
                        "\"内容\") SELECT (SELECT ifnull(max(id), 0) + 1 FROM \"%1\") + key, ?1, ?2, ?3, "
@@ -1158,7 +1159,6 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
     bindText(st, 3, historyActionText(action));
     sqlite3_bind_text(st, 4, ids.constData(), static_cast<int>(ids.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(st);
-    const qint64 written = sqlite3_changes64(db);
     entryRows_.clear();
     if (rc != SQLITE_DONE) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(db));
@@ -1166,8 +1166,6 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
         return fail(why);
     }
     sqlite3_finalize(st);
-    if (written != static_cast<qint64>(std::count(going.begin(), going.end(), 1)))
-        return fail(QStringLiteral("操作记录没有写全"));
     return true;
 }
 
