@@ -12,9 +12,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <latch>
 #include <string>
+#include <thread>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace binview {
 
@@ -41,11 +45,17 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-QString selectAllSql()
+// The rows' columns in record order; tail: what follows the table (a condition, the order).
+QString selectRowsSql(const QString &tail)
 {
     return QStringLiteral("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", "
-                          "\"出货日期\", \"备注\", \"%1\" FROM \"%2\" ORDER BY id")
-        .arg(kRemovedColumn, kTableName);
+                          "\"出货日期\", \"备注\", \"%1\" FROM \"%2\" %3")
+        .arg(kRemovedColumn, kTableName, tail);
+}
+
+QString selectAllSql()
+{
+    return selectRowsSql(QStringLiteral("ORDER BY id"));
 }
 
 // The connection behind Qt's SQLite driver, or null for another driver.
@@ -76,7 +86,8 @@ QVariant driverValue(sqlite3_stmt *st, int column)
 }
 
 // Text columns repeat a few values (bins, models) over many rows: one shared string per value
-// instead of one per row. Past a bound the values are too varied to be worth keeping.
+// instead of one per row. Past a bound the values are too varied to be worth keeping. The
+// values are found by their UTF-8 bytes in a flat table (no node to follow per look-up).
 class TextColumn {
 public:
     QString read(sqlite3_stmt *st, int column, bool shared)
@@ -89,22 +100,90 @@ public:
             return QStringLiteral("");
         if (!shared)
             return QString::fromUtf8(bytes, size);
-        const std::string_view key(bytes, static_cast<size_t>(size));
-        const auto it = values_.find(key);
-        if (it != values_.end())
-            return it->second;
+        if (slots_.empty())
+            slots_.resize(64);
+        const size_t hash = hashOf(bytes, size);
+        size_t i = hash & (slots_.size() - 1);
+        for (; slots_[i].size > 0; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot &slot = slots_[i];
+            if (slot.hash == hash && slot.size == size && std::memcmp(keys_.data() + slot.offset, bytes, size_t(size)) == 0)
+                return slot.value;
+        }
         QString value = QString::fromUtf8(bytes, size);
-        if (values_.size() < 4096)
-            values_.emplace(std::string(key), value);
+        if (count_ < kMaxValues) {
+            slots_[i] = Slot{hash, keys_.size(), size, value};
+            keys_.append(bytes, size_t(size));
+            if (++count_ * 2 > slots_.size())
+                grow();
+        }
         return value;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    static constexpr size_t kMaxValues = 4096;
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        int size = 0; // 0: free (an empty text is never kept)
+        QString value;
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> values_;
+    static size_t hashOf(const char *bytes, int size)
+    {
+        size_t h = 1469598103934665603ULL; // FNV-1a
+        for (int i = 0; i < size; ++i)
+            h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ULL;
+        return h;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (Slot &slot : old) {
+            if (slot.size == 0)
+                continue;
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].size > 0)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = std::move(slot);
+        }
+    }
+    std::vector<Slot> slots_;
+    std::string keys_;
+    size_t count_ = 0;
+};
+
+// The records of one statement over the rows (selectRowsSql's columns); one per thread.
+class RecordReader {
+public:
+    void read(sqlite3_stmt *st, OrderRecord &r)
+    {
+        r.id = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
+                                                            : driverValue(st, 0).toLongLong();
+        r.orderNo = orderNos_.read(st, 1, false);
+        r.bin = bins_.read(st, 2, true);
+        r.model = models_.read(st, 3, true);
+        // The kind first: reading a value as another kind may convert it.
+        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
+        const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
+        r.quantity =
+            whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity) : driverValue(st, 4).toInt();
+        r.dateIn = number(st, 5);
+        r.shipDate = number(st, 6);
+        r.remarks = remarks_.read(st, 7, true);
+        r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
+                                                                  : driverValue(st, 8).toInt() != 0);
+    }
+
+private:
+    static double number(sqlite3_stmt *st, int column)
+    {
+        return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
+                                                               : driverValue(st, column).toDouble();
+    }
+    TextColumn orderNos_;
+    TextColumn bins_;
+    TextColumn models_;
+    TextColumn remarks_;
 };
 
 } // namespace
@@ -198,6 +277,17 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
     return file.create(path, schema + historySchema() + version, error);
 }
 
+OrderStore::Status OrderStore::open(const QString &path, std::function<void()> meanwhile)
+{
+    // The caller's work runs exactly once: during the first reading of the rows where there is
+    // one, otherwise once the store is open (or has failed to open).
+    meanwhile_ = std::move(meanwhile);
+    const Status status = open(path);
+    if (std::function<void()> left = std::exchange(meanwhile_, {}))
+        left();
+    return status;
+}
+
 OrderStore::Status OrderStore::open(const QString &path)
 {
     if (file_.isOpen() && file_.path() == path) {
@@ -257,7 +347,7 @@ void OrderStore::close()
     file_.close();
     ++generation_;
     forgetChanges();
-    rows_.clear();
+    std::vector<OrderRecord>().swap(rows_);
     loaded_ = false;
     inTransaction_ = false;
     writeTransaction_ = false;
@@ -265,7 +355,9 @@ void OrderStore::close()
 
 bool OrderStore::reload()
 {
-    rows_.clear();
+    // The old rows' room goes before the new rows are read: keeping it (clear()) would let the
+    // read grow the vector, holding both at once at the size of the whole store.
+    std::vector<OrderRecord>().swap(rows_);
     loaded_ = false;
     ++generation_;
     forgetChanges();
@@ -286,8 +378,17 @@ bool OrderStore::reload()
 bool OrderStore::readRows()
 {
     sqlite3 *db = sqliteHandle(file_.database());
-    if (!db)
-        return readRowsThroughDriver();
+    std::function<void()> meanwhile = std::exchange(meanwhile_, {});
+    readInHalves_ = db && readRowsInHalves(db, meanwhile);
+    if (readInHalves_)
+        return true;
+    if (meanwhile)
+        meanwhile();
+    return db ? readRowsFrom(db) : readRowsThroughDriver();
+}
+
+bool OrderStore::readRowsFrom(sqlite3 *db)
+{
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         error_ = QString::fromUtf8(sqlite3_errmsg(db));
@@ -305,38 +406,134 @@ bool OrderStore::readRows()
         }
         sqlite3_finalize(count);
     }
-    TextColumn orderNos;
-    TextColumn bins;
-    TextColumn models;
-    TextColumn remarks;
-    const auto number = [st](int column) {
-        return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
-                                                               : driverValue(st, column).toDouble();
-    };
+    RecordReader reader;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        OrderRecord r;
-        r.id = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
-                                                            : driverValue(st, 0).toLongLong();
-        r.orderNo = orderNos.read(st, 1, false);
-        r.bin = bins.read(st, 2, true);
-        r.model = models.read(st, 3, true);
-        // The kind first: reading a value as another kind may convert it.
-        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
-        const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
-        r.quantity =
-            whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity) : driverValue(st, 4).toInt();
-        r.dateIn = number(5);
-        r.shipDate = number(6);
-        r.remarks = remarks.read(st, 7, true);
-        r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
-                                                                  : driverValue(st, 8).toInt() != 0);
-        rows_.push_back(std::move(r));
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        reader.read(st, rows_.emplace_back());
     if (rc != SQLITE_DONE)
         error_ = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
+}
+
+// A large store is read in two halves at once: the lower ids through this connection, the
+// upper ones from the top down through a second, read-only connection to the same file. A read
+// transaction here keeps every writer out meanwhile, so both see the same rows, and meanwhile
+// (the caller's work on this thread) runs while they are read. Each half fills only the places
+// its own count gives it, so the halves cannot overlap whatever the file holds.
+// false: not read this way (few rows, a transaction open here, no second connection, or the
+// halves did not make up the rows); rows_ is empty, and meanwhile is left set if it has not run.
+bool OrderStore::readRowsInHalves(sqlite3 *db, std::function<void()> &meanwhile)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!sqlite3_get_autocommit(db) || !file || !*file ||
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    struct EndRead {
+        sqlite3 *db;
+        ~EndRead() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    } endRead{db};
+    qint64 n = 0;
+    qint64 low = 0;
+    qint64 high = 0;
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT (SELECT count(*) FROM \"%1\"), (SELECT min(id) FROM \"%1\"), "
+                                              "(SELECT max(id) FROM \"%1\")")
+                                   .arg(kTableName)
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            n = sqlite3_column_int64(st, 0);
+            low = sqlite3_column_int64(st, 1);
+            high = sqlite3_column_int64(st, 2);
+        }
+        sqlite3_finalize(st);
+    }
+    if (n < halvesFrom_ || n < 2)
+        return false;
+    sqlite3 *second = nullptr;
+    const int opened = sqlite3_open_v2(file, &second, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    struct Close {
+        sqlite3 *db;
+        ~Close() { sqlite3_close_v2(db); }
+    } closeSecond{second};
+    if (opened != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(second, 3000);
+
+    rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
+    rows_.resize(static_cast<size_t>(n));
+    const qint64 middle = low + (high - low) / 2;
+    // Each half counts its rows first; the places they fill are known once both counts are in
+    // and make up the rows: [0, lower count) from the bottom, [n - upper count, n) from the top.
+    const auto prepared = [middle](sqlite3 *conn, const QString &sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK ||
+            sqlite3_bind_int64(st, 1, middle) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return static_cast<sqlite3_stmt *>(nullptr);
+        }
+        return st;
+    };
+    const auto countOf = [&](sqlite3 *conn, const QString &condition) {
+        qint64 count = -1;
+        if (sqlite3_stmt *st = prepared(conn, QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(kTableName, condition))) {
+            if (sqlite3_step(st) == SQLITE_ROW)
+                count = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        return count;
+    };
+    std::array<qint64, 2> counts{-1, -1};
+    std::latch counted(2);
+    const auto fill = [&](sqlite3 *conn, const QString &condition, bool upward, qint64 *filled) {
+        const qint64 mine = counts[upward ? 0 : 1];
+        if (counts[0] < 0 || counts[1] < 0 || counts[0] + counts[1] != n)
+            return false;
+        sqlite3_stmt *st = prepared(conn, selectRowsSql(condition + (upward ? QStringLiteral(" ORDER BY id")
+                                                                            : QStringLiteral(" ORDER BY id DESC"))));
+        if (!st)
+            return false;
+        RecordReader reader;
+        qint64 done = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW && done < mine) {
+            reader.read(st, rows_[static_cast<size_t>(upward ? done : n - 1 - done)]);
+            ++done;
+        }
+        sqlite3_finalize(st);
+        *filled = done;
+        return rc == SQLITE_DONE && done == mine;
+    };
+    const QString lowerHalf = QStringLiteral("WHERE id <= ?1");
+    const QString upperHalf = QStringLiteral("WHERE id > ?1");
+    qint64 lower = 0;
+    qint64 upper = 0;
+    bool lowerOk = false;
+    bool upperOk = false;
+    {
+        // The upper half on a thread of its own; the lower one here, after the caller's work.
+        std::thread reader([&] {
+            counts[1] = countOf(second, upperHalf);
+            counted.arrive_and_wait();
+            upperOk = fill(second, upperHalf, false, &upper);
+        });
+        struct Join { // also when the caller's work throws
+            std::thread &thread;
+            ~Join() { thread.join(); }
+        } join{reader};
+        counts[0] = countOf(db, lowerHalf);
+        counted.count_down();
+        if (std::function<void()> work = std::exchange(meanwhile, {}))
+            work();
+        counted.wait();
+        lowerOk = fill(db, lowerHalf, true, &lower);
+    }
+    if (lowerOk && upperOk && lower + upper == n)
+        return true;
+    // Read once more, one after the other, for the rows or the reason.
+    std::vector<OrderRecord>().swap(rows_);
+    return false;
 }
 
 bool OrderStore::readRowsThroughDriver()

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace binview {
@@ -46,10 +47,10 @@ struct OrderRecord {
     QString bin;
     QString model;
     int quantity = 0;
+    bool removed = false; // beside the quantity: a record is 128 bytes, not 136
     double dateIn = 0;
     double shipDate = 0;
     QString remarks;
-    bool removed = false;
 
     QVariant value(int position) const;
     // The text form of a field: texts unchanged, the quantity in decimal, dates as date text.
@@ -76,6 +77,9 @@ public:
 
     // Opens the store at path. Opening the store that is already open is harmless.
     Status open(const QString &path);
+    // As open(path), running meanwhile on this thread while the rows are read from a file on
+    // another: meanwhile must not use the store. It runs once in any case.
+    Status open(const QString &path, std::function<void()> meanwhile);
     void close();
     bool isOpen() const { return file_.isOpen(); }
     Status status() const { return file_.status(); }
@@ -126,6 +130,9 @@ public:
     // file gains the history on open.
     void setActor(std::function<QString()> actor) { actor_ = std::move(actor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // From how many rows a file is read in two halves at once (tests lower it).
+    void setReadInHalvesFrom(qint64 rows) { halvesFrom_ = rows; }
+    bool lastReadInHalves() const { return readInHalves_; }
     // An entry of its own for what is no write of records (initialisation, restore).
     bool recordEvent(HistoryAction action, const QString &details);
     // The open file's connection, for reading the history.
@@ -176,6 +183,8 @@ private:
     bool ensureLoaded();
     bool reload();
     bool readRows();
+    bool readRowsFrom(sqlite3 *db);
+    bool readRowsInHalves(sqlite3 *db, std::function<void()> &meanwhile);
     bool readRowsThroughDriver();
     // The statement for sql, prepared once per open file and kept.
     QSqlQuery &statement(const QString &sql);
@@ -244,6 +253,9 @@ private:
     sqlite3_stmt *historyStatement_ = nullptr;
     std::function<QString()> actor_;
     std::function<QDateTime()> clock_;
+    std::function<void()> meanwhile_; // see open(path, meanwhile)
+    qint64 halvesFrom_ = 20000;        // rows from which a file is read in two halves at once
+    bool readInHalves_ = false;
     struct Change {
         quint64 generation;
         QString oldBin;
