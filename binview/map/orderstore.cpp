@@ -11,10 +11,14 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstring>
-#include <latch>
 #include <string>
 #include <thread>
 #include <string_view>
@@ -94,8 +98,12 @@ public:
     {
         if (sqlite3_column_type(st, column) != SQLITE_TEXT)
             return driverValue(st, column).toString();
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        const int size = sqlite3_column_bytes(st, column);
+        return fromBytes(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                         sqlite3_column_bytes(st, column), shared);
+    }
+
+    QString fromBytes(const char *bytes, int size, bool shared)
+    {
         if (size == 0)
             return QStringLiteral("");
         if (!shared)
@@ -152,38 +160,198 @@ private:
     size_t count_ = 0;
 };
 
-// The records of one statement over the rows (selectRowsSql's columns); one per thread.
+// The records of one statement over the rows (selectAllSql's columns).
 class RecordReader {
 public:
     void read(sqlite3_stmt *st, OrderRecord &r)
     {
-        r.id = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
-                                                            : driverValue(st, 0).toLongLong();
+        r.id = id(st);
         r.orderNo = orderNos_.read(st, 1, false);
         r.bin = bins_.read(st, 2, true);
         r.model = models_.read(st, 3, true);
-        // The kind first: reading a value as another kind may convert it.
-        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
-        const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
-        r.quantity =
-            whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity) : driverValue(st, 4).toInt();
+        r.quantity = quantity(st);
         r.dateIn = number(st, 5);
         r.shipDate = number(st, 6);
         r.remarks = remarks_.read(st, 7, true);
-        r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
-                                                                  : driverValue(st, 8).toInt() != 0);
+        r.removed = removed(st);
+    }
+
+    // The same record in two steps, for two threads: pack() turns the statement's row into
+    // bytes (no string made), unpack() the bytes into the record.
+    static void pack(sqlite3_stmt *st, std::vector<char> &out)
+    {
+        const qint64 rowId = id(st);
+        const int count = quantity(st);
+        const double in = number(st, 5);
+        const double ship = number(st, 6);
+        const char gone = removed(st) ? 1 : 0;
+        put(out, &rowId, sizeof rowId);
+        put(out, &count, sizeof count);
+        put(out, &in, sizeof in);
+        put(out, &ship, sizeof ship);
+        put(out, &gone, 1);
+        for (int column : {1, 2, 3, 7}) {
+            if (sqlite3_column_type(st, column) == SQLITE_TEXT) {
+                const int size = sqlite3_column_bytes(st, column);
+                put(out, &size, sizeof size);
+                put(out, sqlite3_column_text(st, column), size_t(size));
+                continue;
+            }
+            // Other kinds as the driver gives them, a null text as length -1.
+            const QString text = driverValue(st, column).toString();
+            const QByteArray bytes = text.toUtf8();
+            const int size = text.isNull() ? -1 : int(bytes.size());
+            put(out, &size, sizeof size);
+            put(out, bytes.constData(), size_t(bytes.size()));
+        }
+    }
+    const char *unpack(const char *at, OrderRecord &r)
+    {
+        at = get(at, &r.id, sizeof r.id);
+        at = get(at, &r.quantity, sizeof r.quantity);
+        at = get(at, &r.dateIn, sizeof r.dateIn);
+        at = get(at, &r.shipDate, sizeof r.shipDate);
+        r.removed = *at++ != 0;
+        const auto text = [&at](TextColumn &column, bool shared) {
+            int size = 0;
+            at = get(at, &size, sizeof size);
+            if (size < 0)
+                return QString();
+            const char *bytes = at;
+            at += size;
+            return column.fromBytes(bytes, size, shared);
+        };
+        r.orderNo = text(orderNos_, false);
+        r.bin = text(bins_, true);
+        r.model = text(models_, true);
+        r.remarks = text(remarks_, true);
+        return at;
     }
 
 private:
+    static qint64 id(sqlite3_stmt *st)
+    {
+        return sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
+                                                            : driverValue(st, 0).toLongLong();
+    }
+    static int quantity(sqlite3_stmt *st)
+    {
+        // The kind first: reading a value as another kind may convert it.
+        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
+        const sqlite3_int64 value = whole ? sqlite3_column_int64(st, 4) : 0;
+        return whole && value == static_cast<int>(value) ? static_cast<int>(value) : driverValue(st, 4).toInt();
+    }
     static double number(sqlite3_stmt *st, int column)
     {
         return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
                                                                : driverValue(st, column).toDouble();
     }
+    static bool removed(sqlite3_stmt *st)
+    {
+        return sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
+                                                            : driverValue(st, 8).toInt() != 0;
+    }
+    static void put(std::vector<char> &out, const void *data, size_t size)
+    {
+        const auto *bytes = static_cast<const char *>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    }
+    static const char *get(const char *at, void *to, size_t size)
+    {
+        std::memcpy(to, at, size);
+        return at + size;
+    }
     TextColumn orderNos_;
     TextColumn bins_;
     TextColumn models_;
     TextColumn remarks_;
+};
+
+// Blocks of packed rows from the thread that steps the statement to the one that makes the
+// records; used blocks go back to be filled again, so a few are ever made.
+class RowPipe {
+public:
+    static constexpr int kRowsPerBlock = 512;
+    // How many blocks may wait to be taken (at first any number).
+    void limit(size_t blocks)
+    {
+        std::lock_guard lock(mutex_);
+        limit_ = blocks;
+    }
+    struct Block {
+        std::vector<char> bytes;
+        int rows = 0;
+        int part = 0; // which statement's rows
+    };
+    explicit RowPipe(int senders) : open_(senders) {}
+    // The stepping side.
+    Block empty()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return {};
+        Block b = std::move(spare_.back());
+        spare_.pop_back();
+        b.bytes.clear();
+        b.rows = 0;
+        return b;
+    }
+    // Waits while the other side is that far behind: what is read ahead stays small.
+    void send(Block &&b)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [this] { return stopped_ || full_.size() < limit_; });
+            if (stopped_)
+                return;
+            full_.push_back(std::move(b));
+        }
+        ready_.notify_one();
+    }
+    void close() // by each sender when it is done
+    {
+        {
+            std::lock_guard lock(mutex_);
+            --open_;
+        }
+        ready_.notify_one();
+    }
+    // The making side: false once closed and drained.
+    bool receive(Block &b)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return open_ == 0 || !full_.empty(); });
+        if (full_.empty())
+            return false;
+        b = std::move(full_.front());
+        full_.pop_front();
+        room_.notify_all();
+        return true;
+    }
+    void giveBack(Block &&b)
+    {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(b));
+    }
+    // Nothing more is taken: a sender waiting for room goes on (and its blocks go nowhere).
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::deque<Block> full_;
+    std::vector<Block> spare_;
+    int open_;
+    bool stopped_ = false;
+    size_t limit_ = SIZE_MAX;
 };
 
 } // namespace
@@ -379,161 +547,186 @@ bool OrderStore::readRows()
 {
     sqlite3 *db = sqliteHandle(file_.database());
     std::function<void()> meanwhile = std::exchange(meanwhile_, {});
-    readInHalves_ = db && readRowsInHalves(db, meanwhile);
-    if (readInHalves_)
-        return true;
-    if (meanwhile)
-        meanwhile();
-    return db ? readRowsFrom(db) : readRowsThroughDriver();
-}
-
-bool OrderStore::readRowsFrom(sqlite3 *db)
-{
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        return false;
+    readInParallel_ = false;
+    if (!db) {
+        if (meanwhile)
+            meanwhile();
+        return readRowsThroughDriver();
     }
-    if (sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(), -1,
-                           &count, nullptr) == SQLITE_OK) {
-        // Room for the orders of a while as well: growing a long vector copies it whole and
-        // holds it twice meanwhile.
-        if (sqlite3_step(count) == SQLITE_ROW) {
-            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
-            rows_.reserve(n + n / 4 + 16);
-        }
-        sqlite3_finalize(count);
-    }
-    RecordReader reader;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        reader.read(st, rows_.emplace_back());
-    if (rc != SQLITE_DONE)
-        error_ = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
-}
-
-// A large store is read in two halves at once: the lower ids through this connection, the
-// upper ones from the top down through a second, read-only connection to the same file. A read
-// transaction here keeps every writer out meanwhile, so both see the same rows, and meanwhile
-// (the caller's work on this thread) runs while they are read. Each half fills only the places
-// its own count gives it, so the halves cannot overlap whatever the file holds.
-// false: not read this way (few rows, a transaction open here, no second connection, or the
-// halves did not make up the rows); rows_ is empty, and meanwhile is left set if it has not run.
-bool OrderStore::readRowsInHalves(sqlite3 *db, std::function<void()> &meanwhile)
-{
-    const char *file = sqlite3_db_filename(db, "main");
-    if (!sqlite3_get_autocommit(db) || !file || !*file ||
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    const auto fail = [this](sqlite3 *conn) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(conn));
         return false;
-    struct EndRead {
-        sqlite3 *db;
-        ~EndRead() { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
-    } endRead{db};
-    qint64 n = 0;
-    qint64 low = 0;
-    qint64 high = 0;
-    {
+    };
+    const auto prepare = [](sqlite3 *conn, const QString &sql, std::initializer_list<qint64> values = {}) {
         sqlite3_stmt *st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT (SELECT count(*) FROM \"%1\"), (SELECT min(id) FROM \"%1\"), "
-                                              "(SELECT max(id) FROM \"%1\")")
-                                   .arg(kTableName)
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            n = sqlite3_column_int64(st, 0);
-            low = sqlite3_column_int64(st, 1);
-            high = sqlite3_column_int64(st, 2);
-        }
-        sqlite3_finalize(st);
-    }
-    if (n < halvesFrom_ || n < 2)
-        return false;
-    sqlite3 *second = nullptr;
-    const int opened = sqlite3_open_v2(file, &second, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    struct Close {
-        sqlite3 *db;
-        ~Close() { sqlite3_close_v2(db); }
-    } closeSecond{second};
-    if (opened != SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(second, 3000);
-
-    rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
-    rows_.resize(static_cast<size_t>(n));
-    const qint64 middle = low + (high - low) / 2;
-    // Each half counts its rows first; the places they fill are known once both counts are in
-    // and make up the rows: [0, lower count) from the bottom, [n - upper count, n) from the top.
-    const auto prepared = [middle](sqlite3 *conn, const QString &sql) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK ||
-            sqlite3_bind_int64(st, 1, middle) != SQLITE_OK) {
+        bool ok = sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+        int i = 0;
+        for (qint64 v : values)
+            ok = ok && sqlite3_bind_int64(st, ++i, v) == SQLITE_OK;
+        if (!ok) {
             sqlite3_finalize(st);
             return static_cast<sqlite3_stmt *>(nullptr);
         }
         return st;
     };
-    const auto countOf = [&](sqlite3 *conn, const QString &condition) {
-        qint64 count = -1;
-        if (sqlite3_stmt *st = prepared(conn, QStringLiteral("SELECT count(*) FROM \"%1\" %2").arg(kTableName, condition))) {
-            if (sqlite3_step(st) == SQLITE_ROW)
-                count = sqlite3_column_int64(st, 0);
-            sqlite3_finalize(st);
-        }
-        return count;
-    };
-    std::array<qint64, 2> counts{-1, -1};
-    std::latch counted(2);
-    const auto fill = [&](sqlite3 *conn, const QString &condition, bool upward, qint64 *filled) {
-        const qint64 mine = counts[upward ? 0 : 1];
-        if (counts[0] < 0 || counts[1] < 0 || counts[0] + counts[1] != n)
-            return false;
-        sqlite3_stmt *st = prepared(conn, selectRowsSql(condition + (upward ? QStringLiteral(" ORDER BY id")
-                                                                            : QStringLiteral(" ORDER BY id DESC"))));
-        if (!st)
-            return false;
-        RecordReader reader;
-        qint64 done = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW && done < mine) {
-            reader.read(st, rows_[static_cast<size_t>(upward ? done : n - 1 - done)]);
-            ++done;
+    const auto firstValues = [](sqlite3_stmt *st, std::initializer_list<qint64 *> to) {
+        if (st && sqlite3_step(st) == SQLITE_ROW) {
+            int i = 0;
+            for (qint64 *v : to)
+                *v = sqlite3_column_int64(st, i++);
         }
         sqlite3_finalize(st);
-        *filled = done;
-        return rc == SQLITE_DONE && done == mine;
     };
-    const QString lowerHalf = QStringLiteral("WHERE id <= ?1");
-    const QString upperHalf = QStringLiteral("WHERE id > ?1");
-    qint64 lower = 0;
-    qint64 upper = 0;
-    bool lowerOk = false;
-    bool upperOk = false;
-    {
-        // The upper half on a thread of its own; the lower one here, after the caller's work.
-        std::thread reader([&] {
-            counts[1] = countOf(second, upperHalf);
-            counted.arrive_and_wait();
-            upperOk = fill(second, upperHalf, false, &upper);
-        });
-        struct Join { // also when the caller's work throws
-            std::thread &thread;
-            ~Join() { thread.join(); }
-        } join{reader};
-        counts[0] = countOf(db, lowerHalf);
-        counted.count_down();
-        if (std::function<void()> work = std::exchange(meanwhile, {}))
-            work();
-        counted.wait();
-        lowerOk = fill(db, lowerHalf, true, &lower);
+    // A read transaction for the whole reading: no writer gets in between its statements (or
+    // between this connection and a second one, below).
+    const bool ownTransaction =
+        sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    struct EndRead {
+        sqlite3 *db;
+        bool own;
+        ~EndRead()
+        {
+            // It wrote nothing: COMMIT ends it whatever statements are still open.
+            if (own && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } endRead{db, ownTransaction};
+    qint64 n = 0;
+    qint64 low = 0;
+    qint64 high = 0;
+    firstValues(prepare(db, QStringLiteral("SELECT (SELECT count(*) FROM \"%1\"), (SELECT min(id) FROM \"%1\"), "
+                                           "(SELECT max(id) FROM \"%1\")")
+                                .arg(kTableName)),
+                {&n, &low, &high});
+    // Room for the orders of a while as well: growing a long vector copies it whole and holds
+    // it twice meanwhile.
+    rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
+
+    if (n < parallelFrom_) {
+        if (meanwhile)
+            meanwhile();
+        sqlite3_stmt *st = prepare(db, selectAllSql());
+        if (!st)
+            return fail(db);
+        RecordReader reader;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            reader.read(st, rows_.emplace_back());
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE || fail(db);
     }
-    if (lowerOk && upperOk && lower + upper == n)
-        return true;
-    // Read once more, one after the other, for the rows or the reason.
-    std::vector<OrderRecord>().swap(rows_);
-    return false;
+
+    // A long table: other threads step the statements and pack the rows, and this one makes the
+    // records (every string of the store is made on the thread that will free it). Where the
+    // file can be opened a second time within this read transaction, the rows above the middle
+    // id are stepped through that second connection at the same time. Nothing else uses this
+    // connection meanwhile: the caller's work leaves the store alone.
+    readInParallel_ = true;
+    // The stepping threads allocate little (SQLite's page buffers) but would each get a heap of
+    // their own, whose freed memory the main thread never reuses: one heap for all threads.
+    static std::once_flag oneHeap;
+    std::call_once(oneHeap, [] { mallopt(M_ARENA_MAX, 1); });
+    const qint64 middle = low + (high - low) / 2;
+    sqlite3 *second = nullptr;
+    qint64 lowerCount = n;
+    if (ownTransaction) {
+        const char *file = sqlite3_db_filename(db, "main");
+        if (file && *file &&
+            sqlite3_open_v2(file, &second, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(second, 3000);
+            // One pass over its half: no page is read twice, a cache would only take memory.
+            sqlite3_exec(second, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
+            lowerCount = -1;
+            firstValues(prepare(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE id <= ?").arg(kTableName), {middle}),
+                        {&lowerCount});
+        }
+    }
+    struct Close {
+        sqlite3 *&db;
+        ~Close() { sqlite3_close_v2(db); }
+    } closeSecond{second};
+    const bool split = second && lowerCount >= 0 && lowerCount <= n;
+    sqlite3_stmt *lower = split ? prepare(db, selectRowsSql(QStringLiteral("WHERE id <= ? ORDER BY id")), {middle})
+                                : prepare(db, selectAllSql());
+    sqlite3_stmt *upper =
+        split ? prepare(second, selectRowsSql(QStringLiteral("WHERE id > ? ORDER BY id")), {middle}) : nullptr;
+    if (!lower || (split && !upper)) {
+        sqlite3_finalize(lower);
+        sqlite3_finalize(upper);
+        return fail(lower ? second : db);
+    }
+    rows_.resize(static_cast<size_t>(n));
+    RowPipe pipe(split ? 2 : 1);
+    std::array<int, 2> results{SQLITE_DONE, SQLITE_DONE};
+    const auto step = [&pipe, &results](sqlite3_stmt *st, int part) {
+        RowPipe::Block block = pipe.empty();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            RecordReader::pack(st, block.bytes);
+            if (++block.rows == RowPipe::kRowsPerBlock) {
+                block.part = part;
+                pipe.send(std::move(block));
+                block = pipe.empty();
+            }
+        }
+        if (block.rows > 0) {
+            block.part = part;
+            pipe.send(std::move(block));
+        }
+        results[static_cast<size_t>(part)] = rc;
+        pipe.close();
+    };
+    // Each part fills its own places, [0, lowerCount) and [lowerCount, n): however many rows
+    // a damaged file gives, they never meet.
+    std::array<qint64, 2> next{0, lowerCount};
+    const std::array<qint64, 2> end{lowerCount, n};
+    bool fits = true;
+    {
+        std::thread lowerStepper(step, lower, 0);
+        std::thread upperStepper;
+        if (split)
+            upperStepper = std::thread(step, upper, 1);
+        struct Join { // also when the caller's work throws
+            RowPipe &pipe;
+            std::thread &a;
+            std::thread &b;
+            ~Join()
+            {
+                pipe.stop();
+                a.join();
+                if (b.joinable())
+                    b.join();
+            }
+        } join{pipe, lowerStepper, upperStepper};
+        // While the caller's work keeps this thread, the rows are read ahead; then the blocks
+        // read ahead are kept few.
+        if (meanwhile)
+            meanwhile();
+        pipe.limit(16);
+        RecordReader reader;
+        RowPipe::Block block;
+        while (pipe.receive(block)) {
+            const auto part = static_cast<size_t>(block.part);
+            const char *at = block.bytes.data();
+            for (int i = 0; i < block.rows && fits; ++i) {
+                fits = next[part] < end[part];
+                if (fits)
+                    at = reader.unpack(at, rows_[static_cast<size_t>(next[part]++)]);
+            }
+            pipe.giveBack(std::move(block));
+        }
+    }
+    sqlite3_finalize(lower);
+    sqlite3_finalize(upper);
+    if (results[0] != SQLITE_DONE)
+        return fail(db);
+    if (results[1] != SQLITE_DONE)
+        return fail(second);
+    if (!fits || next[0] != end[0] || next[1] != end[1]) {
+        error_ = QStringLiteral("文件已损坏");
+        return false;
+    }
+    return true;
 }
 
 bool OrderStore::readRowsThroughDriver()

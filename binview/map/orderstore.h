@@ -20,7 +20,6 @@
 #include <vector>
 
 class QSqlQuery;
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace binview {
@@ -130,9 +129,9 @@ public:
     // file gains the history on open.
     void setActor(std::function<QString()> actor) { actor_ = std::move(actor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-    // From how many rows a file is read in two halves at once (tests lower it).
-    void setReadInHalvesFrom(qint64 rows) { halvesFrom_ = rows; }
-    bool lastReadInHalves() const { return readInHalves_; }
+    // From how many rows a file is read by two threads at once (tests lower it).
+    void setReadInParallelFrom(qint64 rows) { parallelFrom_ = rows; }
+    bool lastReadInParallel() const { return readInParallel_; }
     // An entry of its own for what is no write of records (initialisation, restore).
     bool recordEvent(HistoryAction action, const QString &details);
     // The open file's connection, for reading the history.
@@ -183,8 +182,6 @@ private:
     bool ensureLoaded();
     bool reload();
     bool readRows();
-    bool readRowsFrom(sqlite3 *db);
-    bool readRowsInHalves(sqlite3 *db, std::function<void()> &meanwhile);
     bool readRowsThroughDriver();
     // The statement for sql, prepared once per open file and kept.
     QSqlQuery &statement(const QString &sql);
@@ -254,8 +251,8 @@ private:
     std::function<QString()> actor_;
     std::function<QDateTime()> clock_;
     std::function<void()> meanwhile_; // see open(path, meanwhile)
-    qint64 halvesFrom_ = 20000;        // rows from which a file is read in two halves at once
-    bool readInHalves_ = false;
+    qint64 parallelFrom_ = 20000;      // rows from which a file is read by two threads at once
+    bool readInParallel_ = false;
     struct Change {
         quint64 generation;
         QString oldBin;

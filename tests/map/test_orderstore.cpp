@@ -541,18 +541,18 @@ private Q_SLOTS:
     void rowsReadAsTheDriverGivesThem_data()
     {
         QTest::addColumn<int>("padding");
-        QTest::addColumn<qint64>("halvesFrom"); // rows from which two halves are read at once
+        QTest::addColumn<qint64>("parallelFrom"); // rows from which two threads read the table
         QTest::newRow("a few rows") << 0 << qint64(20000);
-        QTest::newRow("a few rows, in halves") << 0 << qint64(2);
-        QTest::newRow("a long table, in halves") << 30000 << qint64(20000);
-        QTest::newRow("a long table, at once") << 30000 << qint64(1000000);
+        QTest::newRow("a few rows, two threads") << 0 << qint64(2);
+        QTest::newRow("a long table, two threads") << 30000 << qint64(20000);
+        QTest::newRow("a long table, one thread") << 30000 << qint64(1000000);
     }
     void rowsReadAsTheDriverGivesThem()
     {
         if (onServer)
             QSKIP("a matter of store files");
         QFETCH(int, padding);
-        QFETCH(qint64, halvesFrom);
+        QFETCH(qint64, parallelFrom);
         QTemporaryDir dir;
         const QString path = storeIn(dir);
         {
@@ -602,12 +602,12 @@ private Q_SLOTS:
             q.finish();
             db.close();
             OrderStore store;
-            store.setReadInHalvesFrom(halvesFrom);
+            store.setReadInParallelFrom(parallelFrom);
             // The caller's work runs once, while the rows are read.
             int meanwhile = 0;
             QCOMPARE(store.open(path, [&meanwhile] { ++meanwhile; }), OrderStore::Status::Open);
             QCOMPARE(meanwhile, 1);
-            QCOMPARE(store.lastReadInHalves(), qint64(expected.size()) >= halvesFrom);
+            QCOMPARE(store.lastReadInParallel(), qint64(expected.size()) >= parallelFrom);
             QCOMPARE(int(store.rows().size()), int(expected.size()));
             QCOMPARE(store.rows(), expected);
             QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
