@@ -127,6 +127,8 @@ bool CryptFile::open(Mode mode)
     mode_ = mode;
     text_.clear();
     salt_.clear();
+    onDisk_.clear();
+    onDiskKnown_ = false;
     if (!sodiumReady()) {
         status_ = Status::Unreadable;
         return false;
@@ -152,6 +154,8 @@ bool CryptFile::open(Mode mode)
     switch (decrypt(data, password_, &salt_, &text_)) {
     case Decrypted::Ok:
         status_ = Status::Open;
+        onDisk_ = text_;
+        onDiskKnown_ = static_cast<unsigned char>(data[4]) == kVersion;
         return true;
     case Decrypted::Damaged:
         status_ = Status::Damaged;
@@ -168,6 +172,13 @@ bool CryptFile::save()
     if (status_ != Status::Open || mode_ != Mode::ReadWrite)
         return false;
     return writeEncrypted();
+}
+
+bool CryptFile::saveChanges()
+{
+    if (status_ == Status::Open && mode_ == Mode::ReadWrite && onDiskKnown_ && text_ == onDisk_)
+        return true;
+    return save();
 }
 
 bool CryptFile::writeEncrypted()
@@ -191,7 +202,9 @@ bool CryptFile::writeEncrypted()
     sodium_memzero(key.data(), key.size());
     cipher.truncate(static_cast<qsizetype>(cipherSize));
     file.append(cipher);
-    return writeFileAtomic(path_, file, nullptr, FileAccess::Private);
+    onDiskKnown_ = writeFileAtomic(path_, file, nullptr, FileAccess::Private);
+    onDisk_ = onDiskKnown_ ? text_ : QByteArray();
+    return onDiskKnown_;
 }
 
 bool CryptFile::existsButUnopenable(const QString &path, const QByteArray &password)

@@ -45,6 +45,9 @@ public:
     // Encrypts text() under a fresh nonce and replaces the file atomically. Only after a
     // successful open(ReadWrite).
     bool save();
+    // As save(), but leaves the file as it is when it already holds text() in the current
+    // format: writing a value a file holds already costs no write (and no wait for the disk).
+    bool saveChanges();
 
     // True when a file exists at path but cannot be opened with this password.
     static bool existsButUnopenable(const QString &path, const QByteArray &password);
@@ -56,6 +59,8 @@ private:
     QByteArray password_;
     QByteArray salt_;
     QByteArray text_;
+    QByteArray onDisk_;      // the text as the file holds it, when in the current format
+    bool onDiskKnown_ = false;
     Mode mode_ = Mode::Read;
     Status status_ = Status::Closed;
 };

@@ -117,6 +117,9 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
             why = db.lastError().text();
         } else {
             QSqlQuery q(db);
+            // The copy reads every page once and writes it once: a small page cache (the copy
+            // takes this one too) does it as fast as the default 2 MB, which it would fill twice.
+            q.exec(QStringLiteral("PRAGMA cache_size=-256"));
             q.prepare(QStringLiteral("VACUUM INTO ?"));
             q.addBindValue(part);
             if (!q.exec())

@@ -58,18 +58,20 @@ QImage mapPagePicture(MaintenanceHost &host)
     for (QWidget *control : controls)
         control->hide();
     // A rendering of the widgets rather than a copy of the screen: it does not depend on what
-    // other windows cover, and works without a display.
-    const QPixmap shot = page->grab(QRect(kPictureOffset, kPictureSize));
+    // other windows cover, and works without a display. Drawn straight into the picture: no
+    // second image of the page's size meanwhile.
+    page->render(&picture, QPoint(), QRegion(QRect(kPictureOffset, kPictureSize)));
     for (QWidget *control : controls)
         control->show();
-    QPainter painter(&picture);
-    painter.drawPixmap(0, 0, shot);
     return picture;
 }
 
 QByteArray bitmapFileData(const QImage &image)
 {
     QByteArray data;
+    // The whole file at once (header and 32-bit rows at most): the buffer never grows by
+    // doubling to twice the picture.
+    data.reserve(qsizetype(1024) + qsizetype(image.width()) * image.height() * 4);
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"))

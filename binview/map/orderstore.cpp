@@ -12,10 +12,18 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace binview {
 
@@ -42,11 +50,17 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-QString selectAllSql()
+// The rows' columns in record order; tail: what follows the table (a condition, the order).
+QString selectRowsSql(const QString &tail)
 {
     return QStringLiteral("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", "
-                          "\"出货日期\", \"备注\", \"%1\" FROM \"%2\" ORDER BY id")
-        .arg(kRemovedColumn, kTableName);
+                          "\"出货日期\", \"备注\", \"%1\" FROM \"%2\" %3")
+        .arg(kRemovedColumn, kTableName, tail);
+}
+
+QString selectAllSql()
+{
+    return selectRowsSql(QStringLiteral("ORDER BY id"));
 }
 
 // The connection behind Qt's SQLite driver, or null for another driver.
@@ -77,35 +91,268 @@ QVariant driverValue(sqlite3_stmt *st, int column)
 }
 
 // Text columns repeat a few values (bins, models) over many rows: one shared string per value
-// instead of one per row. Past a bound the values are too varied to be worth keeping.
+// instead of one per row. Past a bound the values are too varied to be worth keeping. The
+// values are found by their UTF-8 bytes in a flat table (no node to follow per look-up).
 class TextColumn {
 public:
     QString read(sqlite3_stmt *st, int column, bool shared)
     {
         if (sqlite3_column_type(st, column) != SQLITE_TEXT)
             return driverValue(st, column).toString();
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        const int size = sqlite3_column_bytes(st, column);
+        return fromBytes(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                         sqlite3_column_bytes(st, column), shared);
+    }
+
+    QString fromBytes(const char *bytes, int size, bool shared)
+    {
         if (size == 0)
             return QStringLiteral("");
         if (!shared)
             return QString::fromUtf8(bytes, size);
-        const std::string_view key(bytes, static_cast<size_t>(size));
-        const auto it = values_.find(key);
-        if (it != values_.end())
-            return it->second;
+        if (slots_.empty())
+            slots_.resize(64);
+        const size_t hash = hashOf(bytes, size);
+        size_t i = hash & (slots_.size() - 1);
+        for (; slots_[i].size > 0; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot &slot = slots_[i];
+            if (slot.hash == hash && slot.size == size && std::memcmp(keys_.data() + slot.offset, bytes, size_t(size)) == 0)
+                return slot.value;
+        }
         QString value = QString::fromUtf8(bytes, size);
-        if (values_.size() < 4096)
-            values_.emplace(std::string(key), value);
+        if (count_ < kMaxValues) {
+            slots_[i] = Slot{hash, keys_.size(), size, value};
+            keys_.append(bytes, size_t(size));
+            if (++count_ * 2 > slots_.size())
+                grow();
+        }
         return value;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    static constexpr size_t kMaxValues = 4096;
+    struct Slot {
+        size_t hash = 0;
+        size_t offset = 0;
+        int size = 0; // 0: free (an empty text is never kept)
+        QString value;
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> values_;
+    static size_t hashOf(const char *bytes, int size)
+    {
+        size_t h = 1469598103934665603ULL; // FNV-1a
+        for (int i = 0; i < size; ++i)
+            h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ULL;
+        return h;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (Slot &slot : old) {
+            if (slot.size == 0)
+                continue;
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].size > 0)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = std::move(slot);
+        }
+    }
+    std::vector<Slot> slots_;
+    std::string keys_;
+    size_t count_ = 0;
+};
+
+// The records of one statement over the rows (selectAllSql's columns).
+class RecordReader {
+public:
+    void read(sqlite3_stmt *st, OrderRecord &r)
+    {
+        r.id = id(st);
+        r.orderNo = orderNos_.read(st, 1, false);
+        r.bin = bins_.read(st, 2, true);
+        r.model = models_.read(st, 3, true);
+        r.quantity = quantity(st);
+        r.dateIn = number(st, 5);
+        r.shipDate = number(st, 6);
+        r.remarks = remarks_.read(st, 7, true);
+        r.removed = removed(st);
+    }
+
+    // The same record in two steps, for two threads: pack() turns the statement's row into
+    // bytes (no string made), unpack() the bytes into the record.
+    static void pack(sqlite3_stmt *st, std::vector<char> &out)
+    {
+        const qint64 rowId = id(st);
+        const int count = quantity(st);
+        const double in = number(st, 5);
+        const double ship = number(st, 6);
+        const char gone = removed(st) ? 1 : 0;
+        put(out, &rowId, sizeof rowId);
+        put(out, &count, sizeof count);
+        put(out, &in, sizeof in);
+        put(out, &ship, sizeof ship);
+        put(out, &gone, 1);
+        for (int column : {1, 2, 3, 7}) {
+            if (sqlite3_column_type(st, column) == SQLITE_TEXT) {
+                const int size = sqlite3_column_bytes(st, column);
+                put(out, &size, sizeof size);
+                put(out, sqlite3_column_text(st, column), size_t(size));
+                continue;
+            }
+            // Other kinds as the driver gives them, a null text as length -1.
+            const QString text = driverValue(st, column).toString();
+            const QByteArray bytes = text.toUtf8();
+            const int size = text.isNull() ? -1 : int(bytes.size());
+            put(out, &size, sizeof size);
+            put(out, bytes.constData(), size_t(bytes.size()));
+        }
+    }
+    const char *unpack(const char *at, OrderRecord &r)
+    {
+        at = get(at, &r.id, sizeof r.id);
+        at = get(at, &r.quantity, sizeof r.quantity);
+        at = get(at, &r.dateIn, sizeof r.dateIn);
+        at = get(at, &r.shipDate, sizeof r.shipDate);
+        r.removed = *at++ != 0;
+        const auto text = [&at](TextColumn &column, bool shared) {
+            int size = 0;
+            at = get(at, &size, sizeof size);
+            if (size < 0)
+                return QString();
+            const char *bytes = at;
+            at += size;
+            return column.fromBytes(bytes, size, shared);
+        };
+        r.orderNo = text(orderNos_, false);
+        r.bin = text(bins_, true);
+        r.model = text(models_, true);
+        r.remarks = text(remarks_, true);
+        return at;
+    }
+
+private:
+    static qint64 id(sqlite3_stmt *st)
+    {
+        return sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
+                                                            : driverValue(st, 0).toLongLong();
+    }
+    static int quantity(sqlite3_stmt *st)
+    {
+        // The kind first: reading a value as another kind may convert it.
+        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
+        const sqlite3_int64 value = whole ? sqlite3_column_int64(st, 4) : 0;
+        return whole && value == static_cast<int>(value) ? static_cast<int>(value) : driverValue(st, 4).toInt();
+    }
+    static double number(sqlite3_stmt *st, int column)
+    {
+        return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
+                                                               : driverValue(st, column).toDouble();
+    }
+    static bool removed(sqlite3_stmt *st)
+    {
+        return sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
+                                                            : driverValue(st, 8).toInt() != 0;
+    }
+    static void put(std::vector<char> &out, const void *data, size_t size)
+    {
+        const auto *bytes = static_cast<const char *>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    }
+    static const char *get(const char *at, void *to, size_t size)
+    {
+        std::memcpy(to, at, size);
+        return at + size;
+    }
+    TextColumn orderNos_;
+    TextColumn bins_;
+    TextColumn models_;
+    TextColumn remarks_;
+};
+
+// Blocks of packed rows from the thread that steps the statement to the one that makes the
+// records; used blocks go back to be filled again, so a few are ever made.
+class RowPipe {
+public:
+    static constexpr int kRowsPerBlock = 512;
+    // How many blocks may wait to be taken (at first any number).
+    void limit(size_t blocks)
+    {
+        std::lock_guard lock(mutex_);
+        limit_ = blocks;
+    }
+    struct Block {
+        std::vector<char> bytes;
+        int rows = 0;
+        int part = 0; // which statement's rows
+    };
+    explicit RowPipe(int senders) : open_(senders) {}
+    // The stepping side.
+    Block empty()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return {};
+        Block b = std::move(spare_.back());
+        spare_.pop_back();
+        b.bytes.clear();
+        b.rows = 0;
+        return b;
+    }
+    // Waits while the other side is that far behind: what is read ahead stays small.
+    void send(Block &&b)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [this] { return stopped_ || full_.size() < limit_; });
+            if (stopped_)
+                return;
+            full_.push_back(std::move(b));
+        }
+        ready_.notify_one();
+    }
+    void close() // by each sender when it is done
+    {
+        {
+            std::lock_guard lock(mutex_);
+            --open_;
+        }
+        ready_.notify_one();
+    }
+    // The making side: false once closed and drained.
+    bool receive(Block &b)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return open_ == 0 || !full_.empty(); });
+        if (full_.empty())
+            return false;
+        b = std::move(full_.front());
+        full_.pop_front();
+        room_.notify_all();
+        return true;
+    }
+    void giveBack(Block &&b)
+    {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(b));
+    }
+    // Nothing more is taken: a sender waiting for room goes on (and its blocks go nowhere).
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        room_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::deque<Block> full_;
+    std::vector<Block> spare_;
+    int open_;
+    bool stopped_ = false;
+    size_t limit_ = SIZE_MAX;
 };
 
 // Texts written as UTF-16 are turned into UTF-8 by SQLite, which also takes a leading byte
@@ -258,6 +505,17 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
     return file.create(path, schema + historySchema() + version, error);
 }
 
+OrderStore::Status OrderStore::open(const QString &path, std::function<void()> meanwhile)
+{
+    // The caller's work runs exactly once: during the first reading of the rows where there is
+    // one, otherwise once the store is open (or has failed to open).
+    meanwhile_ = std::move(meanwhile);
+    const Status status = open(path);
+    if (std::function<void()> left = std::exchange(meanwhile_, {}))
+        left();
+    return status;
+}
+
 OrderStore::Status OrderStore::open(const QString &path)
 {
     if (file_.isOpen() && file_.path() == path) {
@@ -318,7 +576,7 @@ void OrderStore::close()
     file_.close();
     ++generation_;
     forgetChanges();
-    rows_.clear();
+    std::vector<OrderRecord>().swap(rows_);
     loaded_ = false;
     inTransaction_ = false;
     writeTransaction_ = false;
@@ -326,7 +584,9 @@ void OrderStore::close()
 
 bool OrderStore::reload()
 {
-    rows_.clear();
+    // The old rows' room goes before the new rows are read: keeping it (clear()) would let the
+    // read grow the vector, holding both at once at the size of the whole store.
+    std::vector<OrderRecord>().swap(rows_);
     loaded_ = false;
     ++generation_;
     forgetChanges();
@@ -347,57 +607,187 @@ bool OrderStore::reload()
 bool OrderStore::readRows()
 {
     sqlite3 *db = sqliteHandle(file_.database());
-    if (!db)
+    std::function<void()> meanwhile = std::exchange(meanwhile_, {});
+    readInParallel_ = false;
+    if (!db) {
+        if (meanwhile)
+            meanwhile();
         return readRowsThroughDriver();
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    const auto fail = [this](sqlite3 *conn) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(conn));
+        return false;
+    };
+    const auto prepare = [](sqlite3 *conn, const QString &sql, std::initializer_list<qint64> values = {}) {
+        sqlite3_stmt *st = nullptr;
+        bool ok = sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+        int i = 0;
+        for (qint64 v : values)
+            ok = ok && sqlite3_bind_int64(st, ++i, v) == SQLITE_OK;
+        if (!ok) {
+            sqlite3_finalize(st);
+            return static_cast<sqlite3_stmt *>(nullptr);
+        }
+        return st;
+    };
+    const auto firstValues = [](sqlite3_stmt *st, std::initializer_list<qint64 *> to) {
+        if (st && sqlite3_step(st) == SQLITE_ROW) {
+            int i = 0;
+            for (qint64 *v : to)
+                *v = sqlite3_column_int64(st, i++);
+        }
         sqlite3_finalize(st);
+    };
+    // A read transaction for the whole reading: no writer gets in between its statements (or
+    // between this connection and a second one, below).
+    const bool ownTransaction =
+        sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    struct EndRead {
+        sqlite3 *db;
+        bool own;
+        ~EndRead()
+        {
+            // It wrote nothing: COMMIT ends it whatever statements are still open.
+            if (own && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    } endRead{db, ownTransaction};
+    qint64 n = 0;
+    qint64 low = 0;
+    qint64 high = 0;
+    firstValues(prepare(db, QStringLiteral("SELECT (SELECT count(*) FROM \"%1\"), (SELECT min(id) FROM \"%1\"), "
+                                           "(SELECT max(id) FROM \"%1\")")
+                                .arg(kTableName)),
+                {&n, &low, &high});
+    // Room for the orders of a while as well: growing a long vector copies it whole and holds
+    // it twice meanwhile.
+    rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
+
+    if (n < parallelFrom_) {
+        if (meanwhile)
+            meanwhile();
+        sqlite3_stmt *st = prepare(db, selectAllSql());
+        if (!st)
+            return fail(db);
+        RecordReader reader;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            reader.read(st, rows_.emplace_back());
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE || fail(db);
+    }
+
+    // A long table: other threads step the statements and pack the rows, and this one makes the
+    // records (every string of the store is made on the thread that will free it). Where the
+    // file can be opened a second time within this read transaction, the rows above the middle
+    // id are stepped through that second connection at the same time. Nothing else uses this
+    // connection meanwhile: the caller's work leaves the store alone.
+    readInParallel_ = true;
+    // The stepping threads allocate little (SQLite's page buffers) but would each get a heap of
+    // their own, whose freed memory the main thread never reuses: one heap for all threads.
+    static std::once_flag oneHeap;
+    std::call_once(oneHeap, [] { mallopt(M_ARENA_MAX, 1); });
+    const qint64 middle = low + (high - low) / 2;
+    sqlite3 *second = nullptr;
+    qint64 lowerCount = n;
+    if (ownTransaction) {
+        const char *file = sqlite3_db_filename(db, "main");
+        if (file && *file &&
+            sqlite3_open_v2(file, &second, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(second, 3000);
+            // One pass over its half: no page is read twice, a cache would only take memory.
+            sqlite3_exec(second, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
+            lowerCount = -1;
+            firstValues(prepare(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE id <= ?").arg(kTableName), {middle}),
+                        {&lowerCount});
+        }
+    }
+    struct Close {
+        sqlite3 *&db;
+        ~Close() { sqlite3_close_v2(db); }
+    } closeSecond{second};
+    const bool split = second && lowerCount >= 0 && lowerCount <= n;
+    sqlite3_stmt *lower = split ? prepare(db, selectRowsSql(QStringLiteral("WHERE id <= ? ORDER BY id")), {middle})
+                                : prepare(db, selectAllSql());
+    sqlite3_stmt *upper =
+        split ? prepare(second, selectRowsSql(QStringLiteral("WHERE id > ? ORDER BY id")), {middle}) : nullptr;
+    if (!lower || (split && !upper)) {
+        sqlite3_finalize(lower);
+        sqlite3_finalize(upper);
+        return fail(lower ? second : db);
+    }
+    rows_.resize(static_cast<size_t>(n));
+    RowPipe pipe(split ? 2 : 1);
+    std::array<int, 2> results{SQLITE_DONE, SQLITE_DONE};
+    const auto step = [&pipe, &results](sqlite3_stmt *st, int part) {
+        RowPipe::Block block = pipe.empty();
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            RecordReader::pack(st, block.bytes);
+            if (++block.rows == RowPipe::kRowsPerBlock) {
+                block.part = part;
+                pipe.send(std::move(block));
+                block = pipe.empty();
+            }
+        }
+        if (block.rows > 0) {
+            block.part = part;
+            pipe.send(std::move(block));
+        }
+        results[static_cast<size_t>(part)] = rc;
+        pipe.close();
+    };
+    // Each part fills its own places, [0, lowerCount) and [lowerCount, n): however many rows
+    // a damaged file gives, they never meet.
+    std::array<qint64, 2> next{0, lowerCount};
+    const std::array<qint64, 2> end{lowerCount, n};
+    bool fits = true;
+    {
+        std::thread lowerStepper(step, lower, 0);
+        std::thread upperStepper;
+        if (split)
+            upperStepper = std::thread(step, upper, 1);
+        struct Join { // also when the caller's work throws
+            RowPipe &pipe;
+            std::thread &a;
+            std::thread &b;
+            ~Join()
+            {
+                pipe.stop();
+                a.join();
+                if (b.joinable())
+                    b.join();
+            }
+        } join{pipe, lowerStepper, upperStepper};
+        // While the caller's work keeps this thread, the rows are read ahead; then the blocks
+        // read ahead are kept few.
+        if (meanwhile)
+            meanwhile();
+        pipe.limit(16);
+        RecordReader reader;
+        RowPipe::Block block;
+        while (pipe.receive(block)) {
+            const auto part = static_cast<size_t>(block.part);
+            const char *at = block.bytes.data();
+            for (int i = 0; i < block.rows && fits; ++i) {
+                fits = next[part] < end[part];
+                if (fits)
+                    at = reader.unpack(at, rows_[static_cast<size_t>(next[part]++)]);
+            }
+            pipe.giveBack(std::move(block));
+        }
+    }
+    sqlite3_finalize(lower);
+    sqlite3_finalize(upper);
+    if (results[0] != SQLITE_DONE)
+        return fail(db);
+    if (results[1] != SQLITE_DONE)
+        return fail(second);
+    if (!fits || next[0] != end[0] || next[1] != end[1]) {
+        error_ = QStringLiteral("文件已损坏");
         return false;
     }
-    if (sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8().constData(), -1,
-                           &count, nullptr) == SQLITE_OK) {
-        // Room for the orders of a while as well: growing a long vector copies it whole and
-        // holds it twice meanwhile.
-        if (sqlite3_step(count) == SQLITE_ROW) {
-            const auto n = static_cast<size_t>(sqlite3_column_int64(count, 0));
-            rows_.reserve(n + n / 4 + 16);
-        }
-        sqlite3_finalize(count);
-    }
-    TextColumn orderNos;
-    TextColumn bins;
-    TextColumn models;
-    TextColumn remarks;
-    const auto number = [st](int column) {
-        return sqlite3_column_type(st, column) == SQLITE_FLOAT ? sqlite3_column_double(st, column)
-                                                               : driverValue(st, column).toDouble();
-    };
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        OrderRecord r;
-        r.id = sqlite3_column_type(st, 0) == SQLITE_INTEGER ? sqlite3_column_int64(st, 0)
-                                                            : driverValue(st, 0).toLongLong();
-        r.orderNo = orderNos.read(st, 1, false);
-        r.bin = bins.read(st, 2, true);
-        r.model = models.read(st, 3, true);
-        // The kind first: reading a value as another kind may convert it.
-        const bool whole = sqlite3_column_type(st, 4) == SQLITE_INTEGER;
-        const sqlite3_int64 quantity = whole ? sqlite3_column_int64(st, 4) : 0;
-        r.quantity =
-            whole && quantity == static_cast<int>(quantity) ? static_cast<int>(quantity) : driverValue(st, 4).toInt();
-        r.dateIn = number(5);
-        r.shipDate = number(6);
-        r.remarks = remarks.read(st, 7, true);
-        r.removed = (sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
-                                                                  : driverValue(st, 8).toInt() != 0);
-        rows_.push_back(std::move(r));
-    }
-    if (rc != SQLITE_DONE)
-        error_ = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return true;
 }
 
 bool OrderStore::readRowsThroughDriver()

@@ -46,10 +46,10 @@ struct OrderRecord {
     QString bin;
     QString model;
     int quantity = 0;
+    bool removed = false; // beside the quantity: a record is 128 bytes, not 136
     double dateIn = 0;
     double shipDate = 0;
     QString remarks;
-    bool removed = false;
 
     QVariant value(int position) const;
     // The text form of a field: texts unchanged, the quantity in decimal, dates as date text.
@@ -76,6 +76,9 @@ public:
 
     // Opens the store at path. Opening the store that is already open is harmless.
     Status open(const QString &path);
+    // As open(path), running meanwhile on this thread while the rows are read from a file on
+    // another: meanwhile must not use the store. It runs once in any case.
+    Status open(const QString &path, std::function<void()> meanwhile);
     void close();
     bool isOpen() const { return file_.isOpen(); }
     Status status() const { return file_.status(); }
@@ -126,6 +129,9 @@ public:
     // file gains the history on open.
     void setActor(std::function<QString()> actor) { actor_ = std::move(actor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // From how many rows a file is read by two threads at once (tests lower it).
+    void setReadInParallelFrom(qint64 rows) { parallelFrom_ = rows; }
+    bool lastReadInParallel() const { return readInParallel_; }
     // An entry of its own for what is no write of records (initialisation, restore).
     bool recordEvent(HistoryAction action, const QString &details);
     // The open file's connection, for reading the history.
@@ -253,6 +259,9 @@ private:
     std::vector<const OrderRecord *> entryRows_;
     std::function<QString()> actor_;
     std::function<QDateTime()> clock_;
+    std::function<void()> meanwhile_; // see open(path, meanwhile)
+    qint64 parallelFrom_ = 20000;      // rows from which a file is read by two threads at once
+    bool readInParallel_ = false;
     struct Change {
         quint64 generation;
         QString oldBin;

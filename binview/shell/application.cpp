@@ -196,11 +196,11 @@ void Application::openMainWindow()
 {
     if (mainWindow_)
         return;
-    mainWindow_ = new MainWindow(*this);
     derived_ = {}; // the new window's zone texts and figures are still to be set
     readStoreSettings();
     queryView_.setProviderPath(storePath());
-    store_.open(storePath());
+    // The window is built while the orders are read.
+    store_.open(storePath(), [this] { mainWindow_ = new MainWindow(*this); });
     startServerWatch();
     greenBinsWithoutOrders();
     mainWindow_->showPage(10);

@@ -29,7 +29,7 @@ bool ProfileStore::writeValue(const QString &section, const QString &key, const 
     if (!text.setValue(section, key, value))
         return false;
     file.setText(text.bytes());
-    return file.save();
+    return file.saveChanges();
 }
 
 bool ProfileStore::deleteSection(const QString &section) const

@@ -566,7 +566,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("none.edb"));
         OrderStore store;
-        QCOMPARE(store.open(path), OrderStore::Status::Missing);
+        int meanwhile = 0; // the caller's work runs whether the store opens or not
+        QCOMPARE(store.open(path, [&meanwhile] { ++meanwhile; }), OrderStore::Status::Missing);
+        QCOMPARE(meanwhile, 1);
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(store.count(), 0);
         QVERIFY(!store.record(1));
@@ -596,14 +598,18 @@ private Q_SLOTS:
     void rowsReadAsTheDriverGivesThem_data()
     {
         QTest::addColumn<int>("padding");
-        QTest::newRow("a few rows") << 0;
-        QTest::newRow("a long table") << 30000;
+        QTest::addColumn<qint64>("parallelFrom"); // rows from which two threads read the table
+        QTest::newRow("a few rows") << 0 << qint64(20000);
+        QTest::newRow("a few rows, two threads") << 0 << qint64(2);
+        QTest::newRow("a long table, two threads") << 30000 << qint64(20000);
+        QTest::newRow("a long table, one thread") << 30000 << qint64(1000000);
     }
     void rowsReadAsTheDriverGivesThem()
     {
         if (onServer)
             QSKIP("a matter of store files");
         QFETCH(int, padding);
+        QFETCH(qint64, parallelFrom);
         QTemporaryDir dir;
         const QString path = storeIn(dir);
         {
@@ -653,16 +659,21 @@ private Q_SLOTS:
             q.finish();
             db.close();
             OrderStore store;
-            QCOMPARE(store.open(path), OrderStore::Status::Open);
+            store.setReadInParallelFrom(parallelFrom);
+            // The caller's work runs once, while the rows are read.
+            int meanwhile = 0;
+            QCOMPARE(store.open(path, [&meanwhile] { ++meanwhile; }), OrderStore::Status::Open);
+            QCOMPARE(meanwhile, 1);
+            QCOMPARE(store.lastReadInParallel(), qint64(expected.size()) >= parallelFrom);
             QCOMPARE(int(store.rows().size()), int(expected.size()));
             QCOMPARE(store.rows(), expected);
             QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
-            if (padding)
-                return;
-            // A shared text changed in one row is not changed in the others.
-            const qint64 first = store.rows().front().id;
-            QVERIFY(store.setBin(first, QStringLiteral("C1")));
-            QCOMPARE(column(store, BinCode), (QStringList{"C1", "B8", "b8", "", "B8"}));
+            if (!padding) {
+                // A shared text changed in one row is not changed in the others.
+                const qint64 first = store.rows().front().id;
+                QVERIFY(store.setBin(first, QStringLiteral("C1")));
+                QCOMPARE(column(store, BinCode), (QStringList{"C1", "B8", "b8", "", "B8"}));
+            }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }

@@ -86,6 +86,30 @@ private slots:
         QVERIFY(second.startsWith("BVCF"));
     }
 
+    // saveChanges() writes only a changed text, or a file in the old format.
+    void saveChangesWritesOnlyWhatChanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ups.dat"));
+        QVERIFY(writePlain(path, kPlain));
+        const QByteArray before = fileBytes(path);
+        const auto saveChanges = [&path](const QByteArray &text) {
+            CryptFile file(path, kPassword);
+            return file.open(CryptFile::Mode::ReadWrite) && (file.setText(text), file.saveChanges());
+        };
+        QVERIFY(saveChanges(kPlain));
+        QCOMPARE(fileBytes(path), before); // a fresh nonce would have changed every byte
+        QVERIFY(saveChanges(kPlain + "x=1\r\n"));
+        QVERIFY(fileBytes(path) != before);
+        CryptFile reader(path, kPassword);
+        QVERIFY(reader.open(CryptFile::Mode::Read));
+        QCOMPARE(reader.text(), kPlain + "x=1\r\n");
+
+        QVERIFY(platform::writeFileAtomic(path, oldFormatFile(kPlain, kPassword)));
+        QVERIFY(saveChanges(kPlain));
+        QCOMPARE(fileBytes(path).at(4), char(2));
+    }
+
     void oldFormatOpensAndIsRewrittenInTheNewOne()
     {
         QTemporaryDir dir;
