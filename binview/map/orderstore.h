@@ -270,7 +270,7 @@ private:
         std::vector<GoneRow> gone; // a removal of these rows (then the bins above are null)
     };
     std::vector<Change> changes_;
-    size_t notedRows_ = 0; // the rows changes_ notes
+    size_t notedRows_ = 0;       // the rows changes_ notes
     std::vector<qint64> marked_; // ids of the rows marked removed, while markedKnown_
     bool markedKnown_ = true;
     quint64 changesFrom_ = 0; // changes_ holds every change after this generation

@@ -35,7 +35,8 @@ OverviewStats overviewStats(const QueryView &view, const QString &dateText)
     OverviewStats s;
     s.rows = view.rowCount();
     PerBinText<int> weight;
-    view.forEachRecord([&](int, const OrderRecord *r) { s.doubleRowCount += weight(r ? r->bin : kNoBin, doubleRowWeight); });
+    view.forEachRecord(
+        [&](int, const OrderRecord *r) { s.doubleRowCount += weight(r ? r->bin : kNoBin, doubleRowWeight); });
     s.used = s.rows + s.doubleRowCount;
     s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
     s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
@@ -115,7 +116,8 @@ std::array<QString, 5> zoneOrderTexts(const QueryView &view, std::array<ZoneEntr
         put(to, r ? QStringView(r->orderNo) : QStringView());
         if (entries) {
             (*entries)[static_cast<size_t>(z)].rows.push_back(row);
-            (*entries)[static_cast<size_t>(z)].ends.push_back(static_cast<int>(to - texts[static_cast<size_t>(z)].constData()));
+            (*entries)[static_cast<size_t>(z)].ends.push_back(
+                static_cast<int>(to - texts[static_cast<size_t>(z)].constData()));
         }
     });
     return texts;

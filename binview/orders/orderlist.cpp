@@ -216,7 +216,7 @@ bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
 {
     // Both are in id order: a walk side by side finds the rows gone, and that every row the
     // list keeps shows its record as it is.
-    inStep_.reset(); // the store's generation is not known here
+    inStep_.reset();            // the store's generation is not known here
     std::vector<int> formatted; // the rows held formatted, in order
     formatted.reserve(formatted_.size());
     for (const auto &entry : formatted_)

@@ -369,7 +369,8 @@ private Q_SLOTS:
         QVERIFY(store.beginTransaction());
         std::vector<qint64> many;
         for (int i = 0; i < 300; ++i)
-            many.push_back(store.add(order(QStringLiteral("M%1").arg(i), QStringLiteral("D%1").arg(i % 3))).value_or(0));
+            many.push_back(
+                store.add(order(QStringLiteral("M%1").arg(i), QStringLiteral("D%1").arg(i % 3))).value_or(0));
         QVERIFY(store.commitTransaction());
         const quint64 beforeMany = store.generation();
         QVERIFY(store.beginTransaction());

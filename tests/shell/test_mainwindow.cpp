@@ -350,7 +350,8 @@ private Q_SLOTS:
             QStringList kinds;
             const bool removalsOnly = random.bounded(2) == 0;
             for (int k = 0, n = random.bounded(1, 4); k < n && !store.rows().empty(); ++k) {
-                const int kind = removalsOnly ? removals[size_t(random.bounded(int(removals.size())))] : random.bounded(14);
+                const int kind =
+                    removalsOnly ? removals[size_t(random.bounded(int(removals.size())))] : random.bounded(14);
                 kinds.append(QString::number(kind));
                 switch (kind) {
                 case 0:
