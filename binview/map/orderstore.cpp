@@ -31,6 +31,11 @@ namespace {
 
 const QString kRemovedColumn = QStringLiteral("已删除");
 constexpr int kAllFields = ((1 << (kFieldCount + 1)) - 1) & ~1;
+// The rows one removal lists for changesSince(); more go by their bins only, as the views walk
+// all rows after so many anyway.
+constexpr size_t kListedGone = 256;
+// The changes kept for changesSince(), counted in rows.
+constexpr size_t kNotedRows = 4096;
 
 QString columnName(int position)
 {
@@ -577,6 +582,7 @@ void OrderStore::close()
     ++generation_;
     forgetChanges();
     std::vector<OrderRecord>().swap(rows_);
+    noteMarkedRows();
     loaded_ = false;
     inTransaction_ = false;
     writeTransaction_ = false;
@@ -596,6 +602,7 @@ bool OrderStore::reload()
         rows_.clear();
         return false;
     }
+    noteMarkedRows();
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
     return true;
@@ -1091,6 +1098,8 @@ bool OrderStore::remove(qint64 id)
     }
     rows_[static_cast<size_t>(i)].removed = true;
     ++generation_; // a marked row still shows: no change to note
+    if (markedKnown_)
+        marked_.push_back(id);
     return true;
 }
 
@@ -1150,11 +1159,10 @@ bool OrderStore::purge(HistoryAction why)
         ensureLoaded(); // the entries name the records the file holds marked
     QStringList gone;
     std::vector<qint64> marked;
-    for (const OrderRecord &r : rows_) {
-        if (r.removed) {
-            gone.append(r.bin);
-            marked.push_back(r.id);
-        }
+    std::vector<size_t> at = markedIndexes(); // their indexes in rows_
+    for (const size_t i : at) {
+        gone.append(rows_[i].bin);
+        marked.push_back(rows_[i].id);
     }
     // The entries first, from the rows in memory, then the rows go: one savepoint holds both,
     // and any way out before its end undoes both.
@@ -1162,8 +1170,9 @@ bool OrderStore::purge(HistoryAction why)
     if (!marked.empty()) {
         if (!scope.begin())
             return false;
-        for (const OrderRecord &r : rows_) {
-            if (r.removed && !writeEntry(why, r.orderNo, r.bin, QString(), recordSummary(r)))
+        for (const size_t i : at) {
+            const OrderRecord &r = rows_[i];
+            if (!writeEntry(why, r.orderNo, r.bin, QString(), recordSummary(r)))
                 return false;
         }
     }
@@ -1188,11 +1197,26 @@ bool OrderStore::purge(HistoryAction why)
         return false;
     if (gone.isEmpty())
         return true;
-    std::erase_if(rows_, [](const OrderRecord &r) { return r.removed; });
+    // The rows after the first one gone move up; those before stay where they are.
+    std::vector<GoneRow> goneRows;
+    const bool listed = at.size() <= kListedGone;
+    size_t out = at.front();
+    for (size_t i = at.front(), next = 0; i < rows_.size(); ++i) {
+        if (next < at.size() && at[next] == i) {
+            ++next;
+            if (listed)
+                goneRows.push_back({static_cast<int>(i), std::move(rows_[i])});
+            continue;
+        }
+        if (out != i)
+            rows_[out] = std::move(rows_[i]);
+        ++out;
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(out), rows_.end());
+    marked_.clear(); // every marked row went
+    markedKnown_ = true;
     ++generation_;
-    gone.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
-    for (const QString &bin : gone)
-        noteChange(bin, QString(), kAllFields);
+    noteGone(std::move(goneRows), std::move(gone));
     return true;
 }
 
@@ -1309,18 +1333,24 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
         return fail(QStringLiteral("没有这条记录")); // the file is not what was read: nothing stays
     if (!scope.commit())
         return false;
+    std::vector<GoneRow> goneRows;
+    const bool listed = gone.size() <= kListedGone;
     size_t out = 0;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        if (going[i])
+        if (going[i]) {
+            if (listed)
+                goneRows.push_back({static_cast<int>(i), std::move(rows_[i])});
             continue;
+        }
         if (out != i)
             rows_[out] = std::move(rows_[i]);
         ++out;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(out), rows_.end());
+    marked_.clear(); // every marked row went
+    markedKnown_ = true;
     ++generation_;
-    for (const QString &bin : bins)
-        noteChange(bin, QString(), kAllFields);
+    noteGone(std::move(goneRows), std::move(bins));
     return true;
 }
 
@@ -1358,20 +1388,75 @@ void OrderStore::rollbackTransaction()
     reload(); // the copy in memory had the rolled-back changes
 }
 
+void OrderStore::noteMarkedRows()
+{
+    marked_.clear();
+    for (const OrderRecord &r : rows_) {
+        if (r.removed)
+            marked_.push_back(r.id);
+    }
+    markedKnown_ = true;
+}
+
+std::vector<size_t> OrderStore::markedIndexes()
+{
+    std::vector<size_t> at;
+    if (markedKnown_) {
+        std::sort(marked_.begin(), marked_.end());
+        for (const qint64 id : marked_) {
+            const auto it = std::lower_bound(rows_.begin(), rows_.end(), id,
+                                             [](const OrderRecord &row, qint64 value) { return row.id < value; });
+            if (it == rows_.end() || it->id != id || !it->removed) {
+                at.clear(); // not as noted: the rows tell
+                markedKnown_ = false;
+                break;
+            }
+            at.push_back(static_cast<size_t>(it - rows_.begin()));
+        }
+        // Each once; and a row marked again after a failed purge is noted twice.
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        if (markedKnown_)
+            return at;
+    }
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].removed)
+            at.push_back(i);
+    }
+    return at;
+}
+
 void OrderStore::noteChange(const QString &oldBin, const QString &newBin, int fields, bool added)
 {
     // Past a few thousand changes, working out what they touched costs as much as a walk over
     // all rows.
-    if (changes_.size() >= 4096) {
+    if (notedRows_ >= kNotedRows) {
         forgetChanges();
         return;
     }
-    changes_.push_back({generation_, oldBin, newBin, fields, added});
+    changes_.push_back({generation_, oldBin, newBin, fields, added, {}});
+    ++notedRows_;
+}
+
+void OrderStore::noteGone(std::vector<GoneRow> rows, QStringList bins)
+{
+    if (!rows.empty()) {
+        if (notedRows_ + rows.size() > kNotedRows) {
+            forgetChanges();
+            return;
+        }
+        notedRows_ += rows.size();
+        changes_.push_back({generation_, QString(), QString(), kAllFields, false, std::move(rows)});
+        return;
+    }
+    bins.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
+    for (const QString &bin : bins)
+        noteChange(bin, QString(), kAllFields);
 }
 
 void OrderStore::forgetChanges()
 {
     changes_.clear();
+    notedRows_ = 0;
     changesFrom_ = generation_;
 }
 
@@ -1380,19 +1465,45 @@ std::optional<OrderStore::RowChanges> OrderStore::changesSince(quint64 since) co
     if (since < changesFrom_ || since > generation_)
         return std::nullopt;
     RowChanges out;
+    const auto addBin = [&out](const QString &bin) {
+        if (!bin.isNull() && !out.bins.contains(bin))
+            out.bins.append(bin);
+    };
     for (const Change &c : changes_) {
         if (c.generation <= since)
             continue;
-        for (const QString *bin : {&c.oldBin, &c.newBin}) {
-            if (!bin->isNull() && !out.bins.contains(*bin))
-                out.bins.append(*bin);
-        }
+        addBin(c.oldBin);
+        addBin(c.newBin);
         out.fields |= c.fields;
         if (c.added)
             ++out.added;
         else
             out.addedOnly = false;
+        if (c.gone.empty()) {
+            out.goneOnly = false;
+            continue;
+        }
+        // The positions the removal gives are among the rows left by the removals before it:
+        // each is the one of the rows at since that so many rows not yet gone precede.
+        std::vector<GoneRow> merged;
+        merged.reserve(out.gone.size() + c.gone.size());
+        size_t before = 0; // rows of out.gone at or before the current position
+        for (const GoneRow &g : c.gone) {
+            addBin(g.record.bin);
+            int position = g.position + static_cast<int>(before);
+            while (before < out.gone.size() && out.gone[before].position <= position) {
+                merged.push_back(std::move(out.gone[before]));
+                ++before;
+                ++position;
+            }
+            merged.push_back({position, g.record});
+        }
+        for (; before < out.gone.size(); ++before)
+            merged.push_back(std::move(out.gone[before]));
+        out.gone = std::move(merged);
     }
+    if (!out.goneOnly)
+        out.gone.clear();
     return out;
 }
 

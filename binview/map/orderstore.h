@@ -167,12 +167,21 @@ public:
 
     // What changed in the rows after generation since: the bin of every row that came, went or
     // was written (its old and its new bin), the fields written, and whether every change was
-    // a row added after all others. Nothing when the rows were read again since, or too much
-    // changed to keep track: then any row may have changed.
+    // a row added after all others, or a row removed (then the rows gone, as they were). Nothing
+    // when the rows were read again since, or too much changed to keep track: then any row may
+    // have changed.
+    struct GoneRow {
+        int position = 0; // 0-based, among the rows as they were at generation since
+        OrderRecord record;
+    };
     struct RowChanges {
         QStringList bins;
         bool addedOnly = true;
         int added = 0;  // rows added, the last rows of the store
+        // Every change was a row removed, and gone lists them all (in store order). Many rows
+        // gone at once are not listed: then this is false.
+        bool goneOnly = true;
+        std::vector<GoneRow> gone;
         int fields = 0; // bit 1 << position of each field written; a row come or gone sets all
         bool touched(int position) const { return fields & (1 << position); }
     };
@@ -204,7 +213,15 @@ private:
     bool endServerWrite(bool ok);
     // Notes a change of one row for changesSince(); the generation has been advanced.
     void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false);
+    // Notes the rows one write removed: rows ascending by their positions just before it. A few
+    // are listed; many are noted by their bins only.
+    void noteGone(std::vector<GoneRow> rows, QStringList bins);
     void forgetChanges();
+    // The rows marked removed: noted as they are read and marked, so that a purge finds them
+    // without a walk over all rows.
+    void noteMarkedRows();
+    // Their indexes in rows_, ascending.
+    std::vector<size_t> markedIndexes();
     // A savepoint around a write and its history entry: both or neither.
     bool beginWrite();
     bool endWrite(bool ok);
@@ -268,8 +285,12 @@ private:
         QString newBin;
         int fields;
         bool added;
+        std::vector<GoneRow> gone; // a removal of these rows (then the bins above are null)
     };
     std::vector<Change> changes_;
+    size_t notedRows_ = 0;       // the rows changes_ notes
+    std::vector<qint64> marked_; // ids of the rows marked removed, while markedKnown_
+    bool markedKnown_ = true;
     quint64 changesFrom_ = 0; // changes_ holds every change after this generation
 };
 

@@ -24,17 +24,19 @@ const QString kNoBin;
 
 } // namespace
 
+int doubleRowWeight(const QString &bin)
+{
+    // A code that names both letters counts twice, as the two separate tests do.
+    return (bin.contains(u'A', Qt::CaseInsensitive) ? 1 : 0) + (bin.contains(u'D', Qt::CaseInsensitive) ? 1 : 0);
+}
+
 OverviewStats overviewStats(const QueryView &view, const QString &dateText)
 {
     OverviewStats s;
     s.rows = view.rowCount();
     PerBinText<int> weight;
-    view.forEachRecord([&](int, const OrderRecord *r) {
-        s.doubleRowCount += weight(r ? r->bin : kNoBin, [](const QString &bin) {
-            // A code that names both letters counts twice, as the two separate tests do.
-            return (bin.contains(u'A', Qt::CaseInsensitive) ? 1 : 0) + (bin.contains(u'D', Qt::CaseInsensitive) ? 1 : 0);
-        });
-    });
+    view.forEachRecord(
+        [&](int, const OrderRecord *r) { s.doubleRowCount += weight(r ? r->bin : kNoBin, doubleRowWeight); });
     s.used = s.rows + s.doubleRowCount;
     s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
     s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
@@ -48,7 +50,21 @@ QString shortTermText(const QString &dateText, int rows, int doubleRowCount)
     return usageText(dateText, platform::realToText(used), platform::realToText(rate));
 }
 
+int zoneOfBin(const QString &bin)
+{
+    for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
+        if (bin.contains(kZoneLetters[z], Qt::CaseInsensitive))
+            return static_cast<int>(z);
+    }
+    return -1;
+}
+
 std::array<QString, 5> zoneOrderTexts(const QueryView &view)
+{
+    return zoneOrderTexts(view, nullptr);
+}
+
+std::array<QString, 5> zoneOrderTexts(const QueryView &view, std::array<ZoneEntries, 5> *entries)
 {
     // The zone of each row (the first letter its bin names, or none) and the texts' lengths
     // first, then the texts written into place: no copy as they grow.
@@ -57,21 +73,26 @@ std::array<QString, 5> zoneOrderTexts(const QueryView &view)
     std::vector<signed char> zones;
     zones.reserve(static_cast<size_t>(view.rowCount()));
     std::array<qsizetype, 5> lengths{};
+    std::array<size_t, 5> counts{};
     PerBinText<int> zoneOf;
     view.forEachRecord([&](int, const OrderRecord *r) {
         const QString &bin = r ? r->bin : kNoBin;
-        const int z = zoneOf(bin, [](const QString &text) {
-            for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
-                if (text.contains(kZoneLetters[z], Qt::CaseInsensitive))
-                    return static_cast<int>(z);
-            }
-            return -1;
-        });
+        const int z = zoneOf(bin, zoneOfBin);
         zones.push_back(static_cast<signed char>(z));
-        if (z >= 0)
+        if (z >= 0) {
             lengths[static_cast<size_t>(z)] +=
                 kBefore.size() + bin.size() + kBetween.size() + (r ? r->orderNo.size() : 0);
+            ++counts[static_cast<size_t>(z)];
+        }
     });
+    if (entries) {
+        for (size_t z = 0; z < entries->size(); ++z) {
+            (*entries)[z].rows.clear();
+            (*entries)[z].ends.clear();
+            (*entries)[z].rows.reserve(counts[z]);
+            (*entries)[z].ends.reserve(counts[z]);
+        }
+    }
     std::array<QString, 5> texts;
     std::array<QChar *, 5> at{};
     for (size_t z = 0; z < texts.size(); ++z) {
@@ -93,6 +114,11 @@ std::array<QString, 5> zoneOrderTexts(const QueryView &view)
         put(to, r ? QStringView(r->bin) : QStringView());
         put(to, kBetween);
         put(to, r ? QStringView(r->orderNo) : QStringView());
+        if (entries) {
+            (*entries)[static_cast<size_t>(z)].rows.push_back(row);
+            (*entries)[static_cast<size_t>(z)].ends.push_back(
+                static_cast<int>(to - texts[static_cast<size_t>(z)].constData()));
+        }
     });
     return texts;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace binview {
 
@@ -22,7 +23,19 @@ QString usageText(const QString &dateText, const QString &used, const QString &r
 // The short-term label: used and rate as "%.13g", the rate without the double bins.
 QString shortTermText(const QString &dateText, int rows, int doubleRowCount);
 
+// How many double-bin units a row of bin adds to the figures beside the row itself.
+int doubleRowWeight(const QString &bin);
+
 // The run-on order texts of zones A to E, in that order.
 std::array<QString, 5> zoneOrderTexts(const QueryView &view);
+// The zone (0 to 4) whose text shows the rows of bin, or -1.
+int zoneOfBin(const QString &bin);
+// Where a zone's text has each row's entry: the view rows, in order, and where each entry ends.
+struct ZoneEntries {
+    std::vector<int> rows;
+    std::vector<int> ends;
+};
+// The texts, with their entries.
+std::array<QString, 5> zoneOrderTexts(const QueryView &view, std::array<ZoneEntries, 5> *entries);
 
 } // namespace binview

@@ -117,6 +117,7 @@ void OrderListModel::clear()
     records_.clear();
     records_.shrink_to_fit();
     store_ = nullptr;
+    inStep_.reset();
     formatted_.clear();
     endResetModel();
 }
@@ -126,6 +127,7 @@ void OrderListModel::appendRows(std::vector<OrderRow> rows)
     if (rows.empty())
         return;
     const int first = rowCount();
+    inStep_.reset();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     for (OrderRow &row : rows) {
         if (!store_) {
@@ -141,6 +143,7 @@ void OrderListModel::appendRows(std::vector<OrderRow> rows)
 
 void OrderListModel::ownRecords()
 {
+    inStep_.reset();
     if (!store_)
         return;
     records_.resize(ids_.size());
@@ -185,6 +188,7 @@ void OrderListModel::appendStoreRows(OrderStore &store)
     }
     beginInsertRows({}, 0, static_cast<int>(records.size()) - 1);
     store_ = &store;
+    inStep_ = store.generation();
     ids_.reserve(records.size());
     for (const OrderRecord &record : records)
         ids_.push_back(record.id);
@@ -212,6 +216,7 @@ bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
 {
     // Both are in id order: a walk side by side finds the rows gone, and that every row the
     // list keeps shows its record as it is.
+    inStep_.reset();            // the store's generation is not known here
     std::vector<int> formatted; // the rows held formatted, in order
     formatted.reserve(formatted_.size());
     for (const auto &entry : formatted_)
@@ -281,10 +286,53 @@ bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
     return true;
 }
 
+bool OrderListModel::keepRowsOf(OrderStore &store)
+{
+    const std::vector<OrderRecord> &rows = store.rows();
+    if (store_ != &store || !inStep_) {
+        inStep_.reset();
+        return keepRowsOf(rows);
+    }
+    // In step at some generation, and since then only rows gone: the list's rows are the
+    // store's rows as they were then, and those gone are at their positions then.
+    const std::optional<OrderStore::RowChanges> changes = store.changesSince(*inStep_);
+    bool listed = changes && changes->goneOnly && ids_.size() == rows.size() + changes->gone.size();
+    for (size_t k = 0; listed && k < changes->gone.size(); ++k) {
+        const auto at = static_cast<size_t>(changes->gone[k].position);
+        listed = at < ids_.size() && ids_[at] == changes->gone[k].record.id;
+    }
+    if (!listed) {
+        const bool kept = keepRowsOf(rows);
+        if (kept)
+            inStep_ = store.generation();
+        else
+            inStep_.reset();
+        return kept;
+    }
+    beginResetModel();
+    formatted_.clear();
+    if (!changes->gone.empty()) {
+        size_t next = 0;
+        size_t out = static_cast<size_t>(changes->gone.front().position);
+        for (size_t i = out; i < ids_.size(); ++i) {
+            if (next < changes->gone.size() && static_cast<size_t>(changes->gone[next].position) == i) {
+                ++next;
+                continue;
+            }
+            ids_[out++] = ids_[i];
+        }
+        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(out), ids_.end());
+    }
+    endResetModel();
+    inStep_ = store.generation();
+    return true;
+}
+
 void OrderListModel::setRow(int index, OrderRow row)
 {
     if (index < 0 || index >= rowCount())
         return;
+    inStep_.reset();
     ids_[static_cast<size_t>(index)] = row.id;
     if (!store_) {
         records_[static_cast<size_t>(index)] = OrderRecord{};

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     // go, and the list is as orderListFill() on an empty list would leave it. False, with the
     // list unchanged, when it shows anything else (another row, another text, a query's rows).
     bool keepRowsOf(const std::vector<OrderRecord> &rows);
+    // The same with the store's rows. A list filled from this store (appendStoreRows()) and in
+    // step with it since, where only a few rows went, drops their rows without a walk.
+    bool keepRowsOf(OrderStore &store);
     void setRow(int index, OrderRow row);
     const OrderRow &at(int index) const;
     // The record id of a row, without formatting it.
@@ -64,6 +68,8 @@ private:
     std::vector<OrderRecord> records_;
     const OrderStore *store_ = nullptr;
     mutable std::unordered_map<int, OrderRow> formatted_;
+    // The store generation at which the list, reading store_'s records, showed exactly its rows.
+    std::optional<quint64> inStep_;
 };
 
 // Appends one row per record of the store (it does not empty the list first); returns the

@@ -39,9 +39,9 @@ const QString kServerProblem =
                    "连接成功后库位图会自动刷新。");
 const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
 
-// The rows of view whose bin text passes test, as a view of their own. The test runs once per
-// distinct text object: the store shares one text among the rows of a bin.
-template <typename Test> QueryView rowsWhere(const QueryView &view, OrderStore &store, Test test)
+// The rows (1-based) of the store whose bin text passes test. The test runs once per distinct
+// text object: the store shares one text among the rows of a bin.
+template <typename Test> std::vector<int> rowsWhere(OrderStore &store, Test test)
 {
     std::vector<int> rows;
     PerBinText<char> verdicts;
@@ -50,7 +50,19 @@ template <typename Test> QueryView rowsWhere(const QueryView &view, OrderStore &
         if (verdicts(all[i].bin, [&](const QString &bin) { return static_cast<char>(test(bin)); }))
             rows.push_back(static_cast<int>(i) + 1);
     }
-    return view.subset(std::move(rows));
+    return rows;
+}
+
+// Rows (1-based, ascending, as they were) after the rows gone (0-based positions then, ascending)
+// went: each moves up by the number gone before it.
+void dropGoneRows(std::vector<int> &rows, const std::vector<OrderStore::GoneRow> &gone)
+{
+    size_t before = 0;
+    for (int &row : rows) {
+        while (before < gone.size() && gone[before].position + 1 < row)
+            ++before;
+        row -= static_cast<int>(before);
+    }
 }
 
 // The last n rows of view, as a view of their own.
@@ -237,7 +249,7 @@ void Application::fullRefresh()
 {
     // A list still showing every record, where records have only gone since, loses those rows:
     // the same list as emptying and filling it gives, without copying every record again.
-    if (mainWindow_ && mainWindow_->orderList()->keepRowsOf(store_.rows())) {
+    if (mainWindow_ && mainWindow_->orderList()->keepRowsOf(store_)) {
         mainWindow_->setListNote({});
     } else {
         if (mainWindow_)
@@ -271,6 +283,7 @@ void Application::colourPass()
         return;
     // Bins whose word was set since the pass count as changed too.
     QueryView rows = queryView_;
+    bool whole = true;
     if (sameBase && revision != 0 && *derived_.colourRevision != 0) {
         if (const auto changes = store_.changesSince(*derived_.colourRevision - 1)) {
             QStringList bins = derived_.colourSet;
@@ -280,6 +293,7 @@ void Application::colourPass()
             for (const QString &bin : bins)
                 sections.insert(platform::iniNameKey(bin));
             rows = queryView_.subset(rowsOfSections(sections, revision));
+            whole = false;
         }
     }
     derived_.colourSet.clear();
@@ -294,27 +308,53 @@ void Application::colourPass()
     derived_.colourRevision = revision;
     derived_.colourNow = state_.nowStamp;
     derived_.colourTable = table;
+    // After a pass over all rows (the rows read again, as after another program's write), the
+    // rows of the sections are worked out with it, not in the next one-bin command.
+    if (whole)
+        updateSectionRows(revision);
 }
 
-std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quint64 revision)
+void Application::updateSectionRows(quint64 revision)
 {
     // The rows of each section are kept by revision: rows added after all others join their
-    // sections, and writes that move no row to another bin leave them as they are; anything
-    // else walks the rows again.
+    // sections, rows gone leave theirs and the rows after them move up, and writes that move no
+    // row to another bin leave them as they are; anything else walks the rows again.
     SectionRows &index = derived_.sectionRows;
+    if (revision == 0 || (index.revision && *index.revision == revision))
+        return;
     std::optional<OrderStore::RowChanges> changes;
-    if (index.revision && *index.revision != 0 && revision != 0 && *index.revision != revision)
+    if (index.revision && *index.revision != 0)
         changes = store_.changesSince(*index.revision - 1);
     const std::vector<OrderRecord> &all = store_.rows();
-    if (index.revision && *index.revision == revision) {
-        // as it is
-    } else if (changes && !changes->touched(BinCode)) {
-        index.revision = revision;
+    bool done = false;
+    if (changes && !changes->touched(BinCode)) {
+        done = true;
     } else if (changes && changes->addedOnly) {
         for (size_t i = all.size() - static_cast<size_t>(changes->added); i < all.size(); ++i)
             index.rows[platform::iniNameKey(all[i].bin)].push_back(static_cast<int>(i) + 1);
-        index.revision = revision;
-    } else {
+        done = true;
+    } else if (changes && changes->goneOnly) {
+        done = true;
+        for (const OrderStore::GoneRow &g : changes->gone) {
+            const auto it = index.rows.find(platform::iniNameKey(g.record.bin));
+            if (it == index.rows.end()) {
+                done = false;
+                break;
+            }
+            std::vector<int> &list = it->second;
+            const auto at = std::lower_bound(list.begin(), list.end(), g.position + 1);
+            if (at == list.end() || *at != g.position + 1) {
+                done = false;
+                break;
+            }
+            list.erase(at);
+        }
+        if (done) {
+            for (auto &entry : index.rows)
+                dropGoneRows(entry.second, changes->gone);
+        }
+    }
+    if (!done) {
         index.rows.clear();
         PerBinText<std::vector<int> *> byText; // one look-up in the index per text object
         for (size_t i = 0; i < all.size(); ++i) {
@@ -322,8 +362,14 @@ std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quin
                 byText(all[i].bin, [&](const QString &bin) { return &index.rows[platform::iniNameKey(bin)]; });
             list->push_back(static_cast<int>(i) + 1);
         }
-        index.revision = revision;
     }
+    index.revision = revision;
+}
+
+std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quint64 revision)
+{
+    updateSectionRows(revision);
+    const SectionRows &index = derived_.sectionRows;
     std::vector<int> rows;
     for (const QString &key : sections) {
         const auto it = index.rows.find(key);
@@ -405,6 +451,12 @@ void Application::overviewStatistics()
             const OverviewStats more = binview::overviewStats(lastRows(queryView_, changes->added), dateText);
             derived_.stats = overviewFigures(derived_.stats.rows + more.rows,
                                              derived_.stats.doubleRowCount + more.doubleRowCount, dateText);
+        } else if (changes && changes->goneOnly) {
+            int doubleRows = 0;
+            for (const OrderStore::GoneRow &g : changes->gone)
+                doubleRows += doubleRowWeight(g.record.bin);
+            derived_.stats = overviewFigures(derived_.stats.rows - static_cast<int>(changes->gone.size()),
+                                             derived_.stats.doubleRowCount - doubleRows, dateText);
         } else {
             derived_.stats = binview::overviewStats(queryView_, dateText);
         }
@@ -426,8 +478,8 @@ void Application::zoneOrderTexts()
     if (!mainWindow_)
         return;
     // The boxes hold the texts of the rows they were made from. After some rows changed, only
-    // the zones those rows' bins name are made again, and rows added after all others only
-    // add their entries at the ends.
+    // the zones those rows' bins name are made again; rows added after all others only add
+    // their entries at the ends, and rows gone only take theirs out.
     const quint64 revision = queryView_.revision();
     if (derived_.zoneTextRevision && *derived_.zoneTextRevision == revision)
         return;
@@ -435,28 +487,125 @@ void Application::zoneOrderTexts()
     if (derived_.zoneTextRevision && *derived_.zoneTextRevision != 0 && revision != 0)
         changes = store_.changesSince(*derived_.zoneTextRevision - 1);
     std::array<QString, 5> texts = derived_.zoneTexts;
+    std::array<ZoneEntries, 5> &entries = derived_.zoneEntries;
+    std::array<bool, 5> &known = derived_.zoneEntriesKnown;
     if (!changes) {
-        texts = binview::zoneOrderTexts(queryView_);
+        texts = binview::zoneOrderTexts(queryView_, &entries);
+        known.fill(true);
     } else if (!changes->touched(BinCode) && !changes->touched(OrderNo)) {
-        // The texts show only these two.
+        // The texts show only these two; no row came or went (that touches every field).
     } else if (changes->addedOnly) {
-        const std::array<QString, 5> more = binview::zoneOrderTexts(lastRows(queryView_, changes->added));
-        for (size_t z = 0; z < texts.size(); ++z)
+        std::array<ZoneEntries, 5> added;
+        const int before = queryView_.rowCount() - changes->added;
+        const std::array<QString, 5> more = binview::zoneOrderTexts(lastRows(queryView_, changes->added), &added);
+        for (size_t z = 0; z < texts.size(); ++z) {
+            if (known[z]) {
+                const int offset = static_cast<int>(texts[z].size());
+                for (size_t k = 0; k < added[z].rows.size(); ++k) {
+                    entries[z].rows.push_back(before + added[z].rows[k]);
+                    entries[z].ends.push_back(offset + added[z].ends[k]);
+                }
+            }
             texts[z] += more[z];
+        }
+    } else if (changes->goneOnly) {
+        removeZoneEntries(texts, changes->gone);
     } else {
         for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
             const QChar letter = kZoneLetters[z];
             const auto names = [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); };
-            if (std::none_of(changes->bins.begin(), changes->bins.end(), names))
-                continue;
-            // Every row of the zone names its letter; rows of another zone among them stay out.
-            texts[static_cast<size_t>(z)] =
-                binview::zoneOrderTexts(rowsWhere(queryView_, store_, names))[static_cast<size_t>(z)];
+            // Rows may have come or gone before the entries of a zone not made again.
+            known[static_cast<size_t>(z)] = false;
+            if (std::any_of(changes->bins.begin(), changes->bins.end(), names))
+                remakeZoneText(texts, static_cast<size_t>(z));
         }
     }
     mainWindow_->setZoneTexts(texts);
     derived_.zoneTexts = texts;
     derived_.zoneTextRevision = revision;
+}
+
+void Application::remakeZoneText(std::array<QString, 5> &texts, size_t z)
+{
+    // Every row of the zone names its letter; rows of another zone among them stay out.
+    const QChar letter = kZoneLetters[static_cast<qsizetype>(z)];
+    const std::vector<int> rows =
+        rowsWhere(store_, [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); });
+    std::array<ZoneEntries, 5> made;
+    texts[z] = binview::zoneOrderTexts(queryView_.subset(rows), &made)[z];
+    ZoneEntries &entries = derived_.zoneEntries[z];
+    entries.rows.clear();
+    entries.ends = std::move(made[z].ends);
+    entries.rows.reserve(made[z].rows.size());
+    for (const int row : made[z].rows)
+        entries.rows.push_back(rows[static_cast<size_t>(row - 1)]);
+    derived_.zoneEntriesKnown[z] = true;
+}
+
+void Application::removeZoneEntries(std::array<QString, 5> &texts, const std::vector<OrderStore::GoneRow> &gone)
+{
+    std::array<ZoneEntries, 5> &entries = derived_.zoneEntries;
+    std::array<bool, 5> &known = derived_.zoneEntriesKnown;
+    std::array<std::vector<size_t>, 5> cut; // the entries of the rows gone, by zone, in order
+    std::array<bool, 5> remake{};
+    for (const OrderStore::GoneRow &g : gone) {
+        const int zone = zoneOfBin(g.record.bin);
+        if (zone < 0)
+            continue;
+        const auto z = static_cast<size_t>(zone);
+        if (!known[z]) {
+            remake[z] = true;
+            continue;
+        }
+        const std::vector<int> &rows = entries[z].rows;
+        const auto at = std::lower_bound(rows.begin(), rows.end(), g.position + 1);
+        if (at == rows.end() || *at != g.position + 1) {
+            known[z] = false; // not where it was: the zone is made again
+            remake[z] = true;
+            continue;
+        }
+        cut[z].push_back(static_cast<size_t>(at - rows.begin()));
+    }
+    for (size_t z = 0; z < texts.size(); ++z) {
+        if (!known[z] || remake[z])
+            continue;
+        ZoneEntries &e = entries[z];
+        if (!cut[z].empty()) {
+            // The text without those entries, in one copy; the entries after them move up.
+            const QString &text = texts[z];
+            QString kept;
+            kept.reserve(text.size());
+            size_t next = 0;
+            size_t out = 0;
+            int start = 0;    // where entry k begins
+            int copyFrom = 0; // the part of the text not yet copied
+            int removed = 0;
+            for (size_t k = 0; k < e.rows.size(); ++k) {
+                const int end = e.ends[k];
+                if (next < cut[z].size() && cut[z][next] == k) {
+                    ++next;
+                    kept.append(QStringView(text).sliced(copyFrom, start - copyFrom));
+                    copyFrom = end;
+                    removed += end - start;
+                } else {
+                    e.rows[out] = e.rows[k];
+                    e.ends[out] = end - removed;
+                    ++out;
+                }
+                start = end;
+            }
+            kept.append(QStringView(text).sliced(copyFrom));
+            e.rows.resize(out);
+            e.ends.resize(out);
+            texts[z] = kept;
+        }
+        dropGoneRows(e.rows, gone);
+    }
+    // A zone whose entries are not known and that lost no row keeps its text as it is.
+    for (size_t z = 0; z < texts.size(); ++z) {
+        if (remake[z])
+            remakeZoneText(texts, z);
+    }
 }
 
 void Application::shortTermFill()

@@ -119,6 +119,13 @@ private:
     bool serverReachable_ = false;
     // The rows (1-based, in store order) of the colour table's sections (section keys) named.
     std::vector<int> rowsOfSections(const QSet<QString> &sections, quint64 revision);
+    // Brings the rows of the sections up to the revision.
+    void updateSectionRows(quint64 revision);
+    // Takes the entries of rows gone out of the zone texts; the zones whose entries are not
+    // known are made again.
+    void removeZoneEntries(std::array<QString, 5> &texts, const std::vector<OrderStore::GoneRow> &gone);
+    // Makes the text of zone z again from the rows of the zones named by letter.
+    void remakeZoneText(std::array<QString, 5> &texts, size_t z);
 
     struct SectionRows {
         std::optional<quint64> revision;
@@ -136,6 +143,9 @@ private:
         OverviewStats stats;
         std::optional<quint64> zoneTextRevision;
         std::array<QString, 5> zoneTexts;
+        // Where each zone text has the entries of its rows (store rows); kept while known.
+        std::array<ZoneEntries, 5> zoneEntries;
+        std::array<bool, 5> zoneEntriesKnown{};
         SectionRows sectionRows;
     };
     Derived derived_;

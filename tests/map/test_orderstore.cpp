@@ -312,6 +312,77 @@ private Q_SLOTS:
         QCOMPARE(column(reopened, BinCode), (QStringList{"A1", "B2", "B2"}));
     }
 
+    // What changed since a generation names the rows gone, at their positions then, however
+    // many removals took them; many at once, or a row added among them, leave the rows to be
+    // walked.
+    void changesListTheRowsGone()
+    {
+        QTemporaryDir dir;
+        OrderStore store;
+        store.open(storeIn(dir));
+        for (int i = 0; i < 10; ++i)
+            store.add(order(QStringLiteral("O%1").arg(i), QStringLiteral("B%1").arg(i)));
+        const std::vector<OrderRecord> before = store.rows();
+        const auto idOf = [&](int i) { return before[size_t(i)].id; };
+        const auto goneOf = [&](quint64 since, std::vector<qint64> *ids = nullptr) {
+            std::vector<int> positions;
+            const std::optional<OrderStore::RowChanges> changes = store.changesSince(since);
+            if (!changes || !changes->goneOnly || changes->addedOnly || !changes->touched(BinCode))
+                return std::vector<int>{-1};
+            for (const OrderStore::GoneRow &g : changes->gone) {
+                positions.push_back(g.position);
+                if (ids)
+                    ids->push_back(g.record.id);
+            }
+            return positions;
+        };
+        const quint64 since = store.generation();
+        // One by one, out of order, then as a set that a row marked earlier goes with.
+        QVERIFY(store.remove(idOf(5)) && store.purge());
+        const quint64 afterFirst = store.generation();
+        QVERIFY(store.remove(idOf(2)) && store.purge(HistoryAction::BinCleared));
+        QVERIFY(store.remove(idOf(8)));
+        QVERIFY(store.beginTransaction());
+        QVERIFY(store.removeAndPurge({idOf(9), idOf(3)}, HistoryAction::ShippedCleared));
+        QVERIFY(store.commitTransaction());
+        std::vector<qint64> ids;
+        QCOMPARE(goneOf(since, &ids), (std::vector<int>{2, 3, 5, 8, 9}));
+        QCOMPARE(ids, (std::vector<qint64>{idOf(2), idOf(3), idOf(5), idOf(8), idOf(9)}));
+        QStringList bins = store.changesSince(since)->bins;
+        bins.sort();
+        QCOMPARE(bins, (QStringList{"B2", "B3", "B5", "B8", "B9"}));
+        // From a later generation: the positions among the rows then.
+        QCOMPARE(goneOf(afterFirst), (std::vector<int>{2, 3, 7, 8}));
+
+        // A row added after them, or a write: the rows are to be walked.
+        const quint64 beforeAdd = store.generation();
+        store.add(order(QStringLiteral("N"), QStringLiteral("C1")));
+        QVERIFY(store.remove(idOf(0)) && store.purge());
+        QCOMPARE(goneOf(beforeAdd), std::vector<int>{-1});
+        QVERIFY(store.changesSince(beforeAdd)->gone.empty());
+        const quint64 beforeWrite = store.generation();
+        QVERIFY(store.setRemarks(idOf(1), QStringLiteral("r")));
+        QVERIFY(store.remove(idOf(4)) && store.purge());
+        QCOMPARE(goneOf(beforeWrite), std::vector<int>{-1});
+
+        // Many at once: noted by their bins only.
+        QVERIFY(store.beginTransaction());
+        std::vector<qint64> many;
+        for (int i = 0; i < 300; ++i)
+            many.push_back(
+                store.add(order(QStringLiteral("M%1").arg(i), QStringLiteral("D%1").arg(i % 3))).value_or(0));
+        QVERIFY(store.commitTransaction());
+        const quint64 beforeMany = store.generation();
+        QVERIFY(store.beginTransaction());
+        QVERIFY(store.removeAndPurge(many, HistoryAction::ShippedCleared));
+        QVERIFY(store.commitTransaction());
+        QCOMPARE(goneOf(beforeMany), std::vector<int>{-1});
+        bins = store.changesSince(beforeMany)->bins;
+        bins.sort();
+        QCOMPARE(bins, (QStringList{"D0", "D1", "D2"}));
+        QCOMPARE(store.rowCount(), 4); // 1, 6, 7 and N
+    }
+
     // Dropping a set of records at once leaves the rows, the file and the history exactly as
     // marking them one by one and purging does; an unknown record, or an entry the file
     // refuses (after others were written), leaves all as it was.
