@@ -2,11 +2,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -17,15 +25,50 @@ const QByteArray kActivate = "activate\n";
 } // namespace
 
 SingleInstance::SingleInstance(const QString &program, const QString &lockPath, QObject *parent)
-    : QObject(parent), lockPath_(QFileInfo(lockPath).absoluteFilePath()), serverName_(serverNameFor(program, lockPath)),
-      lock_(lockPath_)
+    : QObject(parent), lockPath_(QFileInfo(lockPath).absoluteFilePath()), serverName_(serverNameFor(program, lockPath))
 {
-    // The lock is held for the whole run, so its age says nothing: only a dead owner (same
-    // host, process id no longer running that program) makes it stale.
-    lock_.setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (lockFile_ >= 0) {
+        // Removed while still locked: a copy that opened it meanwhile finds it gone once it
+        // gets the lock, and starts again on a new file.
+        ::unlink(QFile::encodeName(lockPath_).constData());
+        ::close(lockFile_);
+    }
+}
+
+SingleInstance::Lock SingleInstance::lock()
+{
+    const QByteArray path = QFile::encodeName(lockPath_);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            qWarning("Cannot create the lock file %s (%s); not guarding against a second copy", path.constData(),
+                     std::strerror(errno));
+            return Lock::Unusable;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            ::close(fd);
+            if (why == EWOULDBLOCK)
+                return Lock::Busy;
+            qWarning("Cannot lock %s (%s); not guarding against a second copy", path.constData(), std::strerror(why));
+            return Lock::Unusable;
+        }
+        // The lock counts only on the file that is still there (an ending copy removes it).
+        struct stat held {};
+        struct stat there {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &there) == 0 && held.st_dev == there.st_dev &&
+            held.st_ino == there.st_ino) {
+            lockFile_ = fd;
+            return Lock::Held;
+        }
+        ::close(fd);
+    }
+    return Lock::Busy;
+}
 
 QString SingleInstance::serverNameFor(const QString &program, const QString &lockPath)
 {
@@ -44,17 +87,16 @@ QString SingleInstance::userLockPath(const QString &program)
 
 SingleInstance::Role SingleInstance::tryAcquire()
 {
-    if (lock_.isLocked())
+    if (lockFile_ >= 0)
         return Role::Primary;
-    if (lock_.tryLock(0)) {
+    switch (lock()) {
+    case Lock::Held:
         listen();
         return Role::Primary;
-    }
-    if (lock_.error() != QLockFile::LockFailedError) {
-        // No lock can be made here (a read-only folder, say): run unguarded as before.
-        qWarning("Cannot create the lock file %s (error %d); not guarding against a second copy",
-                 qUtf8Printable(lockPath_), int(lock_.error()));
+    case Lock::Unusable: // no lock can be made here (a read-only folder, say): run unguarded
         return Role::Primary;
+    case Lock::Busy:
+        break;
     }
     if (!requestActivation())
         qWarning("Another copy holds %s but did not answer", qUtf8Printable(lockPath_));

@@ -1,10 +1,10 @@
 #pragma once
-// One running copy per scope (a run folder, a user). The first copy holds a lock file for as
-// long as it runs and listens on a local socket; a later copy finds the lock held, asks the
-// running one to come to the front and is expected to exit. A lock left by a copy that was
-// killed is recognised by its process id and taken over.
+// One running copy per scope (a run folder, a user). The first copy holds a lock on a lock file
+// for as long as it runs and listens on a local socket; a later copy finds the lock held, asks
+// the running one to come to the front and is expected to exit. The lock is the system's
+// (flock): it goes with the process, so a copy that was killed blocks no later start, and
+// taking it writes nothing to the disk.
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -42,12 +42,14 @@ signals:
     void activationRequested();
 
 private:
+    enum class Lock { Held, Busy, Unusable };
+    Lock lock();
     void listen();
     bool requestActivation();
 
     QString lockPath_;
     QString serverName_;
-    QLockFile lock_;
+    int lockFile_ = -1; // open while the lock is held
     QLocalServer *server_ = nullptr;
 };
 

@@ -492,6 +492,12 @@ void MainWindow::setZoneTexts(const std::array<QString, 5> &texts)
         zoneTexts_[z]->setZoneText(texts[z]);
 }
 
+void MainWindow::releaseZoneTexts()
+{
+    for (ZoneTextBox *box : zoneTexts_)
+        box->releaseText();
+}
+
 QString MainWindow::zoneText(int zone) const
 {
     return zoneTexts_.at(static_cast<size_t>(zone))->zoneText();

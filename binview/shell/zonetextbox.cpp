@@ -23,9 +23,10 @@ void ZoneTextBox::setZoneText(const QString &text)
         return;
     // A text that goes on from the part held (an order added at the end of a long zone) leaves
     // the box as it is; it goes back to the top as a new text would.
-    const bool samePart = !pending_ && isVisible() && held_ < text_.size() && held_ < text.size() &&
+    const bool samePart = !pending_ && isVisible() && (cut_ || held_ < text_.size()) && held_ < text.size() &&
                           QStringView(text).first(held_) == QStringView(text_).first(held_);
     text_ = text;
+    cut_ = false;
     pending_ = !isVisible();
     if (samePart) {
         if (textCursor().position() != 0 || textCursor().hasSelection())
@@ -36,6 +37,16 @@ void ZoneTextBox::setZoneText(const QString &text)
     }
     if (!pending_)
         showText();
+}
+
+void ZoneTextBox::releaseText()
+{
+    if (pending_) {
+        text_.clear(); // not laid out yet: the next text replaces it whole
+    } else if (held_ < text_.size()) {
+        text_ = text_.left(held_);
+        cut_ = true;
+    }
 }
 
 void ZoneTextBox::showEvent(QShowEvent *event)

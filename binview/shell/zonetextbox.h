@@ -14,6 +14,9 @@ class ZoneTextBox : public QPlainTextEdit {
 public:
     explicit ZoneTextBox(QWidget *parent = nullptr);
     void setZoneText(const QString &text);
+    // For a new text about to be set: lets go of all but the part held, so that a long old text
+    // and its new one are not both in memory. The next call is setZoneText().
+    void releaseText();
     QString zoneText() const { return text_; }
     // How many characters of the text the box holds now (the rest follows on scrolling).
     qsizetype heldLength() const { return held_; }
@@ -34,6 +37,7 @@ private:
     qsizetype held_ = 0;
     bool pending_ = false;
     bool extending_ = false;
+    bool cut_ = false; // text_ is only the part held of a longer text (see releaseText())
 };
 
 } // namespace binview

@@ -498,11 +498,27 @@ private Q_SLOTS:
         // A text that goes on from the part held (an order added at the end) keeps that part
         // and, as any new text, shows from the top.
         bar->setValue(bar->maximum() / 2);
+        const qsizetype held = box.heldLength();
         const QString longer = other + QStringLiteral("   B1：  X");
         box.setZoneText(longer);
         QCOMPARE(box.zoneText(), longer);
         QCOMPARE(bar->value(), 0);
+        QCOMPARE(box.heldLength(), held);
         QCOMPARE(box.toPlainText(), longer.left(box.heldLength()));
+
+        // Letting go of the old text before the next (as before texts made anew) keeps only the
+        // part held, and changes nothing of the above.
+        box.releaseText();
+        QCOMPARE(box.zoneText(), longer.left(held));
+        const QString longest = longer + QStringLiteral("   B2：  Y");
+        box.setZoneText(longest);
+        QCOMPARE(box.zoneText(), longest);
+        QCOMPARE(box.heldLength(), held);
+        QCOMPARE(box.toPlainText(), longest.left(held));
+        box.releaseText();
+        box.setZoneText(other);
+        QCOMPARE(box.zoneText(), other);
+        QCOMPARE(box.toPlainText(), other.left(box.heldLength()));
     }
 
     void shortTermFill()
