@@ -490,6 +490,11 @@ void Application::zoneOrderTexts()
     std::array<ZoneEntries, 5> &entries = derived_.zoneEntries;
     std::array<bool, 5> &known = derived_.zoneEntriesKnown;
     if (!changes) {
+        // All made anew: the old texts go first (the boxes keep what they show), so that the
+        // old and the new texts of a large store are not held at once.
+        texts = {};
+        derived_.zoneTexts = {};
+        mainWindow_->releaseZoneTexts();
         texts = binview::zoneOrderTexts(queryView_, &entries);
         known.fill(true);
     } else if (!changes->touched(BinCode) && !changes->touched(OrderNo)) {
