@@ -333,19 +333,34 @@ public:
         QAction *all = menuAction(w->listMenu(), QStringLiteral("显示全部"));
         add(QStringLiteral("all"), timed(QStringLiteral("all"), reps, [&] { all->trigger(); }), readFloor);
 
-        // "清空该库位" on a list row; the record comes back (untimed) for the next run.
+        // "清空该库位" on a list row; the record comes back (untimed) for the next run. The row is
+        // one whose bin keeps other orders, at every size (at 100 orders most bins hold one):
+        // the same work each time, the bin recoloured from the orders left.
+        const auto keepingRow = [&] {
+            const std::vector<OrderRecord> &records = app_->store().rows();
+            for (int r = row; r < w->orderList()->rowCount(); ++r) {
+                const std::optional<OrderRecord> rec = app_->store().record(w->orderList()->at(r).id);
+                if (rec && std::count_if(records.begin(), records.end(), [&](const OrderRecord &o) {
+                               return o.bin == rec->bin;
+                           }) >= 2)
+                    return r;
+            }
+            return row;
+        };
+        int clearRow = row;
         std::optional<OrderRecord> taken;
         add(QStringLiteral("clearbin"), timed(
                                             QStringLiteral("clearbin"), reps,
                                             [&] {
-                                                view->selectRow(row);
+                                                view->selectRow(clearRow);
                                                 clearSelectedBin(*app_);
                                             },
                                             [&] {
                                                 if (taken)
                                                     putBack({*taken});
-                                                view->selectRow(row);
-                                                taken = app_->store().record(w->orderList()->at(row).id);
+                                                clearRow = keepingRow();
+                                                view->selectRow(clearRow);
+                                                taken = app_->store().record(w->orderList()->at(clearRow).id);
                                             }));
         if (taken)
             putBack({*taken});
