@@ -395,9 +395,9 @@ void bindText(sqlite3_stmt *st, int at, const QString &text)
                       SQLITE_TRANSIENT);
 }
 
-// binview_entry(i, id, part): a text of the i-th history entry being written, from the rows in
-// memory (a std::vector<const OrderRecord *>): the order number (part 0), the bin (1) or the
-// summary (2), the same bytes writeEntry() would write.
+// binview_entry(i, id, which): a text of the i-th history entry being written, from the rows in
+// memory (a std::vector<const OrderRecord *>): which = 0 the order number, 1 the bin, 2 the
+// summary; the same bytes writeEntry() would write.
 void entryText(sqlite3_context *context, int, sqlite3_value **argv)
 {
     const auto &rows = *static_cast<const std::vector<const OrderRecord *> *>(sqlite3_user_data(context));
@@ -414,7 +414,7 @@ void entryText(sqlite3_context *context, int, sqlite3_value **argv)
     case 0: text = &r.orderNo; break;
     case 1: text = &r.bin; break;
     case 2: summary = recordSummary(r); text = &summary; break;
-    default: sqlite3_result_error(context, "binview_entry: no such part", -1); return;
+    default: sqlite3_result_error(context, "binview_entry: no such text", -1); return;
     }
     setText(context, *text);
 }
@@ -1197,11 +1197,17 @@ bool OrderStore::purge(HistoryAction why)
         return false;
     if (gone.isEmpty())
         return true;
+    dropRows(at, std::move(gone));
+    return true;
+}
+
+void OrderStore::dropRows(const std::vector<size_t> &at, QStringList bins)
+{
     // The rows after the first one gone move up; those before stay where they are.
     std::vector<GoneRow> goneRows;
     const bool listed = at.size() <= kListedGone;
-    size_t out = at.front();
-    for (size_t i = at.front(), next = 0; i < rows_.size(); ++i) {
+    size_t out = at.empty() ? rows_.size() : at.front();
+    for (size_t i = out, next = 0; i < rows_.size(); ++i) {
         if (next < at.size() && at[next] == i) {
             ++next;
             if (listed)
@@ -1216,8 +1222,7 @@ bool OrderStore::purge(HistoryAction why)
     marked_.clear(); // every marked row went
     markedKnown_ = true;
     ++generation_;
-    noteGone(std::move(goneRows), std::move(gone));
-    return true;
+    noteGone(std::move(goneRows), std::move(bins));
 }
 
 bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction why)
@@ -1333,24 +1338,13 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
         return fail(QStringLiteral("没有这条记录")); // the file is not what was read: nothing stays
     if (!scope.commit())
         return false;
-    std::vector<GoneRow> goneRows;
-    const bool listed = gone.size() <= kListedGone;
-    size_t out = 0;
+    std::vector<size_t> at;
+    at.reserve(gone.size());
     for (size_t i = 0; i < rows_.size(); ++i) {
-        if (going[i]) {
-            if (listed)
-                goneRows.push_back({static_cast<int>(i), std::move(rows_[i])});
-            continue;
-        }
-        if (out != i)
-            rows_[out] = std::move(rows_[i]);
-        ++out;
+        if (going[i])
+            at.push_back(i);
     }
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(out), rows_.end());
-    marked_.clear(); // every marked row went
-    markedKnown_ = true;
-    ++generation_;
-    noteGone(std::move(goneRows), std::move(bins));
+    dropRows(at, std::move(bins));
     return true;
 }
 

@@ -192,6 +192,9 @@ private:
     bool reload();
     bool readRows();
     bool readRowsThroughDriver();
+    // Takes the rows at these indexes (ascending) out of rows_, as they went from the file, and
+    // notes what went from which bins.
+    void dropRows(const std::vector<size_t> &at, QStringList bins);
     // The statement for sql, prepared once per open file and kept.
     QSqlQuery &statement(const QString &sql);
     bool fail(const QString &what);
