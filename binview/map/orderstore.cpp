@@ -18,6 +18,7 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <cstring>
 #include <string>
@@ -294,8 +295,13 @@ public:
     Block empty()
     {
         std::lock_guard lock(mutex_);
-        if (spare_.empty())
-            return {};
+        if (spare_.empty()) {
+            // Room for a block of usual rows: growing by doubling would leave most blocks half
+            // empty.
+            Block b;
+            b.bytes.reserve(kRowsPerBlock * 80);
+            return b;
+        }
         Block b = std::move(spare_.back());
         spare_.pop_back();
         b.bytes.clear();
@@ -592,6 +598,7 @@ bool OrderStore::reload()
 {
     // The old rows' room goes before the new rows are read: keeping it (clear()) would let the
     // read grow the vector, holding both at once at the size of the whole store.
+    const bool again = !rows_.empty();
     std::vector<OrderRecord>().swap(rows_);
     loaded_ = false;
     ++generation_;
@@ -605,7 +612,20 @@ bool OrderStore::reload()
     noteMarkedRows();
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
+    releaseCache();
+    // The old rows' texts were freed among the new ones being made: what of the heap is left
+    // unused goes back to the system, instead of staying with the process until it ends.
+    if (again)
+        malloc_trim(0);
     return true;
+}
+
+void OrderStore::releaseCache()
+{
+    // The rows are in memory: the pages a whole read or a long write went through would only
+    // take room until the next one. Single-row work reads its few pages again.
+    if (sqlite3 *db = sqliteHandle(file_.database()); db && sqlite3_get_autocommit(db))
+        sqlite3_db_release_memory(db);
 }
 
 // The rows straight from SQLite's statement interface when the driver is SQLite's: reading
@@ -659,18 +679,23 @@ bool OrderStore::readRows()
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     } endRead{db, ownTransaction};
-    qint64 n = 0;
     qint64 low = 0;
     qint64 high = 0;
-    firstValues(prepare(db, QStringLiteral("SELECT (SELECT count(*) FROM \"%1\"), (SELECT min(id) FROM \"%1\"), "
-                                           "(SELECT max(id) FROM \"%1\")")
+    // Each in a statement of its own: both in one would walk the table.
+    firstValues(prepare(db, QStringLiteral("SELECT (SELECT min(id) FROM \"%1\"), (SELECT max(id) FROM \"%1\")")
                                 .arg(kTableName)),
-                {&n, &low, &high});
-    // Room for the orders of a while as well: growing a long vector copies it whole and holds
-    // it twice meanwhile.
-    rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
+                {&low, &high});
+    // The ids are unique: there are at most this many rows. Counting them would walk the whole
+    // table; a long one is counted on a stepping thread, below.
+    const quint64 span = high >= low ? static_cast<quint64>(high) - static_cast<quint64>(low) + 1 : 0;
+    const auto room = [this](qint64 n) {
+        // Room for the orders of a while as well: growing a long vector copies it whole and
+        // holds it twice meanwhile.
+        rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
+    };
 
-    if (n < parallelFrom_) {
+    if (span < static_cast<quint64>(std::max<qint64>(parallelFrom_, 0))) {
+        room(static_cast<qint64>(span));
         if (meanwhile)
             meanwhile();
         sqlite3_stmt *st = prepare(db, selectAllSql());
@@ -687,16 +712,22 @@ bool OrderStore::readRows()
     // A long table: other threads step the statements and pack the rows, and this one makes the
     // records (every string of the store is made on the thread that will free it). Where the
     // file can be opened a second time within this read transaction, the rows above the middle
-    // id are stepped through that second connection at the same time. Nothing else uses this
-    // connection meanwhile: the caller's work leaves the store alone.
+    // id are stepped through that second connection at the same time, from the last one down,
+    // after counting all rows there. Nothing else uses this connection meanwhile: the caller's
+    // work leaves the store alone.
     readInParallel_ = true;
     // The stepping threads allocate little (SQLite's page buffers) but would each get a heap of
-    // their own, whose freed memory the main thread never reuses: one heap for all threads.
-    static std::once_flag oneHeap;
-    std::call_once(oneHeap, [] { mallopt(M_ARENA_MAX, 1); });
-    const qint64 middle = low + (high - low) / 2;
+    // their own, whose freed memory the main thread never reuses: one heap for all threads. And
+    // the rows' vector (megabytes) is always mapped on its own, so that its room goes back to
+    // the system when a reload frees it: glibc would otherwise raise its threshold when the
+    // first one is freed and serve the next from the heap, where it stays once freed.
+    static std::once_flag heapSettings;
+    std::call_once(heapSettings, [] {
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    });
+    const qint64 middle = low + static_cast<qint64>((static_cast<quint64>(high) - static_cast<quint64>(low)) / 2);
     sqlite3 *second = nullptr;
-    qint64 lowerCount = n;
     if (ownTransaction) {
         const char *file = sqlite3_db_filename(db, "main");
         if (file && *file &&
@@ -704,27 +735,45 @@ bool OrderStore::readRows()
             sqlite3_busy_timeout(second, 3000);
             // One pass over its half: no page is read twice, a cache would only take memory.
             sqlite3_exec(second, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
-            lowerCount = -1;
-            firstValues(prepare(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE id <= ?").arg(kTableName), {middle}),
-                        {&lowerCount});
+        } else {
+            sqlite3_close_v2(second);
+            second = nullptr;
         }
     }
     struct Close {
         sqlite3 *&db;
         ~Close() { sqlite3_close_v2(db); }
     } closeSecond{second};
-    const bool split = second && lowerCount >= 0 && lowerCount <= n;
+    const bool split = second != nullptr;
+    const QString countSql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName);
+    std::promise<qint64> counted;
+    std::future<qint64> total = counted.get_future();
+    if (!split) {
+        qint64 n = -1;
+        firstValues(prepare(db, countSql), {&n});
+        if (n < 0)
+            return fail(db);
+        counted.set_value(n);
+    }
     sqlite3_stmt *lower = split ? prepare(db, selectRowsSql(QStringLiteral("WHERE id <= ? ORDER BY id")), {middle})
                                 : prepare(db, selectAllSql());
     sqlite3_stmt *upper =
-        split ? prepare(second, selectRowsSql(QStringLiteral("WHERE id > ? ORDER BY id")), {middle}) : nullptr;
-    if (!lower || (split && !upper)) {
-        sqlite3_finalize(lower);
-        sqlite3_finalize(upper);
+        split ? prepare(second, selectRowsSql(QStringLiteral("WHERE id > ? ORDER BY id DESC")), {middle}) : nullptr;
+    sqlite3_stmt *count = split ? prepare(second, countSql) : nullptr;
+    struct Finalize {
+        std::array<sqlite3_stmt *, 3> st;
+        ~Finalize()
+        {
+            for (sqlite3_stmt *s : st)
+                sqlite3_finalize(s);
+        }
+    } finalize{{lower, upper, count}};
+    if (!lower || (split && (!upper || !count)))
         return fail(lower ? second : db);
-    }
-    rows_.resize(static_cast<size_t>(n));
     RowPipe pipe(split ? 2 : 1);
+    // What is read ahead while this thread is kept by the caller's work and makes room for the
+    // rows.
+    pipe.limit(32);
     std::array<int, 2> results{SQLITE_DONE, SQLITE_DONE};
     const auto step = [&pipe, &results](sqlite3_stmt *st, int part) {
         RowPipe::Block block = pipe.empty();
@@ -744,16 +793,28 @@ bool OrderStore::readRows()
         results[static_cast<size_t>(part)] = rc;
         pipe.close();
     };
-    // Each part fills its own places, [0, lowerCount) and [lowerCount, n): however many rows
-    // a damaged file gives, they never meet.
-    std::array<qint64, 2> next{0, lowerCount};
-    const std::array<qint64, 2> end{lowerCount, n};
+    const auto countThenStep = [&] {
+        const int rc = sqlite3_step(count);
+        if (rc != SQLITE_ROW) {
+            counted.set_value(-1);
+            results[1] = rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+            pipe.close();
+            return;
+        }
+        counted.set_value(sqlite3_column_int64(count, 0));
+        step(upper, 1);
+    };
+    // The lower part fills the places from the first up, the upper part from the last down:
+    // however many rows a damaged file gives, they never meet.
+    qint64 n = -1;
+    qint64 up = 0;    // the next place of the lower part
+    qint64 down = -1; // the next place of the upper part
     bool fits = true;
     {
         std::thread lowerStepper(step, lower, 0);
         std::thread upperStepper;
         if (split)
-            upperStepper = std::thread(step, upper, 1);
+            upperStepper = std::thread(countThenStep);
         struct Join { // also when the caller's work throws
             RowPipe &pipe;
             std::thread &a;
@@ -766,31 +827,35 @@ bool OrderStore::readRows()
                     b.join();
             }
         } join{pipe, lowerStepper, upperStepper};
-        // While the caller's work keeps this thread, the rows are read ahead; then the blocks
-        // read ahead are kept few.
         if (meanwhile)
             meanwhile();
+        n = total.get();
+        fits = n >= 0;
+        if (fits) {
+            room(n);
+            rows_.resize(static_cast<size_t>(n));
+            down = n - 1;
+        }
+        // From now on the blocks read ahead are kept few.
         pipe.limit(16);
         RecordReader reader;
         RowPipe::Block block;
-        while (pipe.receive(block)) {
-            const auto part = static_cast<size_t>(block.part);
+        while (fits && pipe.receive(block)) {
+            const bool first = block.part == 0;
             const char *at = block.bytes.data();
             for (int i = 0; i < block.rows && fits; ++i) {
-                fits = next[part] < end[part];
+                fits = up <= down;
                 if (fits)
-                    at = reader.unpack(at, rows_[static_cast<size_t>(next[part]++)]);
+                    at = reader.unpack(at, rows_[static_cast<size_t>(first ? up++ : down--)]);
             }
             pipe.giveBack(std::move(block));
         }
     }
-    sqlite3_finalize(lower);
-    sqlite3_finalize(upper);
     if (results[0] != SQLITE_DONE)
         return fail(db);
     if (results[1] != SQLITE_DONE)
         return fail(second);
-    if (!fits || next[0] != end[0] || next[1] != end[1]) {
+    if (!fits || up != down + 1) {
         error_ = QStringLiteral("文件已损坏");
         return false;
     }
@@ -1370,6 +1435,7 @@ bool OrderStore::commitTransaction()
         reload();
         return false;
     }
+    releaseCache();
     return true;
 }
 
@@ -1553,8 +1619,10 @@ bool OrderStore::endWrite(bool ok)
         return endServerWrite(ok);
     if (ok) {
         QSqlQuery &q = statement(QStringLiteral("RELEASE \"写入\""));
-        if (q.exec())
+        if (q.exec()) {
+            releaseCache();
             return true;
+        }
         error_ = q.lastError().text();
     }
     // Undoes the write and its entry; the transaction around them, if any, goes on.
@@ -1631,15 +1699,26 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
     }
     // Each entry gets the id SQLite gives it when the entries are written in list order, as the
     // single writes are: numbered here, since the order json_each gives its rows in is not
-    // promised.
+    // promised. The first id is read first: a statement that read the table it writes would
+    // have SQLite gather all its rows in a temporary table before writing them.
+    static const QByteArray firstSql =
+        QStringLiteral("SELECT ifnull(max(id), 0) + 1 FROM \"%1\"").arg(kHistoryTable).toUtf8();
     static const QByteArray sql =
         QStringLiteral("INSERT INTO \"%1\" (id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", "
-                       "\"内容\") SELECT (SELECT ifnull(max(id), 0) + 1 FROM \"%1\") + key, ?1, ?2, ?3, "
-                       "binview_entry(key, value, 0), binview_entry(key, value, 1), '', binview_entry(key, value, 2) "
-                       "FROM json_each(?4)")
+                       "\"内容\") SELECT ?5 + key, ?1, ?2, ?3, binview_entry(key, value, 0), "
+                       "binview_entry(key, value, 1), '', binview_entry(key, value, 2) FROM json_each(?4)")
             .arg(kHistoryTable)
             .toUtf8();
     sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, firstSql.constData(), -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_step(st) != SQLITE_ROW) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return fail(why);
+    }
+    const qint64 firstId = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return std::nullopt;
@@ -1653,6 +1732,7 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
     bindText(st, 2, user);
     bindText(st, 3, historyActionText(action));
     sqlite3_bind_text(st, 4, ids.constData(), static_cast<int>(ids.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(st, 5, firstId);
     const int rc = sqlite3_step(st);
     entryRows_.clear();
     if (rc != SQLITE_DONE) {

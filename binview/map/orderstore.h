@@ -257,6 +257,8 @@ private:
     // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
     // when this connection cannot (then nothing was written); false, with the reason, when the
     // statement failed.
+    // Lets SQLite free the pages it keeps, outside a transaction (file stores).
+    void releaseCache();
     std::optional<bool> writeEntries(double time, const QString &user, HistoryAction action, const QByteArray &ids,
                                      const std::vector<char> &going);
 

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -747,6 +748,49 @@ private Q_SLOTS:
             }
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+
+    // The threads split the table at the middle id and fill it from both ends: ids at the ends
+    // of their range, an empty table and a single row all come out whole and in order.
+    void rowsReadInParallelAtTheEdges_data()
+    {
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("no rows") << QList<qint64>{};
+        QTest::newRow("one row") << QList<qint64>{42};
+        QTest::newRow("the whole range") << QList<qint64>{std::numeric_limits<qint64>::min(), -5, 0, 7,
+                                                          std::numeric_limits<qint64>::max()};
+        QTest::newRow("far apart") << QList<qint64>{1, 2, 1000000, 1000000000000};
+    }
+    void rowsReadInParallelAtTheEdges()
+    {
+        if (onServer)
+            QSKIP("a matter of store files");
+        QFETCH(QList<qint64>, ids);
+        QTemporaryDir dir;
+        const QString path = storeIn(dir);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const qint64 id : ids) {
+                QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\") VALUES (%1, 'SO%1', 'B8')")
+                                    .arg(id)),
+                         qPrintable(q.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        OrderStore store;
+        store.setReadInParallelFrom(0);
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        QVERIFY(store.lastReadInParallel());
+        QList<qint64> read;
+        for (const OrderRecord &r : store.rows()) {
+            read.append(r.id);
+            QCOMPARE(r.orderNo, QStringLiteral("SO%1").arg(r.id));
+        }
+        QCOMPARE(read, ids);
     }
 
     // Whatever is worked out from the rows is kept by the view's revision: every change of the
