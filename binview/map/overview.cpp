@@ -97,7 +97,8 @@ std::array<QString, 5> zoneOrderTexts(const QueryView &view, std::array<ZoneEntr
     std::array<QChar *, 5> at{};
     for (size_t z = 0; z < texts.size(); ++z) {
         if (lengths[z] > 0) {
-            texts[z].resize(lengths[z]);
+            // Exactly the length: resize() would round the room up to the next power of two.
+            texts[z] = QString(lengths[z], Qt::Uninitialized);
             at[z] = texts[z].data();
         }
     }

@@ -511,7 +511,11 @@ void Application::zoneOrderTexts()
                     entries[z].ends.push_back(offset + added[z].ends[k]);
                 }
             }
-            texts[z] += more[z];
+            if (!more[z].isEmpty()) {
+                // Held here alone, the text grows where it is instead of being copied.
+                releaseZoneText(z);
+                texts[z] += more[z];
+            }
         }
     } else if (changes->goneOnly) {
         removeZoneEntries(texts, changes->gone);
@@ -530,8 +534,17 @@ void Application::zoneOrderTexts()
     derived_.zoneTextRevision = revision;
 }
 
+void Application::releaseZoneText(size_t z)
+{
+    derived_.zoneTexts[z] = QString();
+    mainWindow_->releaseZoneText(static_cast<int>(z));
+}
+
 void Application::remakeZoneText(std::array<QString, 5> &texts, size_t z)
 {
+    // The old text goes before the new one is made: a long zone's two texts are not held at once.
+    texts[z] = QString();
+    releaseZoneText(z);
     // Every row of the zone names its letter; rows of another zone among them stay out.
     const QChar letter = kZoneLetters[static_cast<qsizetype>(z)];
     const std::vector<int> rows =
@@ -576,7 +589,9 @@ void Application::removeZoneEntries(std::array<QString, 5> &texts, const std::ve
             continue;
         ZoneEntries &e = entries[z];
         if (!cut[z].empty()) {
-            // The text without those entries, in one copy; the entries after them move up.
+            // The text without those entries, in one copy; the entries after them move up. The
+            // old text is held here alone meanwhile.
+            releaseZoneText(z);
             const QString &text = texts[z];
             QString kept;
             kept.reserve(text.size());

@@ -126,6 +126,9 @@ private:
     void removeZoneEntries(std::array<QString, 5> &texts, const std::vector<OrderStore::GoneRow> &gone);
     // Makes the text of zone z again from the rows of the zones named by letter.
     void remakeZoneText(std::array<QString, 5> &texts, size_t z);
+    // Lets go of zone z's text everywhere but in the texts being made (its box keeps what it
+    // shows), before it changes.
+    void releaseZoneText(size_t z);
 
     struct SectionRows {
         std::optional<quint64> revision;

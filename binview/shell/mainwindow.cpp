@@ -498,6 +498,11 @@ void MainWindow::releaseZoneTexts()
         box->releaseText();
 }
 
+void MainWindow::releaseZoneText(int zone)
+{
+    zoneTexts_.at(static_cast<size_t>(zone))->releaseText();
+}
+
 QString MainWindow::zoneText(int zone) const
 {
     return zoneTexts_.at(static_cast<size_t>(zone))->zoneText();

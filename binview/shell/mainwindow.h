@@ -64,6 +64,7 @@ public:
     void setZoneTexts(const std::array<QString, 5> &texts);
     // Before new zone texts: the boxes keep only what they show of the old ones.
     void releaseZoneTexts();
+    void releaseZoneText(int zone);
     QPieSeries *pieSeries() const { return pie_; }
     // Zone order text of zone 0 (A) to 4 (E), as its box shows it once on screen.
     QString zoneText(int zone) const;
