@@ -475,6 +475,7 @@ private:
     {
         {
             Db other(app_->storePath());
+            other.exec("PRAGMA cache_size=-64"); // the bench's own, as below
             other.exec("BEGIN");
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(other.db,
@@ -510,6 +511,9 @@ private:
             const QString columns =
                 QStringLiteral("\"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\"");
             other.exec(QStringLiteral("ATTACH '%1' AS copy").arg(copy).toUtf8().constData());
+            // Small caches: the bench's own work is not to count in the session's peak memory.
+            other.exec("PRAGMA main.cache_size=-64");
+            other.exec("PRAGMA copy.cache_size=-64");
             other.exec("BEGIN");
             other.exec(QStringLiteral("INSERT INTO main.\"库位数据\" (%1) SELECT %1 FROM copy.\"库位数据\" WHERE %2 "
                                       "ORDER BY id")
