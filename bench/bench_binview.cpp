@@ -240,8 +240,10 @@ public:
         const int reps = session_ ? 1 : !only_.isEmpty() ? 30 : n_ >= 100000 ? 7 : n_ >= 10000 ? 11 : 15;
         const QString store = dir_ + u'/' + kStoreName;
 
-        // Login to the main window, the rows read for the first time.
+        // Login to the main window, the rows read for the first time. The floor's read follows
+        // each login, so that the two meet the machine in the same state.
         std::vector<double> logins;
+        std::vector<double> reads;
         for (int i = 0; i < (wanted(QStringLiteral("login")) ? reps : 1); ++i) {
             app_.reset();
             settle();
@@ -259,11 +261,13 @@ public:
             logins.push_back(msSince(start));
             if (!app_->mainWindow() || !app_->mainWindow()->isVisible())
                 qFatal("the main window did not open");
+            if (!session_ && wanted(QStringLiteral("login")))
+                reads.push_back(timeMs(1, [&] {
+                    Db db(store);
+                    db.readAll(kSelectAll);
+                }));
         }
-        const double readFloor = floorTimed(QStringLiteral("login"), reps, [&] {
-            Db db(store);
-            db.readAll(kSelectAll);
-        });
+        const double readFloor = reads.empty() ? -1 : median(reads);
         add(QStringLiteral("login"), median(logins), readFloor);
 
         MainWindow *w = app_->mainWindow();
@@ -316,18 +320,17 @@ public:
 
         // One query: the model query, about one order in forty.
         Db queryDb(store);
-        const double queryFloor = floorTimed(QStringLiteral("query"), reps, [&] {
-            queryDb.readAll(
-                "SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", "
-                "\"已删除\" FROM \"库位数据\" WHERE substr(\"型号\", 1, 3) = 'M07' ORDER BY id");
-        });
-        add(QStringLiteral("query"),
-            timed(QStringLiteral("query"), reps,
-                  [&] {
-                      fakes_.dialogs.inputs.push_back(QStringLiteral("M07"));
-                      runQuery(*app_, QueryKind::Model);
-                  }),
-            queryFloor);
+        const auto [queryMs, queryFloor] = timedWithFloor(
+            QStringLiteral("query"), reps,
+            [&] {
+                fakes_.dialogs.inputs.push_back(QStringLiteral("M07"));
+                runQuery(*app_, QueryKind::Model);
+            },
+            [&] {
+                queryDb.readAll("SELECT id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", "
+                                "\"备注\", \"已删除\" FROM \"库位数据\" WHERE substr(\"型号\", 1, 3) = 'M07' ORDER BY id");
+            });
+        add(QStringLiteral("query"), queryMs, queryFloor);
 
         // "显示全部" on the list page.
         QAction *all = menuAction(w->listMenu(), QStringLiteral("显示全部"));
@@ -397,24 +400,22 @@ public:
                 .arg(dateText("\"入库日期\""), dateText("\"出货日期\""), due)
                 .toUtf8();
         bool first = true;
-        add(QStringLiteral("clearshipped"),
-            timed(
-                QStringLiteral("clearshipped"), reps, [&] { clearShippedGoods(*app_); },
-                [&] {
-                    if (!first)
-                        putBack(dueCopy, due);
-                    first = false;
-                }),
-            floorTimed(
-                QStringLiteral("clearshipped"), reps,
-                [&] {
-                    Db db(copyPath());
-                    db.exec("BEGIN");
-                    db.exec(entries.constData());
-                    db.exec(QStringLiteral("DELETE FROM \"库位数据\" WHERE %1").arg(due).toUtf8().constData());
-                    db.exec("COMMIT");
-                },
-                [&] { copyStore(dueCopy); }));
+        const auto [clearMs, clearFloor] = timedWithFloor(
+            QStringLiteral("clearshipped"), reps, [&] { clearShippedGoods(*app_); },
+            [&] {
+                Db db(copyPath());
+                db.exec("BEGIN");
+                db.exec(entries.constData());
+                db.exec(QStringLiteral("DELETE FROM \"库位数据\" WHERE %1").arg(due).toUtf8().constData());
+                db.exec("COMMIT");
+            },
+            [&] {
+                if (!first)
+                    putBack(dueCopy, due);
+                first = false;
+            },
+            [&] { copyStore(dueCopy); });
+        add(QStringLiteral("clearshipped"), clearMs, clearFloor);
         if (!first)
             putBack(dueCopy, due);
         if (wanted(QStringLiteral("clearshipped")) && !session_) {
@@ -434,12 +435,14 @@ public:
 
         // "数据备份": the map picture and a snapshot of the store (VACUUM INTO); the floor is
         // the snapshot through the C API.
-        add(QStringLiteral("backup"), timed(QStringLiteral("backup"), reps, [&] { backupCommand(*app_); }),
-            floorTimed(QStringLiteral("backup"), reps, [&] {
+        const auto [backupMs, backupFloor] = timedWithFloor(
+            QStringLiteral("backup"), reps, [&] { backupCommand(*app_); },
+            [&] {
                 QFile::remove(copyPath());
                 Db db(store);
                 db.exec(QStringLiteral("VACUUM INTO '%1'").arg(copyPath()).toUtf8().constData());
-            }));
+            });
+        add(QStringLiteral("backup"), backupMs, backupFloor);
 
         app_.reset();
         settle();
@@ -541,10 +544,23 @@ private:
         return wanted(op) ? timeMs(reps, fn, setup) : -1;
     }
 
-    double floorTimed(const QString &op, int reps, const std::function<void()> &fn,
-                      const std::function<void()> &setup = {})
+    // The operation and its floor run by turns, so that both meet the machine in the same
+    // state: medians of each (the floor's -1 in a session).
+    std::pair<double, double> timedWithFloor(const QString &op, int reps, const std::function<void()> &fn,
+                                             const std::function<void()> &floor,
+                                             const std::function<void()> &setup = {},
+                                             const std::function<void()> &floorSetup = {})
     {
-        return session_ ? -1 : timed(op, reps, fn, setup);
+        if (!wanted(op))
+            return {-1, -1};
+        std::vector<double> times;
+        std::vector<double> floors;
+        for (int i = 0; i < reps; ++i) {
+            times.push_back(timeMs(1, fn, setup));
+            if (!session_)
+                floors.push_back(timeMs(1, floor, floorSetup));
+        }
+        return {median(times), floors.empty() ? -1 : median(floors)};
     }
 
     void add(const QString &op, double ms, double floorMs = -1)
