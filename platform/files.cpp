@@ -168,6 +168,21 @@ bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error
                        [&data](int fd) { return writeAll(fd, data.constData(), data.size()) ? 0 : errno; });
 }
 
+bool writeFileAtomicWith(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error,
+                         FileAccess access)
+{
+    return replaceFile(path, error, access, [&write](int fd) {
+        QFile out;
+        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return EIO;
+        errno = 0;
+        // The device's last part goes out with the flush: a failed one is a failed write.
+        if (write(out) && out.flush() && out.error() == QFileDevice::NoError)
+            return 0;
+        return errno != 0 ? errno : EIO;
+    });
+}
+
 bool readFile(const QString &path, QByteArray *data, QString *error)
 {
     QFile file(path);

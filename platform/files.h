@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 namespace platform {
 
 enum class FileAccess {
@@ -18,6 +22,10 @@ enum class FileAccess {
 // fails. A target that is marked read-only is not replaced.
 bool writeFileAtomic(const QString &path, const QByteArray &data, QString *error = nullptr,
                      FileAccess access = FileAccess::Shared);
+// The same, the contents written by write to the device it is given, a part at a time: a large
+// file is never held in memory whole. False from write, or a part not written, fails it all.
+bool writeFileAtomicWith(const QString &path, const std::function<bool(QIODevice &)> &write,
+                         QString *error = nullptr, FileAccess access = FileAccess::Shared);
 // Reads the whole file; false when it is missing or unreadable.
 bool readFile(const QString &path, QByteArray *data, QString *error = nullptr);
 // Copies src over dst atomically (dst is replaced only once the copy is complete), with the

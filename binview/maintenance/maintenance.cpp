@@ -66,6 +66,15 @@ QImage mapPagePicture(MaintenanceHost &host)
     return picture;
 }
 
+namespace {
+
+bool writeBitmap(const QImage &image, QIODevice &out)
+{
+    return image.convertToFormat(QImage::Format_RGB32).save(&out, "BMP");
+}
+
+} // namespace
+
 QByteArray bitmapFileData(const QImage &image)
 {
     QByteArray data;
@@ -74,7 +83,7 @@ QByteArray bitmapFileData(const QImage &image)
     data.reserve(qsizetype(1024) + qsizetype(image.width()) * image.height() * 4);
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"))
+    if (!writeBitmap(image, buffer))
         return {};
     return data;
 }
@@ -84,8 +93,8 @@ bool saveMapPicture(MaintenanceHost &host, const QString &path)
     const QImage picture = mapPagePicture(host);
     if (picture.isNull())
         return false;
-    const QByteArray data = bitmapFileData(picture);
-    return !data.isEmpty() && platform::writeFileAtomic(path, data);
+    // Straight into the file: no copy of the picture's size meanwhile.
+    return platform::writeFileAtomicWith(path, [&picture](QIODevice &out) { return writeBitmap(picture, out); });
 }
 
 } // namespace binview

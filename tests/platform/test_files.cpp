@@ -77,9 +77,24 @@ ChildResult withFileLimit(rlim_t fileLimit, const std::function<bool(QString *)>
     return {WEXITSTATUS(status) == 0, QString::fromUtf8(text)};
 }
 
-ChildResult writeWithFileLimit(const QString &path, const QByteArray &data, rlim_t fileLimit, FileAccess access)
+ChildResult writeWithFileLimit(const QString &path, const QByteArray &data, rlim_t fileLimit, FileAccess access,
+                               bool inParts = false)
 {
-    return withFileLimit(fileLimit, [&](QString *why) { return platform::writeFileAtomic(path, data, why, access); });
+    return withFileLimit(fileLimit, [&](QString *why) {
+        if (!inParts)
+            return platform::writeFileAtomic(path, data, why, access);
+        // Through the device, a few bytes at a time, as a picture is written.
+        return platform::writeFileAtomicWith(
+            path,
+            [&data](QIODevice &out) {
+                for (qsizetype at = 0; at < data.size(); at += 7) {
+                    if (out.write(data.mid(at, 7)) < 0)
+                        return false;
+                }
+                return true;
+            },
+            why, access);
+    });
 }
 
 } // namespace
@@ -91,30 +106,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("privateFile");
+        QTest::addColumn<bool>("inParts");
         // Small writes stay in a buffer until the final flush; larger ones fail part-way.
-        QTest::newRow("100 bytes") << 100 << false;
-        QTest::newRow("5 000 bytes") << 5000 << false;
-        QTest::newRow("100 000 bytes") << 100000 << false;
-        QTest::newRow("100 bytes, owner-only") << 100 << true;
+        QTest::newRow("100 bytes") << 100 << false << false;
+        QTest::newRow("5 000 bytes") << 5000 << false << false;
+        QTest::newRow("100 000 bytes") << 100000 << false << false;
+        QTest::newRow("100 bytes, owner-only") << 100 << true << false;
+        QTest::newRow("100 bytes in parts") << 100 << false << true;
+        QTest::newRow("100 000 bytes in parts") << 100000 << false << true;
     }
     void fullDiskKeepsTheOldFile()
     {
         QFETCH(int, size);
         QFETCH(bool, privateFile);
+        QFETCH(bool, inParts);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ups.dat"));
         const QByteArray old = QByteArrayLiteral("[A1]\r\n颜色=绿色\r\n");
         QVERIFY(platform::writeFileAtomic(path, old));
         const QByteArray data(size, 'x');
         const ChildResult r =
-            writeWithFileLimit(path, data, 64, privateFile ? FileAccess::Private : FileAccess::Shared);
+            writeWithFileLimit(path, data, 64, privateFile ? FileAccess::Private : FileAccess::Shared, inParts);
         QVERIFY(!r.ok);
         QCOMPARE(r.error, qt_error_string(EFBIG)); // the system's reason
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(listing(dir.path()), QStringList{QStringLiteral("ups.dat")}); // no temporary file left
 
         // Within the limit the same write goes through: the failure above was the disk's.
-        const ChildResult fits = writeWithFileLimit(path, data.left(60), 64, FileAccess::Shared);
+        const ChildResult fits = writeWithFileLimit(path, data.left(60), 64, FileAccess::Shared, inParts);
         QVERIFY2(fits.ok, qPrintable(fits.error));
         QCOMPARE(fileBytes(path), data.left(60));
     }
