@@ -612,20 +612,28 @@ bool OrderStore::reload()
     noteMarkedRows();
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
-    releaseCache();
     // The old rows' texts were freed among the new ones being made: what of the heap is left
     // unused goes back to the system, instead of staying with the process until it ends.
-    if (again)
+    if (!releaseCache() && again)
         malloc_trim(0);
     return true;
 }
 
-void OrderStore::releaseCache()
+bool OrderStore::releaseCache()
 {
     // The rows are in memory: the pages a whole read or a long write went through would only
     // take room until the next one. Single-row work reads its few pages again.
-    if (sqlite3 *db = sqliteHandle(file_.database()); db && sqlite3_get_autocommit(db))
-        sqlite3_db_release_memory(db);
+    sqlite3 *db = sqliteHandle(file_.database());
+    if (!db || !sqlite3_get_autocommit(db))
+        return false;
+    const sqlite3_int64 before = sqlite3_memory_used();
+    sqlite3_db_release_memory(db);
+    // Freed room stays with the process (glibc keeps it for the next allocations): after so
+    // much it goes back to the system, so that what follows does not add to it.
+    if (before - sqlite3_memory_used() < 1024 * 1024)
+        return false;
+    malloc_trim(0);
+    return true;
 }
 
 // The rows straight from SQLite's statement interface when the driver is SQLite's: reading
@@ -1207,7 +1215,7 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
     const bool last = at == rows_.end();
     rows_.insert(at, r);
     ++generation_;
-    noteChange(QString(), r.bin, kAllFields, last);
+    noteChange(QString(), r.bin, kAllFields, last, !last);
     return r.id;
 }
 
@@ -1485,7 +1493,7 @@ std::vector<size_t> OrderStore::markedIndexes()
     return at;
 }
 
-void OrderStore::noteChange(const QString &oldBin, const QString &newBin, int fields, bool added)
+void OrderStore::noteChange(const QString &oldBin, const QString &newBin, int fields, bool added, bool moved)
 {
     // Past a few thousand changes, working out what they touched costs as much as a walk over
     // all rows.
@@ -1493,7 +1501,7 @@ void OrderStore::noteChange(const QString &oldBin, const QString &newBin, int fi
         forgetChanges();
         return;
     }
-    changes_.push_back({generation_, oldBin, newBin, fields, added, {}});
+    changes_.push_back({generation_, oldBin, newBin, fields, added, {}, moved});
     ++notedRows_;
 }
 
@@ -1505,12 +1513,12 @@ void OrderStore::noteGone(std::vector<GoneRow> rows, QStringList bins)
             return;
         }
         notedRows_ += rows.size();
-        changes_.push_back({generation_, QString(), QString(), kAllFields, false, std::move(rows)});
+        changes_.push_back({generation_, QString(), QString(), kAllFields, false, std::move(rows), true});
         return;
     }
     bins.removeDuplicates(); // one note per bin: what went from a bin is all one to the views
     for (const QString &bin : bins)
-        noteChange(bin, QString(), kAllFields);
+        noteChange(bin, QString(), kAllFields, false, true);
 }
 
 void OrderStore::forgetChanges()
@@ -1535,6 +1543,7 @@ std::optional<OrderStore::RowChanges> OrderStore::changesSince(quint64 since) co
         addBin(c.oldBin);
         addBin(c.newBin);
         out.fields |= c.fields;
+        out.rowsMoved = out.rowsMoved || c.moved;
         if (c.added)
             ++out.added;
         else
@@ -1724,6 +1733,7 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
         return std::nullopt;
     }
     entryRows_.clear();
+    entryRows_.reserve(static_cast<size_t>(std::count_if(going.begin(), going.end(), [](char g) { return g != 0; })));
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (going[i])
             entryRows_.push_back(&rows_[i]);
@@ -1734,7 +1744,7 @@ std::optional<bool> OrderStore::writeEntries(double time, const QString &user, H
     sqlite3_bind_text(st, 4, ids.constData(), static_cast<int>(ids.size()), SQLITE_STATIC);
     sqlite3_bind_int64(st, 5, firstId);
     const int rc = sqlite3_step(st);
-    entryRows_.clear();
+    std::vector<const OrderRecord *>().swap(entryRows_); // its room too, until the next time
     if (rc != SQLITE_DONE) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);

@@ -182,6 +182,8 @@ public:
         // gone at once are not listed: then this is false.
         bool goneOnly = true;
         std::vector<GoneRow> gone;
+        // Rows now stand at other places: a row went, or came before others.
+        bool rowsMoved = false;
         int fields = 0; // bit 1 << position of each field written; a row come or gone sets all
         bool touched(int position) const { return fields & (1 << position); }
     };
@@ -215,7 +217,7 @@ private:
     bool beginServerWrite();
     bool endServerWrite(bool ok);
     // Notes a change of one row for changesSince(); the generation has been advanced.
-    void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false);
+    void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false, bool moved = false);
     // Notes the rows one write removed: rows ascending by their positions just before it. A few
     // are listed; many are noted by their bins only.
     void noteGone(std::vector<GoneRow> rows, QStringList bins);
@@ -257,8 +259,9 @@ private:
     // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
     // when this connection cannot (then nothing was written); false, with the reason, when the
     // statement failed.
-    // Lets SQLite free the pages it keeps, outside a transaction (file stores).
-    void releaseCache();
+    // Lets SQLite free the pages it keeps, outside a transaction (file stores); true when that
+    // was much and the heap's unused room went back to the system with it.
+    bool releaseCache();
     std::optional<bool> writeEntries(double time, const QString &user, HistoryAction action, const QByteArray &ids,
                                      const std::vector<char> &going);
 
@@ -291,6 +294,7 @@ private:
         int fields;
         bool added;
         std::vector<GoneRow> gone; // a removal of these rows (then the bins above are null)
+        bool moved = false;        // rows after it changed places
     };
     std::vector<Change> changes_;
     size_t notedRows_ = 0;       // the rows changes_ notes

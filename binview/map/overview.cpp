@@ -59,68 +59,80 @@ int zoneOfBin(const QString &bin)
     return -1;
 }
 
-std::array<QString, 5> zoneOrderTexts(const QueryView &view)
+namespace {
+
+// An entry: the bin and the order number of its row, after these.
+constexpr QStringView kBefore = u"   ";
+constexpr QStringView kBetween = u"：  ";
+
+qsizetype entryLength(const OrderRecord *r)
 {
-    return zoneOrderTexts(view, nullptr);
+    return kBefore.size() + (r ? r->bin.size() : 0) + kBetween.size() + (r ? r->orderNo.size() : 0);
 }
 
-std::array<QString, 5> zoneOrderTexts(const QueryView &view, std::array<ZoneEntries, 5> *entries)
+} // namespace
+
+std::array<ZoneEntries, 5> zoneEntries(const QueryView &view)
 {
-    // The zone of each row (the first letter its bin names, or none) and the texts' lengths
-    // first, then the texts written into place: no copy as they grow.
-    static constexpr QStringView kBefore = u"   ";
-    static constexpr QStringView kBetween = u"：  ";
+    // The zone of each row (the first letter its bin names, or none) first, then the entries in
+    // lists of their final size.
     std::vector<signed char> zones;
     zones.reserve(static_cast<size_t>(view.rowCount()));
-    std::array<qsizetype, 5> lengths{};
     std::array<size_t, 5> counts{};
     PerBinText<int> zoneOf;
     view.forEachRecord([&](int, const OrderRecord *r) {
-        const QString &bin = r ? r->bin : kNoBin;
-        const int z = zoneOf(bin, zoneOfBin);
+        const int z = zoneOf(r ? r->bin : kNoBin, zoneOfBin);
         zones.push_back(static_cast<signed char>(z));
-        if (z >= 0) {
-            lengths[static_cast<size_t>(z)] +=
-                kBefore.size() + bin.size() + kBetween.size() + (r ? r->orderNo.size() : 0);
+        if (z >= 0)
             ++counts[static_cast<size_t>(z)];
-        }
     });
-    if (entries) {
-        for (size_t z = 0; z < entries->size(); ++z) {
-            (*entries)[z].rows.clear();
-            (*entries)[z].ends.clear();
-            (*entries)[z].rows.reserve(counts[z]);
-            (*entries)[z].ends.reserve(counts[z]);
-        }
+    std::array<ZoneEntries, 5> entries;
+    for (size_t z = 0; z < entries.size(); ++z) {
+        entries[z].rows.reserve(counts[z]);
+        entries[z].ends.reserve(counts[z]);
     }
-    std::array<QString, 5> texts;
-    std::array<QChar *, 5> at{};
-    for (size_t z = 0; z < texts.size(); ++z) {
-        if (lengths[z] > 0) {
-            // Exactly the length: resize() would round the room up to the next power of two.
-            texts[z] = QString(lengths[z], Qt::Uninitialized);
-            at[z] = texts[z].data();
-        }
-    }
-    const auto put = [](QChar *&to, QStringView text) {
-        std::copy(text.begin(), text.end(), to);
-        to += text.size();
-    };
     view.forEachRecord([&](int row, const OrderRecord *r) {
         const int z = zones[static_cast<size_t>(row - 1)];
         if (z < 0)
             return;
-        QChar *&to = at[static_cast<size_t>(z)];
-        put(to, kBefore);
-        put(to, r ? QStringView(r->bin) : QStringView());
-        put(to, kBetween);
-        put(to, r ? QStringView(r->orderNo) : QStringView());
-        if (entries) {
-            (*entries)[static_cast<size_t>(z)].rows.push_back(row);
-            (*entries)[static_cast<size_t>(z)].ends.push_back(
-                static_cast<int>(to - texts[static_cast<size_t>(z)].constData()));
-        }
+        ZoneEntries &e = entries[static_cast<size_t>(z)];
+        e.ends.push_back(static_cast<int>(e.length() + entryLength(r)));
+        e.rows.push_back(row);
     });
+    return entries;
+}
+
+QString zoneTextPart(const QueryView &view, const ZoneEntries &entries, qsizetype from, qsizetype count)
+{
+    from = std::clamp<qsizetype>(from, 0, entries.length());
+    count = std::clamp<qsizetype>(count, 0, entries.length() - from);
+    QString text;
+    text.reserve(count);
+    // The first entry that ends after from, and where it starts.
+    auto k = static_cast<size_t>(std::upper_bound(entries.ends.begin(), entries.ends.end(), from) -
+                                 entries.ends.begin());
+    qsizetype start = k > 0 ? entries.ends[k - 1] : 0;
+    for (; k < entries.rows.size() && text.size() < count; ++k) {
+        const OrderRecord *r = view.record(entries.rows[k]);
+        // The pieces of the entry, each cut to the part wanted.
+        qsizetype at = start;
+        for (const QStringView piece : {kBefore, r ? QStringView(r->bin) : QStringView(), kBetween,
+                                        r ? QStringView(r->orderNo) : QStringView()}) {
+            const qsizetype skip = std::clamp<qsizetype>(from - at, 0, piece.size());
+            text.append(piece.sliced(skip).first(std::min(piece.size() - skip, count - text.size())));
+            at += piece.size();
+        }
+        start = entries.ends[k];
+    }
+    return text;
+}
+
+std::array<QString, 5> zoneOrderTexts(const QueryView &view)
+{
+    const std::array<ZoneEntries, 5> entries = zoneEntries(view);
+    std::array<QString, 5> texts;
+    for (size_t z = 0; z < texts.size(); ++z)
+        texts[z] = zoneTextPart(view, entries[z], 0, entries[z].length());
     return texts;
 }
 

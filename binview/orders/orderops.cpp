@@ -6,6 +6,7 @@
 #include "platform/dates.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace binview {
@@ -162,10 +163,18 @@ bool clearShipped(OrderStore &store, double today, QStringList *bins)
     if (!store.beginTransaction())
         return false;
     const double day = platform::datePart(today);
+    const auto due = [day](const OrderRecord &r) {
+        return r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < day;
+    };
+    // The lists at their final size: a fifth of a long store can be due, and lists grown by
+    // doubling would be held twice over while the rows are written.
+    const auto count = std::count_if(store.rows().begin(), store.rows().end(), due);
     QStringList removed;
+    removed.reserve(count);
     std::vector<qint64> ids;
+    ids.reserve(static_cast<size_t>(count));
     for (const OrderRecord &r : store.rows()) {
-        if (r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < day) {
+        if (due(r)) {
             removed.append(r.bin);
             if (!r.removed) // one marked earlier goes with the others
                 ids.push_back(r.id);

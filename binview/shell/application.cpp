@@ -477,93 +477,85 @@ void Application::zoneOrderTexts()
 {
     if (!mainWindow_)
         return;
-    // The boxes hold the texts of the rows they were made from. After some rows changed, only
-    // the zones those rows' bins name are made again; rows added after all others only add
-    // their entries at the ends, and rows gone only take theirs out.
+    // The boxes make their texts from the zones' entries, a part at a time. After some rows
+    // changed, only the zones those rows' bins name are made again; rows added after all
+    // others only add their entries at the ends, and rows gone only take theirs out.
     const quint64 revision = queryView_.revision();
     if (derived_.zoneTextRevision && *derived_.zoneTextRevision == revision)
         return;
     std::optional<OrderStore::RowChanges> changes;
     if (derived_.zoneTextRevision && *derived_.zoneTextRevision != 0 && revision != 0)
         changes = store_.changesSince(*derived_.zoneTextRevision - 1);
-    std::array<QString, 5> texts = derived_.zoneTexts;
     std::array<ZoneEntries, 5> &entries = derived_.zoneEntries;
-    std::array<bool, 5> &known = derived_.zoneEntriesKnown;
+    std::array<bool, 5> changed{};
     if (!changes) {
-        // All made anew: the old texts go first (the boxes keep what they show), so that the
-        // old and the new texts of a large store are not held at once.
-        texts = {};
-        derived_.zoneTexts = {};
-        mainWindow_->releaseZoneTexts();
-        texts = binview::zoneOrderTexts(queryView_, &entries);
-        known.fill(true);
+        entries = {}; // the old entries go before the new ones are made
+        entries = binview::zoneEntries(queryView_);
+        changed.fill(true);
     } else if (!changes->touched(BinCode) && !changes->touched(OrderNo)) {
         // The texts show only these two; no row came or went (that touches every field).
     } else if (changes->addedOnly) {
-        std::array<ZoneEntries, 5> added;
         const int before = queryView_.rowCount() - changes->added;
-        const std::array<QString, 5> more = binview::zoneOrderTexts(lastRows(queryView_, changes->added), &added);
-        for (size_t z = 0; z < texts.size(); ++z) {
-            if (known[z]) {
-                const int offset = static_cast<int>(texts[z].size());
-                for (size_t k = 0; k < added[z].rows.size(); ++k) {
-                    entries[z].rows.push_back(before + added[z].rows[k]);
-                    entries[z].ends.push_back(offset + added[z].ends[k]);
-                }
+        const std::array<ZoneEntries, 5> added = binview::zoneEntries(lastRows(queryView_, changes->added));
+        for (size_t z = 0; z < entries.size(); ++z) {
+            const int offset = static_cast<int>(entries[z].length());
+            for (size_t k = 0; k < added[z].rows.size(); ++k) {
+                entries[z].rows.push_back(before + added[z].rows[k]);
+                entries[z].ends.push_back(offset + added[z].ends[k]);
             }
-            if (!more[z].isEmpty()) {
-                // Held here alone, the text grows where it is instead of being copied.
-                releaseZoneText(z);
-                texts[z] += more[z];
-            }
+            changed[z] = !added[z].rows.empty();
         }
     } else if (changes->goneOnly) {
-        removeZoneEntries(texts, changes->gone);
+        changed = removeZoneEntries(changes->gone);
     } else {
         for (qsizetype z = 0; z < kZoneLetters.size(); ++z) {
             const QChar letter = kZoneLetters[z];
             const auto names = [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); };
-            // Rows may have come or gone before the entries of a zone not made again.
-            known[static_cast<size_t>(z)] = false;
-            if (std::any_of(changes->bins.begin(), changes->bins.end(), names))
-                remakeZoneText(texts, static_cast<size_t>(z));
+            // Where rows moved, every zone's entries name other rows now.
+            if (changes->rowsMoved || std::any_of(changes->bins.begin(), changes->bins.end(), names)) {
+                remakeZoneEntries(static_cast<size_t>(z));
+                changed[static_cast<size_t>(z)] = true;
+            }
         }
     }
-    mainWindow_->setZoneTexts(texts);
-    derived_.zoneTexts = texts;
     derived_.zoneTextRevision = revision;
+    derived_.zoneGeneration = store_.generation();
+    for (size_t z = 0; z < entries.size(); ++z) {
+        if (changed[z])
+            mainWindow_->setZoneText(static_cast<int>(z), entries[z].length(),
+                                     [this, z](qsizetype from, qsizetype count) { return zoneTextPart(z, from, count); });
+    }
 }
 
-void Application::releaseZoneText(size_t z)
+QString Application::zoneTextPart(size_t z, qsizetype from, qsizetype count)
 {
-    derived_.zoneTexts[z] = QString();
-    mainWindow_->releaseZoneText(static_cast<int>(z));
+    // The entries name rows as they were when made: once the rows changed, they are made again
+    // first (soon, not from within the box asking).
+    if (store_.generation() != derived_.zoneGeneration) {
+        QTimer::singleShot(0, this, [this] { zoneOrderTexts(); });
+        return {};
+    }
+    return binview::zoneTextPart(queryView_, derived_.zoneEntries[z], from, count);
 }
 
-void Application::remakeZoneText(std::array<QString, 5> &texts, size_t z)
+void Application::remakeZoneEntries(size_t z)
 {
-    // The old text goes before the new one is made: a long zone's two texts are not held at once.
-    texts[z] = QString();
-    releaseZoneText(z);
     // Every row of the zone names its letter; rows of another zone among them stay out.
     const QChar letter = kZoneLetters[static_cast<qsizetype>(z)];
     const std::vector<int> rows =
         rowsWhere(store_, [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); });
-    std::array<ZoneEntries, 5> made;
-    texts[z] = binview::zoneOrderTexts(queryView_.subset(rows), &made)[z];
+    std::array<ZoneEntries, 5> made = binview::zoneEntries(queryView_.subset(rows));
     ZoneEntries &entries = derived_.zoneEntries[z];
     entries.rows.clear();
     entries.ends = std::move(made[z].ends);
     entries.rows.reserve(made[z].rows.size());
     for (const int row : made[z].rows)
         entries.rows.push_back(rows[static_cast<size_t>(row - 1)]);
-    derived_.zoneEntriesKnown[z] = true;
 }
 
-void Application::removeZoneEntries(std::array<QString, 5> &texts, const std::vector<OrderStore::GoneRow> &gone)
+std::array<bool, 5> Application::removeZoneEntries(const std::vector<OrderStore::GoneRow> &gone)
 {
     std::array<ZoneEntries, 5> &entries = derived_.zoneEntries;
-    std::array<bool, 5> &known = derived_.zoneEntriesKnown;
     std::array<std::vector<size_t>, 5> cut; // the entries of the rows gone, by zone, in order
     std::array<bool, 5> remake{};
     for (const OrderStore::GoneRow &g : gone) {
@@ -571,41 +563,32 @@ void Application::removeZoneEntries(std::array<QString, 5> &texts, const std::ve
         if (zone < 0)
             continue;
         const auto z = static_cast<size_t>(zone);
-        if (!known[z]) {
-            remake[z] = true;
-            continue;
-        }
         const std::vector<int> &rows = entries[z].rows;
         const auto at = std::lower_bound(rows.begin(), rows.end(), g.position + 1);
         if (at == rows.end() || *at != g.position + 1) {
-            known[z] = false; // not where it was: the zone is made again
-            remake[z] = true;
+            remake[z] = true; // not where it was: the zone is made again
             continue;
         }
         cut[z].push_back(static_cast<size_t>(at - rows.begin()));
     }
-    for (size_t z = 0; z < texts.size(); ++z) {
-        if (!known[z] || remake[z])
+    std::array<bool, 5> changed{};
+    for (size_t z = 0; z < entries.size(); ++z) {
+        if (remake[z]) {
+            remakeZoneEntries(z);
+            changed[z] = true;
             continue;
+        }
         ZoneEntries &e = entries[z];
         if (!cut[z].empty()) {
-            // The text without those entries, in one copy; the entries after them move up. The
-            // old text is held here alone meanwhile.
-            releaseZoneText(z);
-            const QString &text = texts[z];
-            QString kept;
-            kept.reserve(text.size());
+            // Without those entries; the entries after them move up.
             size_t next = 0;
             size_t out = 0;
-            int start = 0;    // where entry k begins
-            int copyFrom = 0; // the part of the text not yet copied
+            int start = 0; // where entry k begins
             int removed = 0;
             for (size_t k = 0; k < e.rows.size(); ++k) {
                 const int end = e.ends[k];
                 if (next < cut[z].size() && cut[z][next] == k) {
                     ++next;
-                    kept.append(QStringView(text).sliced(copyFrom, start - copyFrom));
-                    copyFrom = end;
                     removed += end - start;
                 } else {
                     e.rows[out] = e.rows[k];
@@ -614,18 +597,14 @@ void Application::removeZoneEntries(std::array<QString, 5> &texts, const std::ve
                 }
                 start = end;
             }
-            kept.append(QStringView(text).sliced(copyFrom));
             e.rows.resize(out);
             e.ends.resize(out);
-            texts[z] = kept;
+            changed[z] = true;
         }
+        // The rows left move up by the rows gone before them; their texts stay as they were.
         dropGoneRows(e.rows, gone);
     }
-    // A zone whose entries are not known and that lost no row keeps its text as it is.
-    for (size_t z = 0; z < texts.size(); ++z) {
-        if (remake[z])
-            remakeZoneText(texts, z);
-    }
+    return changed;
 }
 
 void Application::shortTermFill()

@@ -121,14 +121,13 @@ private:
     std::vector<int> rowsOfSections(const QSet<QString> &sections, quint64 revision);
     // Brings the rows of the sections up to the revision.
     void updateSectionRows(quint64 revision);
-    // Takes the entries of rows gone out of the zone texts; the zones whose entries are not
-    // known are made again.
-    void removeZoneEntries(std::array<QString, 5> &texts, const std::vector<OrderStore::GoneRow> &gone);
-    // Makes the text of zone z again from the rows of the zones named by letter.
-    void remakeZoneText(std::array<QString, 5> &texts, size_t z);
-    // Lets go of zone z's text everywhere but in the texts being made (its box keeps what it
-    // shows), before it changes.
-    void releaseZoneText(size_t z);
+    // Takes the entries of rows gone out of the zones' entries; a zone whose entries do not
+    // have a row gone where it was is made again. The zones whose texts changed.
+    std::array<bool, 5> removeZoneEntries(const std::vector<OrderStore::GoneRow> &gone);
+    // Makes the entries of zone z again from the rows of the zones named by letter.
+    void remakeZoneEntries(size_t z);
+    // The part [from, from + count) of zone z's text, for its box.
+    QString zoneTextPart(size_t z, qsizetype from, qsizetype count);
 
     struct SectionRows {
         std::optional<quint64> revision;
@@ -145,10 +144,10 @@ private:
         QString statsDate;
         OverviewStats stats;
         std::optional<quint64> zoneTextRevision;
-        std::array<QString, 5> zoneTexts;
-        // Where each zone text has the entries of its rows (store rows); kept while known.
+        // Where each zone text has the entries of its rows (store rows), as the rows were at
+        // the store's generation zoneGeneration.
         std::array<ZoneEntries, 5> zoneEntries;
-        std::array<bool, 5> zoneEntriesKnown{};
+        quint64 zoneGeneration = 0;
         SectionRows sectionRows;
     };
     Derived derived_;

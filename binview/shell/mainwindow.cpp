@@ -486,21 +486,9 @@ void MainWindow::setTodayInfo(const QString &text)
     todayInfo_->setText(text);
 }
 
-void MainWindow::setZoneTexts(const std::array<QString, 5> &texts)
+void MainWindow::setZoneText(int zone, qsizetype length, std::function<QString(qsizetype, qsizetype)> part)
 {
-    for (size_t z = 0; z < 5; ++z)
-        zoneTexts_[z]->setZoneText(texts[z]);
-}
-
-void MainWindow::releaseZoneTexts()
-{
-    for (ZoneTextBox *box : zoneTexts_)
-        box->releaseText();
-}
-
-void MainWindow::releaseZoneText(int zone)
-{
-    zoneTexts_.at(static_cast<size_t>(zone))->releaseText();
+    zoneTexts_.at(static_cast<size_t>(zone))->setZoneSource(length, std::move(part));
 }
 
 QString MainWindow::zoneText(int zone) const

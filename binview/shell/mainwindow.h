@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 class QDateEdit;
 class QGroupBox;
@@ -61,10 +62,8 @@ public:
 
     void showUsage(const OverviewStats &stats);
     void setTodayInfo(const QString &text);
-    void setZoneTexts(const std::array<QString, 5> &texts);
-    // Before new zone texts: the boxes keep only what they show of the old ones.
-    void releaseZoneTexts();
-    void releaseZoneText(int zone);
+    // A new text for the box of zone 0 (A) to 4 (E), made a part at a time by part.
+    void setZoneText(int zone, qsizetype length, std::function<QString(qsizetype from, qsizetype count)> part);
     QPieSeries *pieSeries() const { return pie_; }
     // Zone order text of zone 0 (A) to 4 (E), as its box shows it once on screen.
     QString zoneText(int zone) const;

@@ -19,13 +19,23 @@ ZoneTextBox::ZoneTextBox(QWidget *parent) : QPlainTextEdit(parent)
 
 void ZoneTextBox::setZoneText(const QString &text)
 {
-    if (text == text_ && !pending_)
+    if (hasPlain_ && text == plain_ && !pending_)
         return;
+    setZoneSource(text.size(), [text](qsizetype from, qsizetype count) { return text.mid(from, count); });
+    plain_ = text;
+    hasPlain_ = true;
+}
+
+void ZoneTextBox::setZoneSource(qsizetype length, Part part)
+{
     // A text that goes on from the part held (an order added at the end of a long zone) leaves
     // the box as it is; it goes back to the top as a new text would.
-    const bool samePart = !pending_ && isVisible() && (cut_ || held_ < text_.size()) && held_ < text.size() &&
-                          QStringView(text).first(held_) == QStringView(text_).first(held_);
-    text_ = text;
+    const bool samePart =
+        !pending_ && isVisible() && (cut_ || held_ < length_) && held_ < length && part(0, held_) == shown_;
+    length_ = length;
+    part_ = std::move(part);
+    plain_.clear();
+    hasPlain_ = false;
     cut_ = false;
     pending_ = !isVisible();
     if (samePart) {
@@ -42,9 +52,17 @@ void ZoneTextBox::setZoneText(const QString &text)
 void ZoneTextBox::releaseText()
 {
     if (pending_) {
-        text_.clear(); // not laid out yet: the next text replaces it whole
-    } else if (held_ < text_.size()) {
-        text_ = text_.left(held_);
+        // Not laid out yet: the next text replaces it whole.
+        length_ = 0;
+        part_ = {};
+        plain_.clear();
+        hasPlain_ = true;
+    } else if (held_ < length_) {
+        const QString held = shown_;
+        length_ = held.size();
+        part_ = [held](qsizetype from, qsizetype count) { return held.mid(from, count); };
+        plain_ = held;
+        hasPlain_ = true;
         cut_ = true;
     }
 }
@@ -76,9 +94,10 @@ qsizetype ZoneTextBox::firstPart() const
 
 void ZoneTextBox::showText()
 {
-    held_ = std::min(text_.size(), firstPart());
+    shown_ = part_ ? part_(0, std::min(length_, firstPart())) : QString();
+    held_ = shown_.size();
     extending_ = true; // the range changes while the text is set
-    setPlainText(held_ == text_.size() ? text_ : text_.left(held_));
+    setPlainText(shown_);
     extending_ = false;
     holdEnough();
 }
@@ -89,14 +108,17 @@ void ZoneTextBox::holdEnough()
         return;
     extending_ = true;
     const QScrollBar *bar = verticalScrollBar();
-    while (held_ < text_.size() && bar->maximum() - bar->value() < 2 * std::max(1, bar->pageStep())) {
+    while (held_ < length_ && bar->maximum() - bar->value() < 2 * std::max(1, bar->pageStep())) {
         // Doubling keeps the cost of scrolling to the end in proportion to the text's length.
-        const qsizetype more = std::min(text_.size() - held_, std::max(held_, firstPart()));
+        const QString more = part_(held_, std::min(length_ - held_, std::max(held_, firstPart())));
+        if (more.isEmpty())
+            break;
         const int before = bar->maximum();
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
-        end.insertText(text_.mid(held_, more));
-        held_ += more;
+        end.insertText(more);
+        shown_ += more;
+        held_ += more.size();
         if (bar->maximum() == before)
             break; // laid out later: the range change calls again
     }
@@ -106,11 +128,11 @@ void ZoneTextBox::holdEnough()
 QMimeData *ZoneTextBox::createMimeDataFromSelection() const
 {
     const QTextCursor selection = textCursor();
-    if (held_ == text_.size() || selection.selectionEnd() < document()->characterCount() - 1)
+    if (held_ >= length_ || selection.selectionEnd() < document()->characterCount() - 1)
         return QPlainTextEdit::createMimeDataFromSelection();
     // The selection runs to the end of the part held: it goes on to the end of the text.
     auto *data = new QMimeData;
-    data->setText(text_.mid(selection.selectionStart()));
+    data->setText(part_(selection.selectionStart(), length_ - selection.selectionStart()));
     return data;
 }
 

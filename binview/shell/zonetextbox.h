@@ -4,20 +4,30 @@
 // bottom of what can be seen, and takes in more as the clerk scrolls towards its end. A box that
 // is not on screen takes its new text when it is next shown. Copying a selection that reaches the
 // end of the part held copies the rest of the text with it.
+//
+// The text is given as its length and a way to make any part of it, so that a long text is never
+// made whole: only the parts the box takes in are.
 
 #include <QPlainTextEdit>
+
+#include <functional>
 
 namespace binview {
 
 class ZoneTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The part [from, from + count) of the text.
+    using Part = std::function<QString(qsizetype from, qsizetype count)>;
+
     explicit ZoneTextBox(QWidget *parent = nullptr);
+    // A new text; the same text again changes nothing.
     void setZoneText(const QString &text);
-    // For a new text about to be set: lets go of all but the part held, so that a long old text
-    // and its new one are not both in memory. The next call is setZoneText().
+    // A new text, made by part: the caller gives one only when the text changed.
+    void setZoneSource(qsizetype length, Part part);
+    // Lets go of all but the part held: the text is that part until the next one is set.
     void releaseText();
-    QString zoneText() const { return text_; }
+    QString zoneText() const { return part_ ? part_(0, length_) : QString(); }
     // How many characters of the text the box holds now (the rest follows on scrolling).
     qsizetype heldLength() const { return held_; }
 
@@ -33,11 +43,15 @@ private:
     void holdEnough();
     qsizetype firstPart() const;
 
-    QString text_;
+    qsizetype length_ = 0;
+    Part part_;
+    QString plain_;       // the text, when given whole (setZoneText)
+    bool hasPlain_ = true; // at first the empty text
+    QString shown_;       // the part held: the first held_ characters
     qsizetype held_ = 0;
     bool pending_ = false;
     bool extending_ = false;
-    bool cut_ = false; // text_ is only the part held of a longer text (see releaseText())
+    bool cut_ = false; // the text is only the part held of a longer one (see releaseText())
 };
 
 } // namespace binview

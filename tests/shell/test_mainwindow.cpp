@@ -298,6 +298,19 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))
                     ->text()
                     .startsWith(QStringLiteral("今日日期：2008年6月27日\r\n")));
+        // The boxes make their texts from the rows as they were at the last refresh: rows read
+        // again before the next one give a box nothing made from rows no longer there, and the
+        // event loop brings the new text.
+        {
+            OrderStore other;
+            other.open(app.storePath());
+            testenv::addOrder(other, QStringLiteral("SO-0"), QStringLiteral("B2"), {}, 1, day(kToday),
+                              day(kToday.addDays(2)));
+        }
+        QCOMPARE(int(app.store().rows().size()), 3);
+        QCOMPARE(w->zoneText(1), QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2   B2：  SO-0"));
     }
 
     // The refresh works out only what the changes since the last one touched; whatever the
