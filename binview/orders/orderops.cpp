@@ -168,12 +168,13 @@ bool clearShipped(OrderStore &store, double today, QStringList *bins)
     };
     // The lists at their final size: a fifth of a long store can be due, and lists grown by
     // doubling would be held twice over while the rows are written.
-    const auto count = std::count_if(store.rows().begin(), store.rows().end(), due);
+    const std::vector<OrderRecord> &rows = store.rows();
+    const auto count = std::count_if(rows.begin(), rows.end(), due);
     QStringList removed;
     removed.reserve(count);
     std::vector<qint64> ids;
     ids.reserve(static_cast<size_t>(count));
-    for (const OrderRecord &r : store.rows()) {
+    for (const OrderRecord &r : rows) {
         if (due(r)) {
             removed.append(r.bin);
             if (!r.removed) // one marked earlier goes with the others
