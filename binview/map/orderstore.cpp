@@ -598,7 +598,6 @@ bool OrderStore::reload()
 {
     // The old rows' room goes before the new rows are read: keeping it (clear()) would let the
     // read grow the vector, holding both at once at the size of the whole store.
-    const bool again = !rows_.empty();
     std::vector<OrderRecord>().swap(rows_);
     loaded_ = false;
     ++generation_;
@@ -612,28 +611,32 @@ bool OrderStore::reload()
     noteMarkedRows();
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
-    // The old rows' texts were freed among the new ones being made: what of the heap is left
-    // unused goes back to the system, instead of staying with the process until it ends.
-    if (!releaseCache() && again)
-        malloc_trim(0);
+    releaseCache();
+    // The reading's own buffers, and the old rows' texts when reading again, were freed among
+    // the new rows being made: what of the heap is left unused goes back to the system,
+    // instead of staying with the process.
+    malloc_trim(0);
     return true;
 }
 
-bool OrderStore::releaseCache()
+qint64 OrderStore::releaseCache()
 {
     // The rows are in memory: the pages a whole read or a long write went through would only
     // take room until the next one. Single-row work reads its few pages again.
     sqlite3 *db = sqliteHandle(file_.database());
     if (!db || !sqlite3_get_autocommit(db))
-        return false;
+        return 0;
     const sqlite3_int64 before = sqlite3_memory_used();
     sqlite3_db_release_memory(db);
-    // Freed room stays with the process (glibc keeps it for the next allocations): after so
-    // much it goes back to the system, so that what follows does not add to it.
-    if (before - sqlite3_memory_used() < 1024 * 1024)
-        return false;
-    malloc_trim(0);
-    return true;
+    return before - sqlite3_memory_used();
+}
+
+void OrderStore::writeDone()
+{
+    // Freed room stays with the process (glibc keeps it for the next allocations): after a
+    // long write it goes back to the system, so that what follows does not add to it.
+    if (releaseCache() >= 1024 * 1024)
+        malloc_trim(0);
 }
 
 // The rows straight from SQLite's statement interface when the driver is SQLite's: reading
@@ -1443,7 +1446,7 @@ bool OrderStore::commitTransaction()
         reload();
         return false;
     }
-    releaseCache();
+    writeDone();
     return true;
 }
 
@@ -1629,7 +1632,7 @@ bool OrderStore::endWrite(bool ok)
     if (ok) {
         QSqlQuery &q = statement(QStringLiteral("RELEASE \"写入\""));
         if (q.exec()) {
-            releaseCache();
+            writeDone();
             return true;
         }
         error_ = q.lastError().text();

@@ -259,9 +259,10 @@ private:
     // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
     // when this connection cannot (then nothing was written); false, with the reason, when the
     // statement failed.
-    // Lets SQLite free the pages it keeps, outside a transaction (file stores); true when that
-    // was much and the heap's unused room went back to the system with it.
-    bool releaseCache();
+    // Lets SQLite free the pages it keeps, outside a transaction (file stores); the bytes freed.
+    qint64 releaseCache();
+    // After a write ended: the pages go, and after a long one the heap's unused room too.
+    void writeDone();
     std::optional<bool> writeEntries(double time, const QString &user, HistoryAction action, const QByteArray &ids,
                                      const std::vector<char> &going);
 
