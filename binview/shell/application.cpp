@@ -292,8 +292,12 @@ void Application::colourPass()
             QSet<QString> sections;
             for (const QString &bin : bins)
                 sections.insert(platform::iniNameKey(bin));
-            rows = queryView_.subset(rowsOfSections(sections, revision));
-            whole = false;
+            // Most rows in the sections (a clearing takes orders from every bin): the pass over
+            // them all costs less than gathering them.
+            if (std::optional<std::vector<int>> some = rowsOfSections(sections, revision)) {
+                rows = queryView_.subset(std::move(*some));
+                whole = false;
+            }
         }
     }
     derived_.colourSet.clear();
@@ -366,11 +370,19 @@ void Application::updateSectionRows(quint64 revision)
     index.revision = revision;
 }
 
-std::vector<int> Application::rowsOfSections(const QSet<QString> &sections, quint64 revision)
+std::optional<std::vector<int>> Application::rowsOfSections(const QSet<QString> &sections, quint64 revision)
 {
     updateSectionRows(revision);
     const SectionRows &index = derived_.sectionRows;
+    size_t count = 0;
+    for (const QString &key : sections) {
+        const auto it = index.rows.find(key);
+        count += it != index.rows.end() ? it->second.size() : 0;
+    }
+    if (count * 2 > static_cast<size_t>(queryView_.rowCount()))
+        return std::nullopt;
     std::vector<int> rows;
+    rows.reserve(count);
     for (const QString &key : sections) {
         const auto it = index.rows.find(key);
         if (it != index.rows.end())
@@ -387,19 +399,22 @@ void Application::setColourWord(const QString &bin, const QString &word)
 
 void Application::setColourWords(const QStringList &bins, const QString &word)
 {
+    // Each bin once: a clearing names a bin once per order it took.
+    QStringList each = bins;
+    each.removeDuplicates();
     // The next colour pass takes these bins as changed, while the table is as it left it.
     QByteArray before;
     platform::readFile(colourTablePath(), &before);
     const bool tracked = derived_.colourRevision && derived_.colourTable == before;
     QString why;
-    if (!binview::setColourWords(colourTablePath(), bins, word, &why)) {
+    if (!binview::setColourWords(colourTablePath(), each, word, &why)) {
         derived_.colourRevision.reset();
         colourTableNotWritten(why);
         return;
     }
     if (tracked) {
         platform::readFile(colourTablePath(), &derived_.colourTable);
-        derived_.colourSet += bins;
+        derived_.colourSet += each;
     }
 }
 
@@ -512,9 +527,24 @@ void Application::zoneOrderTexts()
             const QChar letter = kZoneLetters[z];
             const auto names = [letter](const QString &bin) { return bin.contains(letter, Qt::CaseInsensitive); };
             // Where rows moved, every zone's entries name other rows now.
-            if (changes->rowsMoved || std::any_of(changes->bins.begin(), changes->bins.end(), names)) {
-                remakeZoneEntries(static_cast<size_t>(z));
-                changed[static_cast<size_t>(z)] = true;
+            changed[static_cast<size_t>(z)] =
+                changes->rowsMoved || std::any_of(changes->bins.begin(), changes->bins.end(), names);
+        }
+        if (std::count(changed.begin(), changed.end(), true) > 1) {
+            // One walk over the rows for them all costs less than one per zone.
+            for (size_t z = 0; z < entries.size(); ++z) {
+                if (changed[z])
+                    entries[z] = {}; // the old entries go before the new ones are made
+            }
+            std::array<ZoneEntries, 5> made = binview::zoneEntries(queryView_);
+            for (size_t z = 0; z < entries.size(); ++z) {
+                if (changed[z])
+                    entries[z] = std::move(made[z]);
+            }
+        } else {
+            for (size_t z = 0; z < entries.size(); ++z) {
+                if (changed[z])
+                    remakeZoneEntries(z);
             }
         }
     }

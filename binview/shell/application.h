@@ -117,8 +117,9 @@ private:
     bool serverLost_ = false;
     QTcpSocket *serverProbe_ = nullptr; // asks whether the server answers before a connection waits for it
     bool serverReachable_ = false;
-    // The rows (1-based, in store order) of the colour table's sections (section keys) named.
-    std::vector<int> rowsOfSections(const QSet<QString> &sections, quint64 revision);
+    // The rows (1-based, in store order) of the colour table's sections (section keys) named;
+    // nothing when they are most of the rows (then a walk over all costs less).
+    std::optional<std::vector<int>> rowsOfSections(const QSet<QString> &sections, quint64 revision);
     // Brings the rows of the sections up to the revision.
     void updateSectionRows(quint64 revision);
     // Takes the entries of rows gone out of the zones' entries; a zone whose entries do not
