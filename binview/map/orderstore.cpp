@@ -192,24 +192,43 @@ public:
         const double in = number(st, 5);
         const double ship = number(st, 6);
         const char gone = removed(st) ? 1 : 0;
-        put(out, &rowId, sizeof rowId);
-        put(out, &count, sizeof count);
-        put(out, &in, sizeof in);
-        put(out, &ship, sizeof ship);
-        put(out, &gone, 1);
-        for (int column : {1, 2, 3, 7}) {
+        // The texts first, so that the row goes into the block in one step: growing the block
+        // field by field cost a good part of what stepping the statement costs.
+        static constexpr std::array<int, 4> kColumns{1, 2, 3, 7};
+        std::array<const char *, 4> texts{};
+        std::array<int, 4> sizes{};
+        std::array<QByteArray, 4> converted;
+        size_t total = sizeof rowId + sizeof count + sizeof in + sizeof ship + 1 + sizeof sizes;
+        for (size_t i = 0; i < kColumns.size(); ++i) {
+            const int column = kColumns[i];
             if (sqlite3_column_type(st, column) == SQLITE_TEXT) {
-                const int size = sqlite3_column_bytes(st, column);
-                put(out, &size, sizeof size);
-                put(out, sqlite3_column_text(st, column), size_t(size));
-                continue;
+                texts[i] = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+                sizes[i] = sqlite3_column_bytes(st, column);
+            } else {
+                // Other kinds as the driver gives them, a null text as length -1.
+                const QString text = driverValue(st, column).toString();
+                converted[i] = text.toUtf8();
+                texts[i] = converted[i].constData();
+                sizes[i] = text.isNull() ? -1 : int(converted[i].size());
             }
-            // Other kinds as the driver gives them, a null text as length -1.
-            const QString text = driverValue(st, column).toString();
-            const QByteArray bytes = text.toUtf8();
-            const int size = text.isNull() ? -1 : int(bytes.size());
-            put(out, &size, sizeof size);
-            put(out, bytes.constData(), size_t(bytes.size()));
+            total += static_cast<size_t>(std::max(sizes[i], 0));
+        }
+        const size_t start = out.size();
+        out.resize(start + total);
+        char *at = out.data() + start;
+        const auto put = [&at](const void *data, size_t size) {
+            std::memcpy(at, data, size);
+            at += size;
+        };
+        put(&rowId, sizeof rowId);
+        put(&count, sizeof count);
+        put(&in, sizeof in);
+        put(&ship, sizeof ship);
+        put(&gone, 1);
+        for (size_t i = 0; i < kColumns.size(); ++i) {
+            put(&sizes[i], sizeof sizes[i]);
+            if (sizes[i] > 0)
+                put(texts[i], static_cast<size_t>(sizes[i]));
         }
     }
     const char *unpack(const char *at, OrderRecord &r)
@@ -257,11 +276,6 @@ private:
     {
         return sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
                                                             : driverValue(st, 8).toInt() != 0;
-    }
-    static void put(std::vector<char> &out, const void *data, size_t size)
-    {
-        const auto *bytes = static_cast<const char *>(data);
-        out.insert(out.end(), bytes, bytes + size);
     }
     static const char *get(const char *at, void *to, size_t size)
     {
