@@ -74,15 +74,15 @@ qsizetype entryLength(const OrderRecord *r)
 
 std::array<ZoneEntries, 5> zoneEntries(const QueryView &view)
 {
-    // The zone of each row (the first letter its bin names, or none) first, then the entries in
-    // lists of their final size.
-    std::vector<signed char> zones;
-    zones.reserve(static_cast<size_t>(view.rowCount()));
+    // One walk over the records: each row's zone (the first letter its bin names, or none) and
+    // entry length, packed; then the entries in lists of their final size, from those alone.
+    std::vector<quint32> rows; // length << 3 | zone + 1
+    rows.reserve(static_cast<size_t>(view.rowCount()));
     std::array<size_t, 5> counts{};
     PerBinText<int> zoneOf;
     view.forEachRecord([&](int, const OrderRecord *r) {
         const int z = zoneOf(r ? r->bin : kNoBin, zoneOfBin);
-        zones.push_back(static_cast<signed char>(z));
+        rows.push_back(static_cast<quint32>(entryLength(r)) << 3 | static_cast<quint32>(z + 1));
         if (z >= 0)
             ++counts[static_cast<size_t>(z)];
     });
@@ -91,14 +91,14 @@ std::array<ZoneEntries, 5> zoneEntries(const QueryView &view)
         entries[z].rows.reserve(counts[z]);
         entries[z].ends.reserve(counts[z]);
     }
-    view.forEachRecord([&](int row, const OrderRecord *r) {
-        const int z = zones[static_cast<size_t>(row - 1)];
-        if (z < 0)
-            return;
-        ZoneEntries &e = entries[static_cast<size_t>(z)];
-        e.ends.push_back(static_cast<int>(e.length() + entryLength(r)));
-        e.rows.push_back(row);
-    });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const quint32 zone = rows[i] & 7;
+        if (zone == 0)
+            continue;
+        ZoneEntries &e = entries[zone - 1];
+        e.ends.push_back(static_cast<int>(e.length() + (rows[i] >> 3)));
+        e.rows.push_back(static_cast<int>(i) + 1);
+    }
     return entries;
 }
 
