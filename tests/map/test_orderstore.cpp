@@ -746,6 +746,13 @@ private Q_SLOTS:
                 QVERIFY(store.setBin(first, QStringLiteral("C1")));
                 QCOMPARE(column(store, BinCode), (QStringList{"C1", "B8", "b8", "", "B8"}));
             }
+            // The rows marked removed were noted as they were read: a purge takes exactly those.
+            const auto marked =
+                std::count_if(expected.begin(), expected.end(), [](const OrderRecord &r) { return r.removed; });
+            QCOMPARE(int(marked), padding ? 2 : 1);
+            QVERIFY(store.purge());
+            QCOMPARE(int(store.rows().size()), int(expected.size() - size_t(marked)));
+            QVERIFY(std::none_of(store.rows().begin(), store.rows().end(), [](const OrderRecord &r) { return r.removed; }));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
