@@ -54,6 +54,27 @@ QString storeIn(const QTemporaryDir &dir)
     return path;
 }
 
+// Runs statements on a store file through a connection of its own; false when one fails.
+bool runOnFile(const QString &path, const QStringList &statements)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("statements"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &statement : statements) {
+            QSqlQuery q(db);
+            if (ok && !q.exec(statement)) {
+                qWarning("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("statements"));
+    return ok;
+}
+
 // Makes every write to a record whose remarks read "locked" fail, as a full disk would.
 bool lockRecords(const QString &path)
 {
@@ -67,21 +88,10 @@ bool lockRecords(const QString &path)
             qWarning("%s", qPrintable(error));
         return error.isEmpty();
     }
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inject"));
-        db.setDatabaseName(path);
-        ok = db.open();
-        for (const char *trigger :
-             {"CREATE TRIGGER lock_update BEFORE UPDATE ON \"库位数据\" WHEN OLD.\"备注\" = 'locked' "
-              "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-              "CREATE TRIGGER lock_insert BEFORE INSERT ON \"库位数据\" WHEN NEW.\"备注\" = 'locked' "
-              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"})
-            ok = ok && QSqlQuery(db).exec(QString::fromUtf8(trigger));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("inject"));
-    return ok;
+    return runOnFile(path, {QStringLiteral("CREATE TRIGGER lock_update BEFORE UPDATE ON \"库位数据\" WHEN "
+                                           "OLD.\"备注\" = 'locked' BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+                            QStringLiteral("CREATE TRIGGER lock_insert BEFORE INSERT ON \"库位数据\" WHEN "
+                                           "NEW.\"备注\" = 'locked' BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
 }
 
 OrderRecord order(const QString &orderNo, const QString &bin, const QString &remarks = {})
@@ -441,15 +451,9 @@ private Q_SLOTS:
             QVERIFY(store.remove(ids[2])); // an older file may hold a marked record
         }
         if (!refused.isEmpty()) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refuse"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
-                                                      "NEW.\"订单号\" = '%2' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                                           .arg(kHistoryTable, refused)));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("refuse"));
+            QVERIFY(runOnFile(path, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
+                                                    "NEW.\"订单号\" = '%2' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                         .arg(kHistoryTable, refused)}));
         }
         std::vector<qint64> chosen;
         for (int pick : picks)
@@ -613,15 +617,7 @@ private Q_SLOTS:
         }
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("other.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (x)")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        QVERIFY(runOnFile(path, {QStringLiteral("CREATE TABLE t (x)")}));
         QByteArray before;
         platform::readFile(path, &before);
         OrderStore store;
@@ -775,19 +771,11 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, ids);
         QTemporaryDir dir;
         const QString path = storeIn(dir);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            for (const qint64 id : ids) {
-                QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\") VALUES (%1, 'SO%1', 'B8')")
-                                    .arg(id)),
-                         qPrintable(q.lastError().text()));
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        QStringList inserts;
+        for (const qint64 id : ids)
+            inserts.append(
+                QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\") VALUES (%1, 'SO%1', 'B8')").arg(id));
+        QVERIFY(runOnFile(path, inserts));
         OrderStore store;
         store.setReadInParallelFrom(0);
         QCOMPARE(store.open(path), OrderStore::Status::Open);
