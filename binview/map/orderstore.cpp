@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -717,6 +718,14 @@ bool OrderStore::readRows()
         // Room for the orders of a while as well: growing a long vector copies it whole and
         // holds it twice meanwhile.
         rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
+        // The part the rows fill now is megabytes, each page of it touched as the rows come: in
+        // pages of 2 MB the system clears it in a few steps instead of a fault per 4 KB.
+        constexpr quintptr kLargePage = 2 * 1024 * 1024;
+        const auto from = reinterpret_cast<quintptr>(rows_.data());
+        const quintptr begin = (from + kLargePage - 1) & ~(kLargePage - 1);
+        const quintptr end = (from + static_cast<quintptr>(n) * sizeof(OrderRecord)) & ~(kLargePage - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
     };
 
     if (span < static_cast<quint64>(std::max<qint64>(parallelFrom_, 0))) {
@@ -770,6 +779,25 @@ bool OrderStore::readRows()
         ~Close() { sqlite3_close_v2(db); }
     } closeSecond{second};
     const bool split = second != nullptr;
+    // The same for this connection while it steps its half: a cache that is filled once and
+    // then given back costs a page fault per page of it. Afterwards it is as it was.
+    std::optional<qint64> cacheSize;
+    if (sqlite3_stmt *st = prepare(db, QStringLiteral("PRAGMA cache_size"))) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            cacheSize = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    if (cacheSize)
+        sqlite3_exec(db, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
+    struct RestoreCache {
+        sqlite3 *db;
+        std::optional<qint64> size;
+        ~RestoreCache()
+        {
+            if (size)
+                sqlite3_exec(db, ("PRAGMA cache_size=" + std::to_string(*size)).c_str(), nullptr, nullptr, nullptr);
+        }
+    } restoreCache{db, cacheSize};
     const QString countSql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName);
     std::promise<qint64> counted;
     std::future<qint64> total = counted.get_future();

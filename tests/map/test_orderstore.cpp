@@ -724,6 +724,8 @@ private Q_SLOTS:
                 r.removed = q.value(8).toInt() != 0;
                 expected.push_back(r);
             }
+            QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size")) && q.next());
+            const qint64 defaultCacheSize = q.value(0).toLongLong();
             q.finish();
             db.close();
             OrderStore store;
@@ -736,6 +738,11 @@ private Q_SLOTS:
             QCOMPARE(int(store.rows().size()), int(expected.size()));
             QCOMPARE(store.rows(), expected);
             QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
+            // The store's connection keeps the page cache it had, whichever way it read.
+            QSqlQuery cache(store.database());
+            QVERIFY(cache.exec(QStringLiteral("PRAGMA cache_size")) && cache.next());
+            QCOMPARE(cache.value(0).toLongLong(), defaultCacheSize);
+            cache.finish();
             if (!padding) {
                 // A shared text changed in one row is not changed in the others.
                 const qint64 first = store.rows().front().id;
