@@ -10,6 +10,7 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/vectoricon.h"
 #include "binview/users/accounts.h"
 #include "binview/users/login.h"
 #include "platform/dates.h"
@@ -197,7 +198,7 @@ void Application::layOutLiveFiles()
 void Application::startProgram()
 {
     // Every window, the login first, carries the program's icon; the desktop entry names it.
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/binview/icons/binview.svg")));
+    QGuiApplication::setWindowIcon(vectorIcon(QStringLiteral(":/binview/icons/binview.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
     // The five profile lists start empty (they are members of the run state).
     layOutLiveFiles();

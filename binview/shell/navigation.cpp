@@ -7,6 +7,7 @@
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/vectoricon.h"
 #include "binview/users/accounts.h"
 #include "binview/users/usercommands.h"
 #include "platform/desktools.h"
@@ -66,7 +67,7 @@ const QStringList &commandIconNames()
 
 QIcon bundledCommandIcon(const QString &themeName)
 {
-    return QIcon(QStringLiteral(":/binview/icons/actions/%1.svg").arg(themeName));
+    return vectorIcon(QStringLiteral(":/binview/icons/actions/%1.svg").arg(themeName));
 }
 
 QIcon commandIcon(const QString &themeName)

@@ -83,6 +83,11 @@ private Q_SLOTS:
             QVERIFY2(two.size() == QSize(40, 40), qPrintable(name));
             QVERIFY2(opaquePixels(one) > 40, qPrintable(name));
             QVERIFY2(opaquePixels(two) > 3 * opaquePixels(one), qPrintable(name));
+            // A command that cannot be used shows the same picture, greyed by the style.
+            const QImage greyed =
+                icon.pixmap(QSize(20, 20), 1, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(greyed.size() == one.size() && greyed != one, qPrintable(name));
+            QVERIFY2(opaquePixels(greyed) == opaquePixels(one), qPrintable(name));
         }
     }
 
