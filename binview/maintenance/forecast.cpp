@@ -199,10 +199,12 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     panel.axisY->setRange(0, 100);
     chart->addAxis(panel.axisY, Qt::AlignLeft);
     panel.curve->attachAxis(panel.axisY);
-    panel.chartView = new QChartView(chart, pageBox);
+    // Sized before it takes the chart, as the overview's pie chart.
+    panel.chartView = new QChartView(pageBox);
     panel.chartView->setObjectName(QStringLiteral("曲线图"));
     panel.chartView->setRenderHint(QPainter::Antialiasing);
     panel.chartView->setGeometry(10, 155, 512, 344);
+    panel.chartView->setChart(chart);
 
     auto *inputs = new QGroupBox(kInputGroup, pageBox);
     inputs->setObjectName(QStringLiteral("分组框输入三天内出入库情况"));

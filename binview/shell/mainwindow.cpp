@@ -238,10 +238,14 @@ void MainWindow::buildOverviewPage(QWidget *page)
     pie_->slices().at(0)->setColor(QColor(220, 60, 60));
     pie_->slices().at(1)->setColor(QColor(60, 170, 90));
     chart->addSeries(pie_);
-    auto *view = new QChartView(chart, group);
+    // The chart goes into its view once the view has its size: a view sizes its chart at once,
+    // and a chart laid out in a widget's first small size shortens every text to fit, then
+    // does it all again at the real size.
+    auto *view = new QChartView(group);
     view->setObjectName(QStringLiteral("饼形图"));
     view->setRenderHint(QPainter::Antialiasing);
     view->setGeometry(8, 92, 264, 168);
+    view->setChart(chart);
 }
 
 void MainWindow::buildZonePages()
