@@ -10,25 +10,40 @@ BinTile::BinTile(const QString &code, bool interactive, QWidget *parent)
     : QWidget(parent), tag_(code), interactive_(interactive)
 {
     setProperty("tag", code);
-    setAutoFillBackground(true);
+    // The tile draws its colour itself (every pixel of it): a map holds two thousand tiles, and
+    // setting a palette per tile and refresh cost milliseconds that a stored colour does not.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     if (!interactive)
         setAttribute(Qt::WA_TransparentForMouseEvents);
-    setColour(packColour(0xC0, 0xC0, 0xC0)); // neutral grey until the first refresh paints it
+    colour_ = packColour(0xC0, 0xC0, 0xC0); // neutral grey until the first refresh paints it
 }
 
 void BinTile::setColour(PackedColour colour)
 {
+    if (colour == colour_)
+        return;
     colour_ = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(redOf(colour), greenOf(colour), blueOf(colour)));
-    setPalette(p);
-    if (caption_) {
-        // Keep the bin code readable on every background.
-        const int luminance = (redOf(colour) * 299 + greenOf(colour) * 587 + blueOf(colour) * 114) / 1000;
-        QPalette cp = caption_->palette();
-        cp.setColor(QPalette::WindowText, luminance > 140 ? Qt::black : Qt::white);
-        caption_->setPalette(cp);
-    }
+    update();
+    captionColour(false);
+}
+
+void BinTile::setCaption(QLabel *caption)
+{
+    caption_ = caption;
+    captionColour(true);
+}
+
+void BinTile::captionColour(bool always)
+{
+    // Keep the bin code readable on every background.
+    const int luminance = (redOf(colour_) * 299 + greenOf(colour_) * 587 + blueOf(colour_) * 114) / 1000;
+    const bool dark = luminance > 140;
+    if (!caption_ || (dark == captionDark_ && !always))
+        return;
+    captionDark_ = dark;
+    QPalette cp = caption_->palette();
+    cp.setColor(QPalette::WindowText, dark ? Qt::black : Qt::white);
+    caption_->setPalette(cp);
 }
 
 void BinTile::mousePressEvent(QMouseEvent *event)
@@ -49,12 +64,12 @@ void BinTile::setOutlined(bool outlined)
     update();
 }
 
-void BinTile::paintEvent(QPaintEvent *event)
+void BinTile::paintEvent(QPaintEvent *)
 {
-    QWidget::paintEvent(event);
     // A thin grey outline inside the tile keeps neighbouring bins of one colour apart; the rest
     // of the tile is the colour word's colour, exactly.
     QPainter painter(this);
+    painter.fillRect(rect(), QColor(redOf(colour_), greenOf(colour_), blueOf(colour_)));
     painter.setPen(QPen(QColor(128, 128, 128), 1));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (!outlined_)

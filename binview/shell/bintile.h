@@ -18,7 +18,7 @@ public:
     QString tag() const { return tag_; }
     void setColour(PackedColour colour);
     PackedColour colour() const { return colour_; }
-    void setCaption(QLabel *caption) { caption_ = caption; }
+    void setCaption(QLabel *caption);
     // A frame around the tile that marks it as found by a search.
     void setOutlined(bool outlined);
     bool outlined() const { return outlined_; }
@@ -33,8 +33,12 @@ protected:
 private:
     QString tag_;
     bool interactive_;
+    // The caption's text colour for the tile's colour; set only when it changes, unless always.
+    void captionColour(bool always);
+
     PackedColour colour_ = 0;
     QLabel *caption_ = nullptr;
+    bool captionDark_ = true; // the caption's text is black, on a light tile
     bool outlined_ = false;
 };
 

@@ -707,11 +707,15 @@ private Q_SLOTS:
         QVERIFY((entry->geometry().center() - w->geometry().center()).manhattanLength() <= 4);
     }
 
-    // Each tile shows its colour word's colour exactly, inside a thin outline of another colour.
+    // Each tile shows its colour word's colour exactly, inside a thin outline of another colour,
+    // and its bin code in black on light colours and in white on dark ones.
     void tilesHaveAnOutline()
     {
         testenv::BinviewFixture f;
         MainWindow *w = f.start().mainWindow();
+        const auto captionText = [w](const QString &code) {
+            return w->findChild<QLabel *>(QStringLiteral("标签") + code)->palette().color(QPalette::WindowText);
+        };
         for (const QString &code : {QStringLiteral("A5"), QStringLiteral("A6")}) {
             BinTile *tile = w->zoneTile(code);
             tile->setColour(packColour(0, 0, 255));
@@ -719,6 +723,10 @@ private Q_SLOTS:
             QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 0, 255));
             for (const QPoint &edge : {QPoint(0, picture.height() / 2), QPoint(picture.width() - 1, 10)})
                 QVERIFY(picture.pixelColor(edge) != QColor(0, 0, 255));
+            QCOMPARE(captionText(code), QColor(Qt::white));
+            tile->setColour(packColour(255, 255, 0));
+            QCOMPARE(tile->grab().toImage().pixelColor(picture.width() / 2, picture.height() / 2), QColor(255, 255, 0));
+            QCOMPARE(captionText(code), QColor(Qt::black));
         }
     }
 
