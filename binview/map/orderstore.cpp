@@ -603,7 +603,8 @@ void OrderStore::close()
     ++generation_;
     forgetChanges();
     std::vector<OrderRecord>().swap(rows_);
-    noteMarkedRows();
+    marked_.clear();
+    markedKnown_ = true;
     loaded_ = false;
     inTransaction_ = false;
     writeTransaction_ = false;
@@ -617,13 +618,17 @@ bool OrderStore::reload()
     loaded_ = false;
     ++generation_;
     forgetChanges();
+    // The reading notes the rows marked removed as it goes (a walk of its own over a long
+    // table would cost a millisecond or two).
+    marked_.clear();
+    markedKnown_ = true;
     if (!file_.isOpen())
         return false;
     if (!readRows()) {
         rows_.clear();
+        marked_.clear();
         return false;
     }
-    noteMarkedRows();
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
     releaseCache();
@@ -737,8 +742,12 @@ bool OrderStore::readRows()
             return fail(db);
         RecordReader reader;
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            reader.read(st, rows_.emplace_back());
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            OrderRecord &r = rows_.emplace_back();
+            reader.read(st, r);
+            if (r.removed)
+                marked_.push_back(r.id);
+        }
         sqlite3_finalize(st);
         return rc == SQLITE_DONE || fail(db);
     }
@@ -898,8 +907,12 @@ bool OrderStore::readRows()
             const char *at = block.bytes.data();
             for (int i = 0; i < block.rows && fits; ++i) {
                 fits = up <= down;
-                if (fits)
-                    at = reader.unpack(at, rows_[static_cast<size_t>(first ? up++ : down--)]);
+                if (fits) {
+                    OrderRecord &r = rows_[static_cast<size_t>(first ? up++ : down--)];
+                    at = reader.unpack(at, r);
+                    if (r.removed)
+                        marked_.push_back(r.id);
+                }
             }
             pipe.giveBack(std::move(block));
         }
@@ -934,6 +947,8 @@ bool OrderStore::readRowsThroughDriver()
         r.shipDate = q.value(6).toDouble();
         r.remarks = q.value(7).toString();
         r.removed = q.value(8).toInt() != 0;
+        if (r.removed)
+            marked_.push_back(r.id);
         rows_.push_back(std::move(r));
     }
     return true;
@@ -1499,16 +1514,6 @@ void OrderStore::rollbackTransaction()
     inTransaction_ = false;
     file_.database().rollback();
     reload(); // the copy in memory had the rolled-back changes
-}
-
-void OrderStore::noteMarkedRows()
-{
-    marked_.clear();
-    for (const OrderRecord &r : rows_) {
-        if (r.removed)
-            marked_.push_back(r.id);
-    }
-    markedKnown_ = true;
 }
 
 std::vector<size_t> OrderStore::markedIndexes()

@@ -222,10 +222,8 @@ private:
     // are listed; many are noted by their bins only.
     void noteGone(std::vector<GoneRow> rows, QStringList bins);
     void forgetChanges();
-    // The rows marked removed: noted as they are read and marked, so that a purge finds them
-    // without a walk over all rows.
-    void noteMarkedRows();
-    // Their indexes in rows_, ascending.
+    // The indexes in rows_, ascending, of the rows marked removed (marked_: noted as they are
+    // read and marked, so that a purge finds them without a walk over all rows).
     std::vector<size_t> markedIndexes();
     // A savepoint around a write and its history entry: both or neither.
     bool beginWrite();
