@@ -82,14 +82,16 @@ void ZoneTextBox::resizeEvent(QResizeEvent *event)
     holdEnough(); // a taller box shows more lines
 }
 
-// Enough characters to fill the box twice over even if every one were as narrow as a space.
+// Enough characters to fill the box twice over even if every one were as narrow as a space: the
+// lines shown and two pages below them at the usual widths, in one layout. (Each part taken in
+// lays out the whole paragraph again, and each line laid out costs time at every new text.)
 qsizetype ZoneTextBox::firstPart() const
 {
     const QFontMetrics metrics(font());
     const int narrowest = std::max(1, metrics.horizontalAdvance(u' '));
     const qsizetype perLine = std::max(1, viewport()->width() / narrowest);
     const qsizetype lines = std::max(1, viewport()->height() / std::max(1, metrics.lineSpacing())) + 1;
-    return std::max<qsizetype>(4096, 2 * perLine * lines);
+    return std::max<qsizetype>(512, 2 * perLine * lines);
 }
 
 void ZoneTextBox::showText()
