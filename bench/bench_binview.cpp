@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -46,6 +47,7 @@
 #include <QToolBar>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -169,6 +171,23 @@ void makeFolder(const QString &dir, int n)
         settle();
     }
     settle();
+}
+
+// A fresh copy of a data folder as it was made, for a run that changes it; on the disk before
+// the run starts.
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir(to).removeRecursively();
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target))
+            qFatal("cannot copy %s", qPrintable(path));
+    }
+    for (const QString &folder : {QStringLiteral("/备份"), QStringLiteral("/pic")})
+        QDir().mkpath(to + folder);
+    ::sync();
 }
 
 QAction *menuAction(QMenu *menu, const QString &text)
@@ -710,28 +729,53 @@ int parent(const QStringList &args)
     std::vector<double> appStarts;
     std::vector<double> textStarts;
     qint64 barePeak = 0;
+    // Every store is made first and flushed to the disk, so that no size is measured while the
+    // system still writes out the store made just before it.
+    std::map<int, std::unique_ptr<QTemporaryDir>> folders;
     for (int n : sizes) {
-        QTemporaryDir dir;
+        folders[n] = std::make_unique<QTemporaryDir>();
         std::fprintf(stderr, "bench: %d orders: making the store...\n", n);
-        makeFolder(dir.path(), n);
-        storeBytes[n] = QFileInfo(dir.path() + u'/' + kStoreName).size();
-        // The start does not read the store: measured once, on the first folder.
-        if (n == sizes.front()) {
-            std::fprintf(stderr, "bench: start to login window...\n");
-            for (int i = 0; i < 11; ++i) {
-                const ChildOutput bare = runChild({QStringLiteral("--bare")});
-                bareStarts.push_back(bare.startMs);
-                barePeak = std::max(barePeak, bare.peakKb);
-                appStarts.push_back(runChild({QStringLiteral("--start"), dir.path()}).startMs);
-                textStarts.push_back(runChild({QStringLiteral("--bare-text")}).startMs);
-            }
-        }
+        makeFolder(folders[n]->path(), n);
+        storeBytes[n] = QFileInfo(folders[n]->path() + u'/' + kStoreName).size();
+    }
+    ::sync();
+
+    // The start does not read the store: measured on the first folder. The three kinds of
+    // process take turns, so that all meet the machine in the same state.
+    std::fprintf(stderr, "bench: start to login window...\n");
+    for (int i = 0; i < 21; ++i) {
+        const ChildOutput bare = runChild({QStringLiteral("--bare")});
+        bareStarts.push_back(bare.startMs);
+        barePeak = std::max(barePeak, bare.peakKb);
+        appStarts.push_back(runChild({QStringLiteral("--start"), folders[sizes.front()]->path()}).startMs);
+        textStarts.push_back(runChild({QStringLiteral("--bare-text")}).startMs);
+    }
+
+    // Each run of the operations works on a copy of the folder as it was made.
+    QTemporaryDir work;
+    const auto fresh = [&](int n) {
+        copyFolder(folders[n]->path(), work.path());
+        return work.path();
+    };
+    // The peak memory of a clerk's session: each operation once, in a process of its own.
+    for (int n : sizes) {
+        std::fprintf(stderr, "bench: %d orders: a session...\n", n);
+        bySize[n].peakKb = runChild({QStringLiteral("--session"), QString::number(n), fresh(n)}).peakKb;
+    }
+    // The operations, each size twice: the sizes in turn and then in the opposite order, each
+    // figure the mean of the two runs' medians. A one-bin operation is judged against itself
+    // on the smallest store, in another process: so measured, a machine that slows down or
+    // speeds up over the run favours no size.
+    std::vector<int> order = sizes;
+    order.insert(order.end(), sizes.rbegin(), sizes.rend());
+    for (int n : order) {
         std::fprintf(stderr, "bench: %d orders: the operations...\n", n);
-        // The peak memory of a clerk's session: each operation once, in a process of its own,
-        // on the folder as it was made.
-        const qint64 sessionPeak = runChild({QStringLiteral("--session"), QString::number(n), dir.path()}).peakKb;
-        bySize[n] = runChild({QStringLiteral("--size"), QString::number(n), dir.path()});
-        bySize[n].peakKb = sessionPeak;
+        const ChildOutput run = runChild({QStringLiteral("--size"), QString::number(n), fresh(n)});
+        for (const auto &[op, times] : run.results) {
+            auto [it, first] = bySize[n].results.try_emplace(op, times);
+            if (!first)
+                it->second = {(it->second.first + times.first) / 2, (it->second.second + times.second) / 2};
+        }
     }
 
     std::printf("\nbinview: what a clerk waits for (median wall time, offscreen, %s, %d cores)\n\n",
