@@ -306,7 +306,11 @@ void MainWindow::buildOrderListPage(QWidget *page)
     listNote_ = new QLabel(page);
     listNote_->setObjectName(QStringLiteral("标签列表说明"));
     listNote_->setGeometry(15, 489, 736, 20);
-    listNote_->setStyleSheet(QStringLiteral("QLabel { color: #b04000; }"));
+    // Its colour through the palette: a style sheet would have the window build a style of its
+    // own while it is made.
+    QPalette notePalette = listNote_->palette();
+    notePalette.setColor(QPalette::WindowText, QColor(0xb0, 0x40, 0x00));
+    listNote_->setPalette(notePalette);
     orderView_->setModel(orderList_);
     orderView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     orderView_->setSelectionMode(QAbstractItemView::SingleSelection);
