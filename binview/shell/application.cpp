@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -195,8 +196,35 @@ void Application::layOutLiveFiles()
         platform::copyIfAbsent(colourTemplate, colourTablePath());
 }
 
+namespace {
+
+// The interface is Chinese: its texts are set in a font made for Chinese when the system has a
+// usual one, whatever the desktop's language. Otherwise every text is set in the desktop's Latin
+// font and its Chinese characters come from a fallback font found text by text (about a
+// millisecond for the first window alone).
+void useChineseFont()
+{
+    static const QStringList preferred = {
+        QStringLiteral("Noto Sans CJK SC"),    QStringLiteral("Source Han Sans SC"),
+        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Droid Sans Fallback"),
+    };
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString &family : preferred) {
+        if (chinese.contains(family)) {
+            QFont font = QGuiApplication::font();
+            font.setFamilies({family});
+            QGuiApplication::setFont(font);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void Application::startProgram()
 {
+    useChineseFont();
     // Every window, the login first, carries the program's icon; the desktop entry names it.
     QGuiApplication::setWindowIcon(vectorIcon(QStringLiteral(":/binview/icons/binview.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
