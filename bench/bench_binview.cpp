@@ -2,9 +2,11 @@
 // 100 000 orders, each operation beside a floor measured in the same run. Prints one table.
 //
 // The stores are made with the program's own store code: orders spread over every bin, a fifth
-// of them due for clearing. Each size runs in a process of its own, so that its peak memory is
-// its own; the start is measured over whole processes, from the moment the process is started
-// to the moment its first window has been shown, for the program and for a bare Qt window.
+// of them due for clearing, all made before anything is measured. Each size runs in a process of
+// its own, so that its peak memory is its own, twice (the sizes in turn, then back), each time
+// on a fresh copy of its folder; the start is measured over whole processes, from the moment
+// the process is started to the moment its first window has been shown, for the program and
+// for a bare Qt window.
 //
 // Floors: one-bin and one-order operations against their own cost at 100 orders; every-order
 // operations against the same SQL through the sqlite3 C API; the start against the bare window.
