@@ -88,6 +88,29 @@ OverviewStats overviewFigures(int rows, int doubleRowCount, const QString &dateT
     s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
     return s;
 }
+
+// The interface is Chinese: its texts are set in a font made for Chinese when the system has a
+// usual one, whatever the desktop's language. Otherwise every text is set in the desktop's Latin
+// font and its Chinese characters come from a fallback font found text by text (about a
+// millisecond for the first window alone).
+void useChineseFont()
+{
+    static const QStringList preferred = {
+        QStringLiteral("Noto Sans CJK SC"),    QStringLiteral("Source Han Sans SC"),
+        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
+        QStringLiteral("Droid Sans Fallback"),
+    };
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString &family : preferred) {
+        if (chinese.contains(family)) {
+            QFont font = QGuiApplication::font();
+            font.setFamilies({family});
+            QGuiApplication::setFont(font);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Application::Application(const platform::Seams &seams, const QString &programDir, const QString &dataDir,
@@ -98,6 +121,7 @@ Application::Application(const platform::Seams &seams, const QString &programDir
     // The history names the user logged in at the time of each change.
     store_.setActor([this] { return state_.loggedInUser; });
     store_.setClock([this] { return seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime(); });
+    useChineseFont();
 }
 
 Application::~Application()
@@ -196,35 +220,8 @@ void Application::layOutLiveFiles()
         platform::copyIfAbsent(colourTemplate, colourTablePath());
 }
 
-namespace {
-
-// The interface is Chinese: its texts are set in a font made for Chinese when the system has a
-// usual one, whatever the desktop's language. Otherwise every text is set in the desktop's Latin
-// font and its Chinese characters come from a fallback font found text by text (about a
-// millisecond for the first window alone).
-void useChineseFont()
-{
-    static const QStringList preferred = {
-        QStringLiteral("Noto Sans CJK SC"),    QStringLiteral("Source Han Sans SC"),
-        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
-        QStringLiteral("Droid Sans Fallback"),
-    };
-    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const QString &family : preferred) {
-        if (chinese.contains(family)) {
-            QFont font = QGuiApplication::font();
-            font.setFamilies({family});
-            QGuiApplication::setFont(font);
-            return;
-        }
-    }
-}
-
-} // namespace
-
 void Application::startProgram()
 {
-    useChineseFont();
     // Every window, the login first, carries the program's icon; the desktop entry names it.
     QGuiApplication::setWindowIcon(vectorIcon(QStringLiteral(":/binview/icons/binview.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));

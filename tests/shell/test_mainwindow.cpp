@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -730,6 +732,17 @@ private Q_SLOTS:
             QCOMPARE(tile->grab().toImage().pixelColor(picture.width() / 2, picture.height() / 2), QColor(255, 255, 0));
             QCOMPARE(captionText(code), QColor(Qt::black));
         }
+    }
+
+    // The texts are set in a font made for Chinese (this machine has WenQuanYi Micro Hei), so
+    // that no Chinese character needs a fallback font; Latin letters come from the same font.
+    void interfaceFontIsChinese()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        const QString family = QFontInfo(w->font()).family();
+        QVERIFY2(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(family), qPrintable(family));
+        QVERIFY2(QFontDatabase::families(QFontDatabase::Latin).contains(family), qPrintable(family));
     }
 
     // The welcome text fits its label; the overview group sits at 16,225.
