@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 
 #include <memory>
+#include <optional>
 
 namespace binview {
 namespace {
@@ -24,7 +25,14 @@ struct Picture {
             parsed = std::make_unique<QSvgRenderer>(path);
         return parsed->isValid() ? parsed.get() : nullptr;
     }
+    bool exists()
+    {
+        if (!found)
+            found = QFile::exists(path);
+        return *found;
+    }
     QString path;
+    std::optional<bool> found;
     std::unique_ptr<QSvgRenderer> parsed;
     QHash<quint64, QPixmap> drawn; // by size and mode
 };
@@ -81,7 +89,7 @@ public:
     }
 
     // Without parsing the picture: widgets ask while they are laid out, long before drawing.
-    bool isNull() override { return !QFile::exists(picture_->path); }
+    bool isNull() override { return !picture_->exists(); }
 
 private:
     std::shared_ptr<Picture> picture_;
