@@ -104,6 +104,8 @@ void useChineseFont()
     for (const QString &family : preferred) {
         if (chinese.contains(family)) {
             QFont font = QGuiApplication::font();
+            if (font.families() == QStringList{family})
+                return; // set by an earlier application object: windows are not told again
             font.setFamilies({family});
             QGuiApplication::setFont(font);
             return;
