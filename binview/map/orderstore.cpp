@@ -688,13 +688,16 @@ bool OrderStore::readRows()
         }
         return st;
     };
+    // The first row's values; false when there was none.
     const auto firstValues = [](sqlite3_stmt *st, std::initializer_list<qint64 *> to) {
-        if (st && sqlite3_step(st) == SQLITE_ROW) {
+        const bool got = st && sqlite3_step(st) == SQLITE_ROW;
+        if (got) {
             int i = 0;
             for (qint64 *v : to)
                 *v = sqlite3_column_int64(st, i++);
         }
         sqlite3_finalize(st);
+        return got;
     };
     // A read transaction for the whole reading: no writer gets in between its statements (or
     // between this connection and a second one, below).
@@ -791,13 +794,10 @@ bool OrderStore::readRows()
     // The same for this connection while it steps its half: a cache that is filled once and
     // then given back costs a page fault per page of it. Afterwards it is as it was.
     std::optional<qint64> cacheSize;
-    if (sqlite3_stmt *st = prepare(db, QStringLiteral("PRAGMA cache_size"))) {
-        if (sqlite3_step(st) == SQLITE_ROW)
-            cacheSize = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    if (cacheSize)
+    if (qint64 size = 0; firstValues(prepare(db, QStringLiteral("PRAGMA cache_size")), {&size})) {
+        cacheSize = size;
         sqlite3_exec(db, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
+    }
     struct RestoreCache {
         sqlite3 *db;
         std::optional<qint64> size;

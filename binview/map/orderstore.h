@@ -253,14 +253,14 @@ private:
     // The same at a given moment, by a given user.
     bool writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo,
                     const QString &bin, const QString &fromBin, const QString &details);
-    // The entries of the rows marked in going (one flag per row), their ids listed in ids as
-    // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
-    // when this connection cannot (then nothing was written); false, with the reason, when the
-    // statement failed.
     // Lets SQLite free the pages it keeps, outside a transaction (file stores); the bytes freed.
     qint64 releaseCache();
     // After a write ended: the pages go, and after a long one the heap's unused room too.
     void writeDone();
+    // The entries of the rows marked in going (one flag per row), their ids listed in ids as
+    // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
+    // when this connection cannot (then nothing was written); false, with the reason, when the
+    // statement failed.
     std::optional<bool> writeEntries(double time, const QString &user, HistoryAction action, const QByteArray &ids,
                                      const std::vector<char> &going);
 

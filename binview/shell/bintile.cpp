@@ -37,12 +37,12 @@ void BinTile::captionColour(bool always)
 {
     // Keep the bin code readable on every background.
     const int luminance = (redOf(colour_) * 299 + greenOf(colour_) * 587 + blueOf(colour_) * 114) / 1000;
-    const bool dark = luminance > 140;
-    if (!caption_ || (dark == captionDark_ && !always))
+    const bool blackText = luminance > 140;
+    if (!caption_ || (blackText == captionBlack_ && !always))
         return;
-    captionDark_ = dark;
+    captionBlack_ = blackText;
     QPalette cp = caption_->palette();
-    cp.setColor(QPalette::WindowText, dark ? Qt::black : Qt::white);
+    cp.setColor(QPalette::WindowText, blackText ? Qt::black : Qt::white);
     caption_->setPalette(cp);
 }
 

@@ -38,7 +38,7 @@ private:
 
     PackedColour colour_ = 0;
     QLabel *caption_ = nullptr;
-    bool captionDark_ = true; // the caption's text is black, on a light tile
+    bool captionBlack_ = true; // the caption's text is black, on a light tile
     bool outlined_ = false;
 };
 
