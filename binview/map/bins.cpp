@@ -1,5 +1,7 @@
 #include "binview/map/bins.h"
 
+#include "platform/text.h"
+
 namespace binview {
 
 namespace {
@@ -65,6 +67,16 @@ const Bin *findBin(const QString &code)
             return &bin;
     }
     return nullptr;
+}
+
+std::optional<QString> catalogueBin(const QString &typed)
+{
+    const QString code = platform::foldFullWidth(typed).trimmed();
+    for (const Bin &bin : bins()) {
+        if (bin.code.compare(code, Qt::CaseInsensitive) == 0)
+            return bin.code;
+    }
+    return std::nullopt;
 }
 
 QString zoneTileName(const QString &code)

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 namespace binview {
 
 // Location units of the warehouse: the A and D bins are double bins (16*2 + 17 + 10 + 8*2 + 12).
@@ -34,6 +36,9 @@ struct TileGroup {
 const QList<Bin> &bins();
 const QList<TileGroup> &tileGroups();
 const Bin *findBin(const QString &code);
+// The catalogue's code of a typed bin, compared without regard to case and blanks around
+// ("b9" gives "B9"); nothing when no bin of the warehouse has that code.
+std::optional<QString> catalogueBin(const QString &typed);
 
 QString zoneTileName(const QString &code); // "画板A1"
 QString miniTileName(const QString &code); // "画板A1z", "画板B8Z"

@@ -1,5 +1,6 @@
 #include "binview/map/orderhistory.h"
 
+#include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/recordfile.h"
@@ -37,9 +38,11 @@ QString whereOf(const HistoryFilter &f, QVariantList *values)
         values->append(platform::dateFromDateTime(f.to.addDays(1).startOfDay()));
     }
     if (!f.bin.isEmpty()) {
+        // The history holds the catalogue's codes: a bin typed in another case is that bin.
+        const QString bin = catalogueBin(f.bin).value_or(f.bin);
         conditions.append(QStringLiteral("(\"库位\" = ? OR \"原库位\" = ?)"));
-        values->append(f.bin);
-        values->append(f.bin);
+        values->append(bin);
+        values->append(bin);
     }
     if (!f.orderNo.isEmpty()) {
         conditions.append(QStringLiteral("\"订单号\" >= ? AND \"订单号\" < ?"));
@@ -235,6 +238,23 @@ const QStringList &historyHeaders()
     return headers;
 }
 
+QStringList historyUsers(const QSqlDatabase &db, int recent)
+{
+    // The latest entries through the time index: the same cost however long the history is.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral("SELECT DISTINCT \"用户\" FROM (SELECT \"用户\" FROM \"操作记录\" ORDER BY \"时间\" DESC "
+                           "LIMIT %1) AS recent")
+                .arg(recent)))
+        return {};
+    QStringList users;
+    while (q.next())
+        users.append(q.value(0).toString());
+    users.sort();
+    return users;
+}
+
 ExportTable historyExportTable(const QSqlDatabase &db, const HistoryFilter &filter, QString *error)
 {
     ExportTable table;
@@ -255,7 +275,7 @@ ExportTable historyExportTable(const QSqlDatabase &db, const HistoryFilter &filt
     }
     while (q.next()) {
         const HistoryEntry e = entryOf(q);
-        table.rows.push_back({ExportCell::ofDate(e.time), ExportCell::ofText(e.user), ExportCell::ofText(e.action),
+        table.rows.push_back({ExportCell::ofDateTime(e.time), ExportCell::ofText(e.user), ExportCell::ofText(e.action),
                               ExportCell::ofText(e.orderNo), ExportCell::ofText(binText(e)),
                               ExportCell::ofText(e.details)});
     }

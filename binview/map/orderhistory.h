@@ -57,13 +57,16 @@ QString recordDifferences(const OrderRecord &before, const OrderRecord &after);
 struct HistoryFilter {
     QDate from;      // null: no lower bound
     QDate to;        // null: no upper bound; the day itself is included
-    QString bin;     // exact; matches the bin and the bin moved from
+    QString bin;     // matches the bin and the bin moved from; a bin of the catalogue in any case
     QString orderNo; // order numbers starting with it
     QString user;    // exact
 };
 
 // The headers of the history's columns, as the window and the exports show them.
 const QStringList &historyHeaders();
+
+// The users of the latest entries (at most recent of them), sorted; empty when unreadable.
+QStringList historyUsers(const QSqlDatabase &db, int recent = 10000);
 
 // Every entry the filter lets through, newest first, as a table to export.
 ExportTable historyExportTable(const QSqlDatabase &db, const HistoryFilter &filter, QString *error = nullptr);

@@ -48,6 +48,9 @@ QString shownText(const ExportCell &cell)
 {
     if (cell.kind == ExportCell::Date && isExactDate(cell.value))
         return platform::dateToText(platform::datePart(cell.value));
+    if (cell.kind == ExportCell::DateTime && isExactDate(cell.value))
+        return platform::dateToText(platform::datePart(cell.value)) + u' ' +
+               platform::dateTimeFromDate(cell.value).time().toString(QStringLiteral("HH:mm:ss"));
     return exportCellText(cell);
 }
 
@@ -91,10 +94,12 @@ bool writeWorkbook(const ExportTable &table, const QString &path, QString *error
         return fail(QStringLiteral("invalid sheet name: %1").arg(table.sheetName));
     lxw_format *bold = workbook_add_format(workbook);
     lxw_format *dateFormat = workbook_add_format(workbook);
-    if (!bold || !dateFormat)
+    lxw_format *timeFormat = workbook_add_format(workbook);
+    if (!bold || !dateFormat || !timeFormat)
         return fail(lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
     format_set_bold(bold);
     format_set_num_format(dateFormat, "yyyy\"年\"m\"月\"d\"日\"");
+    format_set_num_format(timeFormat, "yyyy\"年\"m\"月\"d\"日\" hh:mm:ss");
 
     const int columns = static_cast<int>(table.headers.size());
     for (int c = 0; c < columns; ++c) {
@@ -116,8 +121,10 @@ bool writeWorkbook(const ExportTable &table, const QString &path, QString *error
             lxw_error e = LXW_NO_ERROR;
             if (cell.kind == ExportCell::Number && std::isfinite(cell.value)) {
                 e = worksheet_write_number(sheet, row, col, cell.value, nullptr);
-            } else if (cell.kind == ExportCell::Date && isExactDate(cell.value)) {
-                e = worksheet_write_number(sheet, row, col, cell.value, dateFormat);
+            } else if ((cell.kind == ExportCell::Date || cell.kind == ExportCell::DateTime) &&
+                       isExactDate(cell.value)) {
+                e = worksheet_write_number(sheet, row, col, cell.value,
+                                           cell.kind == ExportCell::Date ? dateFormat : timeFormat);
             } else {
                 const QString text = exportCellText(cell);
                 if (!text.isEmpty()) {
@@ -162,6 +169,10 @@ QString exportCellText(const ExportCell &cell)
         return at.toString(at.time().second() ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
                                               : QStringLiteral("yyyy-MM-dd HH:mm"));
     }
+    case ExportCell::DateTime:
+        if (platform::dateToText(cell.value).isEmpty())
+            return {};
+        return platform::dateTimeFromDate(cell.value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return {};
 }

@@ -12,14 +12,16 @@
 namespace binview {
 
 struct ExportCell {
-    enum Kind { Text, Number, Date };
+    // A Date shows its day only; a DateTime its day and time of day.
+    enum Kind { Text, Number, Date, DateTime };
     Kind kind = Text;
     QString text;     // Text
-    double value = 0; // Number; Date: days since 1899-12-30 (the Excel date serial)
+    double value = 0; // Number; Date, DateTime: days since 1899-12-30 (the Excel date serial)
 
     static ExportCell ofText(const QString &text) { return {Text, text, 0}; }
     static ExportCell ofNumber(double value) { return {Number, {}, value}; }
     static ExportCell ofDate(double date) { return {Date, {}, date}; }
+    static ExportCell ofDateTime(double time) { return {DateTime, {}, time}; }
 };
 
 struct ExportTable {
@@ -33,7 +35,7 @@ struct ExportTable {
 double exportColumnWidth(const ExportTable &table, int column);
 
 // The text of a cell in a CSV file and in width estimates: dates as "2008-06-26" (with the time
-// of day when it has one), numbers in decimal.
+// of day when it has one), times as "2008-06-26 10:00:00", numbers in decimal.
 QString exportCellText(const ExportCell &cell);
 
 // UTF-8 with a byte order mark, CR LF after every record, fields quoted where RFC 4180 needs it.

@@ -1,13 +1,15 @@
 #include "binview/orders/historywindow.h"
 
 #include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
 #include "binview/orders/listtexts.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/ordertexts.h"
+#include "platform/datebox.h"
 #include "platform/seams.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,13 +34,11 @@ HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent)
     const QDate today = host_.seams().clock->now().date();
     byDate_ = new QCheckBox(historytext::kByDate, this);
     byDate_->setObjectName(QStringLiteral("复选框记录日期"));
-    from_ = new QDateEdit(today.addDays(-30), this);
+    from_ = new platform::DateBox(today.addDays(-30), this, QStringLiteral("yyyy-MM-dd"));
     from_->setObjectName(QStringLiteral("日期框记录起"));
-    to_ = new QDateEdit(today, this);
+    to_ = new platform::DateBox(today, this, QStringLiteral("yyyy-MM-dd"));
     to_->setObjectName(QStringLiteral("日期框记录止"));
     for (QDateEdit *box : {from_, to_}) {
-        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        box->setCalendarPopup(true);
         box->setEnabled(false);
         connect(byDate_, &QCheckBox::toggled, box, &QWidget::setEnabled);
     }
@@ -51,8 +51,16 @@ HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent)
     bin_ = lineEdit("编辑框记录库位");
     bin_->setMaximumWidth(60);
     orderNo_ = lineEdit("编辑框记录订单号");
-    user_ = lineEdit("编辑框记录用户");
-    user_->setMaximumWidth(100);
+    // The users to pick from: those of the user file and those found in the history; any other
+    // name may still be typed.
+    user_ = new QComboBox(this);
+    user_->setObjectName(QStringLiteral("组合框记录用户"));
+    user_->setEditable(true);
+    user_->setInsertPolicy(QComboBox::NoInsert);
+    user_->setMinimumContentsLength(8);
+    user_->addItem(QString());
+    user_->addItems(knownUsers());
+    connect(user_->lineEdit(), &QLineEdit::returnPressed, this, &HistoryWindow::search);
     auto *search = new QPushButton(historytext::kSearch, this);
     search->setObjectName(QStringLiteral("按钮记录查询"));
     search->setAutoDefault(false);
@@ -119,12 +127,30 @@ HistoryFilter HistoryWindow::filter() const
     }
     f.bin = bin_->text().trimmed();
     f.orderNo = orderNo_->text().trimmed();
-    f.user = user_->text().trimmed();
+    f.user = user_->currentText().trimmed();
     return f;
+}
+
+QStringList HistoryWindow::knownUsers() const
+{
+    QStringList users = host_.state().userNames;
+    users.append(host_.state().loggedInUser);
+    users.append(historyUsers(host_.store().database()));
+    users.removeAll(QString());
+    users.removeDuplicates();
+    return users;
 }
 
 void HistoryWindow::search()
 {
+    if (byDate_->isChecked()) {
+        const std::pair<platform::DateBox *, QString> boxes[] = {{from_, historytext::kFromCaption},
+                                                                 {to_, historytext::kToCaption}};
+        for (const auto &[box, caption] : boxes) {
+            if (!box->commitOrSay(*host_.seams().dialogs, caption))
+                return;
+        }
+    }
     model_->setFilter(filter());
 }
 

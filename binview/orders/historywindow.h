@@ -8,11 +8,15 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace platform {
+class DateBox;
+}
 
 namespace binview {
 
@@ -22,6 +26,8 @@ namespace historytext {
 inline const QString kTitle = QStringLiteral("操作记录");
 inline const QString kByDate = QStringLiteral("日期");
 inline const QString kUntil = QStringLiteral("至");
+inline const QString kFromCaption = QStringLiteral("起始日期");
+inline const QString kToCaption = QStringLiteral("截止日期");
 inline const QString kBin = QStringLiteral("库位");
 inline const QString kOrderNo = QStringLiteral("订单号");
 inline const QString kUser = QStringLiteral("用户");
@@ -47,16 +53,17 @@ public:
 
 private:
     void showCount();
+    QStringList knownUsers() const;
 
     OrderHost &host_;
     HistoryModel *model_ = nullptr;
     QTableView *view_ = nullptr;
     QCheckBox *byDate_ = nullptr;
-    QDateEdit *from_ = nullptr;
-    QDateEdit *to_ = nullptr;
+    platform::DateBox *from_ = nullptr;
+    platform::DateBox *to_ = nullptr;
     QLineEdit *bin_ = nullptr;
     QLineEdit *orderNo_ = nullptr;
-    QLineEdit *user_ = nullptr;
+    QComboBox *user_ = nullptr;
     QLabel *count_ = nullptr;
 };
 

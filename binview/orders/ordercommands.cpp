@@ -517,12 +517,24 @@ void clearShippedGoods(OrderHost &host)
     const OrderCommands *commands = host.orderCommands();
     QWidget *window = messageParent(host);
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    if (dialogs.message(window, ordertext::kAskClearShipped, ordertext::kWarningBang, platform::Icon::Warning,
-                        platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
-        return;
     openLiveStoreForQueries(host);
-    const double today = commands ? platform::dateFromDateTime(commands->controls().today())
-                                  : platform::dateFromDateTime(host.seams().clock->now());
+    const QDateTime now = host.seams().clock->now();
+    const double today = platform::dateFromDateTime(commands ? commands->controls().today() : now);
+    // The day compared with is the today box's, which a clerk may have set ahead to look at the
+    // map as it will be: the question names it, and says so plainly when it is not today.
+    const double realDay = platform::dateFromDateTime(now.date().startOfDay());
+    const QString day = platform::dateToText(platform::datePart(today));
+    const int due = shippedCount(host.store(), today);
+    QString question = ordertext::kAskClearShipped;
+    if (platform::datePart(today) == realDay) {
+        question += ordertext::kClearShippedToday.arg(day).arg(due);
+    } else {
+        question = ordertext::kBoxNotToday.arg(platform::dateToText(realDay), day) + question +
+                   ordertext::kClearShippedOtherDay.arg(day).arg(due);
+    }
+    if (dialogs.message(window, question, ordertext::kWarningBang, platform::Icon::Warning, platform::Buttons::OkCancel,
+                        platform::Answer::Cancel) != platform::Answer::Ok)
+        return;
     QStringList bins;
     const bool cleared = clearShipped(host.store(), today, &bins);
     if (cleared) {

@@ -3,13 +3,13 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
-#include "binview/orders/datebox.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
+#include "platform/datebox.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
 #include "platform/seams.h"
@@ -273,12 +273,8 @@ bool OrderDetailsDialog::fieldsValid()
         {changeDateIn_->isChecked() ? dateIn_ : nullptr, ordertext::kDateInCaption},
         {changeShip_->isChecked() ? shipDate_ : nullptr, ordertext::kShipDateCaption}};
     for (const auto &[box, caption] : boxes) {
-        if (!box || box->commitText())
-            continue;
-        dialogs.message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
-                        platform::Icon::Warning, platform::Buttons::Ok);
-        box->setFocus();
-        return false;
+        if (box && !box->commitOrSay(dialogs, caption))
+            return false;
     }
     return true;
 }

@@ -15,10 +15,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace platform {
+class DateBox;
+}
+
 namespace binview {
 
+using platform::DateBox;
 class OrderHost;
-class DateBox;
 struct OrderRecord;
 
 class OrderDetailsDialog : public QDialog {

@@ -2,11 +2,11 @@
 
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
-#include "binview/orders/datebox.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
+#include "platform/datebox.h"
 #include "platform/dates.h"
 #include "platform/seams.h"
 #include "platform/text.h"
@@ -282,12 +282,8 @@ bool OrderEntryWindow::datesValid(DateBox *dateIn, const QRadioButton *fixed, Da
     const std::pair<DateBox *, QString> boxes[] = {
         {dateIn, ordertext::kDateInCaption}, {fixed->isChecked() ? shipDate : nullptr, ordertext::kShipDateCaption}};
     for (const auto &[box, caption] : boxes) {
-        if (!box || box->commitText())
-            continue;
-        host_.seams().dialogs->message(this, ordertext::kBadDate.arg(caption, box->shownText()), ordertext::kWarning,
-                                       platform::Icon::Warning, platform::Buttons::Ok);
-        box->setFocus();
-        return false;
+        if (box && !box->commitOrSay(*host_.seams().dialogs, caption))
+            return false;
     }
     return true;
 }

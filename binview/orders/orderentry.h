@@ -13,10 +13,14 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace platform {
+class DateBox;
+}
+
 namespace binview {
 
+using platform::DateBox;
 class OrderHost;
-class DateBox;
 
 class OrderEntryWindow : public QWidget {
     Q_OBJECT

@@ -49,16 +49,6 @@ std::optional<int> typedQuantity(const QString &text)
     return value;
 }
 
-std::optional<QString> catalogueBin(const QString &typed)
-{
-    const QString code = platform::foldFullWidth(typed).trimmed();
-    for (const Bin &bin : bins()) {
-        if (bin.code.compare(code, Qt::CaseInsensitive) == 0)
-            return bin.code;
-    }
-    return std::nullopt;
-}
-
 NewOrder batchOrder(const RunState &state, const QString &bin)
 {
     NewOrder order;
@@ -120,8 +110,11 @@ RecordCondition queryCondition(QueryKind kind, const QString &text)
     switch (kind) {
     case QueryKind::OrderNo:
         return [text](const OrderRecord &r) { return r.orderNo.startsWith(text); };
-    case QueryKind::Zone:
-        return [text](const OrderRecord &r) { return r.bin.startsWith(text); };
+    case QueryKind::Zone: {
+        // Bins are found as the bin box finds them: "b5" as B5, "a" as zone A.
+        const QString prefix = platform::foldFullWidth(text).trimmed();
+        return [prefix](const OrderRecord &r) { return r.bin.startsWith(prefix, Qt::CaseInsensitive); };
+    }
     case QueryKind::Model:
         return [text](const OrderRecord &r) { return r.model.startsWith(text); };
     case QueryKind::Quantity: {
@@ -156,16 +149,34 @@ bool removeRecord(OrderStore &store, qint64 id, HistoryAction why)
     return store.commitTransaction();
 }
 
+namespace {
+
+// Whether the record's goods have left by the day: a ship date is set and lies before it.
+auto shippedBefore(double today)
+{
+    const double day = platform::datePart(today);
+    return [day](const OrderRecord &r) {
+        return r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < day;
+    };
+}
+
+} // namespace
+
+int shippedCount(OrderStore &store, double today)
+{
+    if (store.count() == 0)
+        return 0;
+    const std::vector<OrderRecord> &rows = store.rows();
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), shippedBefore(today)));
+}
+
 bool clearShipped(OrderStore &store, double today, QStringList *bins)
 {
     if (store.count() == 0)
         return true;
     if (!store.beginTransaction())
         return false;
-    const double day = platform::datePart(today);
-    const auto due = [day](const OrderRecord &r) {
-        return r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < day;
-    };
+    const auto due = shippedBefore(today);
     // The lists at their final size: a fifth of a long store can be due, and lists grown by
     // doubling would be held twice over while the rows are written.
     const std::vector<OrderRecord> &rows = store.rows();

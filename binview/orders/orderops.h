@@ -3,6 +3,7 @@
 // the query matches and shipped-goods clearing. The windows and menu commands wire controls to
 // these.
 
+#include "binview/map/bins.h"
 #include "binview/map/orderhistory.h"
 #include "binview/orders/orderrow.h"
 
@@ -43,10 +44,6 @@ bool isBlank(const QString &text);
 // blanks around allowed; nothing for anything else.
 std::optional<int> typedQuantity(const QString &text);
 
-// The catalogue's code of a typed bin, compared without regard to case and blanks around
-// ("b9" gives "B9"); nothing when no bin of the warehouse has that code.
-std::optional<QString> catalogueBin(const QString &typed);
-
 // The batch order of the run state as a new record for bin.
 NewOrder batchOrder(const RunState &state, const QString &bin);
 
@@ -76,6 +73,9 @@ std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row);
 
 // Marks and purges the record id in one transaction; the history gives why it went.
 bool removeRecord(OrderStore &store, qint64 id, HistoryAction why = HistoryAction::Deleted);
+
+// How many records clearShipped would remove.
+int shippedCount(OrderStore &store, double today);
 
 // Removes every record whose ship date is set and lies before today (calendar days), in one
 // transaction. bins receives the bin of each removed record, in store order.

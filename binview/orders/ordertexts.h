@@ -28,7 +28,6 @@ inline const QString kUpdateFailed = QStringLiteral("更新失败！订单没有
 inline const QString kDeleteFailed = QStringLiteral("删除失败！订单没有删除。\r\n原因：%1");
 // What a clerk typed that cannot be stored as it is.
 inline const QString kBadQuantity = QStringLiteral("数量请输入正整数！");
-inline const QString kBadDate = QStringLiteral("%1“%2”不是有效的日期！\r\n请输入如 2026-12-14 的日期。");
 inline const QString kDateInCaption = QStringLiteral("入库日期");
 inline const QString kShipDateCaption = QStringLiteral("出货日期");
 inline const QString kAskShipBeforeIn = QStringLiteral("出货日期早于入库日期，是否继续？");
@@ -43,6 +42,11 @@ inline const QString kUpdated = QStringLiteral("更新成功！");
 inline const QString kBinTaken = QStringLiteral("该区域已有库位请重新填写！");
 inline const QString kAskDelete = QStringLiteral("是否决定删除%1中的订单？");
 inline const QString kAskClearShipped = QStringLiteral("是否决定清除已经走货货物?");
+// What the question goes on to say: the day it compares with and how many orders go.
+inline const QString kClearShippedToday = QStringLiteral("\r\n将删除出货日期早于今天（%1）的订单，共 %2 个。");
+inline const QString kClearShippedOtherDay = QStringLiteral("\r\n将删除出货日期早于 %1 的订单，共 %2 个。");
+// Said first when the today box shows another day than today.
+inline const QString kBoxNotToday = QStringLiteral("注意：日期框不是今天！\r\n今天是 %1，日期框是 %2。\r\n\r\n");
 inline const QString kShippedCleared = QStringLiteral("已清除走货订单 %1 个");
 
 // Queries.

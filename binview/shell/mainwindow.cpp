@@ -8,6 +8,9 @@
 #include "binview/shell/bintile.h"
 #include "binview/shell/navigation.h"
 #include "binview/shell/zonetextbox.h"
+#include "platform/datebox.h"
+#include "platform/dates.h"
+#include "platform/seams.h"
 
 #include <QChart>
 #include <QChartView>
@@ -47,6 +50,8 @@ const QStringList kPageTitles = {QStringLiteral("仓库总图"), QStringLiteral(
                                  QStringLiteral("订单查询"), QStringLiteral("订单汇总"),
                                  QStringLiteral("短期预警"), QStringLiteral("系统设置"), QString()};
 constexpr int kStripHeight = 43;
+const QString kTodayCaption = QStringLiteral("今日日期");
+const QString kLookAhead = QStringLiteral("正在查看 %1 的库位图");
 
 QLabel *transparentLabel(const QString &name, const QString &text, const QRect &geometry, QWidget *parent)
 {
@@ -215,11 +220,12 @@ void MainWindow::buildOverviewPage(QWidget *page)
     dateCaption->setGeometry(662, 20, 100, 18);
     const QDateTime now = app_.seams().clock->now();
     todayTime_ = now.time();
-    todayBox_ = new QDateEdit(now.date(), page);
+    auto *todayBox = new platform::DateBox(now.date(), page, QStringLiteral("yyyy-MM-dd"));
+    todayBox->sayWhenNotADate(*app_.seams().dialogs, kTodayCaption);
+    todayBox_ = todayBox;
     todayBox_->setObjectName(QStringLiteral("日期框今日"));
-    todayBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    todayBox_->setCalendarPopup(true);
     todayBox_->setGeometry(662, 40, 100, 24);
+    buildLookAheadLine();
 
     auto *group = new QGroupBox(QStringLiteral("库位总览"), page);
     group->setObjectName(QStringLiteral("分组框库位总览"));
@@ -246,6 +252,39 @@ void MainWindow::buildOverviewPage(QWidget *page)
     view->setRenderHint(QPainter::Antialiasing);
     view->setGeometry(8, 92, 264, 168);
     view->setChart(chart);
+}
+
+void MainWindow::buildLookAheadLine()
+{
+    // While the today box shows another day, the colours (and what clearing and backups take as
+    // today) follow that day: a line beside the tab headers says so on every page.
+    lookAheadLine_ = new QLabel(tabs_);
+    lookAheadLine_->setObjectName(QStringLiteral("标签查看日期"));
+    QFont bold = lookAheadLine_->font();
+    bold.setBold(true);
+    lookAheadLine_->setFont(bold);
+    lookAheadLine_->setAutoFillBackground(true);
+    lookAheadLine_->setContentsMargins(10, 3, 10, 3);
+    QPalette palette = lookAheadLine_->palette();
+    palette.setColor(QPalette::Window, QColor(0xc0, 0x40, 0x00));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    lookAheadLine_->setPalette(palette);
+    tabs_->setCornerWidget(lookAheadLine_, Qt::TopRightCorner);
+    connect(todayBox_, &QDateEdit::dateChanged, this, &MainWindow::updateLookAheadLine);
+    // The calendar moves on at midnight while the box keeps its day.
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MainWindow::updateLookAheadLine);
+    timer->start(60 * 1000);
+    updateLookAheadLine();
+}
+
+void MainWindow::updateLookAheadLine()
+{
+    const QDate shown = todayBox_->date();
+    const bool otherDay = shown != app_.seams().clock->now().date();
+    lookAheadLine_->setText(
+        otherDay ? kLookAhead.arg(platform::dateToText(platform::dateFromDateTime(shown.startOfDay()))) : QString());
+    lookAheadLine_->setVisible(otherDay);
 }
 
 void MainWindow::buildZonePages()

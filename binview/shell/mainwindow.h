@@ -59,6 +59,9 @@ public:
 
     QDateTime todayValue() const;
     QDateEdit *todayBox() const { return todayBox_; }
+    // The coloured line beside the tab headers while the today box shows another day than today.
+    QLabel *lookAheadLine() const { return lookAheadLine_; }
+    void updateLookAheadLine();
 
     void showUsage(const OverviewStats &stats);
     void setTodayInfo(const QString &text);
@@ -93,6 +96,7 @@ public:
 
 private:
     void buildOverviewPage(QWidget *page);
+    void buildLookAheadLine();
     void buildZonePages();
     void buildQueryPage(QWidget *page);
     void buildOrderListPage(QWidget *page);
@@ -112,6 +116,7 @@ private:
     QHash<QString, BinTile *> zoneTiles_;
     QHash<QString, BinTile *> miniTiles_;
     QDateEdit *todayBox_ = nullptr;
+    QLabel *lookAheadLine_ = nullptr;
     QTime todayTime_; // the box shows a date; the reference moment keeps the time of opening
     QLabel *usageLabel_ = nullptr;
     QGroupBox *todayGroup_ = nullptr;

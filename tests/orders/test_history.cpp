@@ -17,6 +17,7 @@
 #include "support/xlsxreader.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -294,10 +295,21 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("B8 → B9"));
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("2008-06-27 09:00:00"));
 
+        // The user box offers the users of the user file and those found in the history.
+        auto *users = testenv::child<QComboBox>(window, "组合框记录用户");
+        QVERIFY(users->isEditable());
+        QStringList offered;
+        for (int i = 0; i < users->count(); ++i)
+            offered.append(users->itemText(i));
+        QCOMPARE(offered, (QStringList{QString(), QStringLiteral("Lin"), QStringLiteral("Velqa")}));
+
         auto search = [&](const char *box, const QString &text) {
-            for (const char *name : {"编辑框记录库位", "编辑框记录订单号", "编辑框记录用户"})
+            for (const char *name : {"编辑框记录库位", "编辑框记录订单号"})
                 testenv::child<QLineEdit>(window, name)->clear();
-            if (box)
+            users->setCurrentIndex(0);
+            if (box && QByteArray(box) == "组合框记录用户")
+                users->setEditText(text);
+            else if (box)
                 testenv::child<QLineEdit>(window, box)->setText(text);
             QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录查询"), Qt::LeftButton);
             QStringList actions;
@@ -308,13 +320,36 @@ private Q_SLOTS:
         // The bin moved from and the bin moved to both find the move.
         QCOMPARE(search("编辑框记录库位", QStringLiteral("B8")), QStringList({"移库SO-1", "入库SO-1"}));
         QCOMPARE(search("编辑框记录库位", QStringLiteral("B9")), QStringList({"移库SO-1"}));
+        // A bin typed in another case (or full width, with blanks) is the same bin.
+        QCOMPARE(search("编辑框记录库位", QStringLiteral("b8")), QStringList({"移库SO-1", "入库SO-1"}));
+        QCOMPARE(search("编辑框记录库位", QStringLiteral(" ｃ２")), QStringList({"入库SO-2"}));
         QCOMPARE(search("编辑框记录订单号", QStringLiteral("SO-2")), QStringList({"入库SO-2"}));
         QCOMPARE(search("编辑框记录订单号", QStringLiteral("SO")).size(), 3);
-        QCOMPARE(search("编辑框记录用户", QStringLiteral("Lin")), QStringList({"移库SO-1"}));
-        QCOMPARE(search("编辑框记录用户", QStringLiteral("Nobody")), QStringList());
+        QCOMPARE(search("组合框记录用户", QStringLiteral("Lin")), QStringList({"移库SO-1"}));
+        QCOMPARE(search("组合框记录用户", QStringLiteral("Nobody")), QStringList());
+        users->setCurrentIndex(static_cast<int>(offered.indexOf(QStringLiteral("Velqa"))));
+        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录查询"), Qt::LeftButton);
+        QCOMPARE(model->rowCount(), 2); // picked from the list
+
+        // Dates typed with digits, as in the entry windows; a text that is not a date is named and
+        // the list keeps what it showed.
         testenv::child<QCheckBox>(window, "复选框记录日期")->setChecked(true);
-        testenv::child<QDateEdit>(window, "日期框记录起")->setDate(QDate(2008, 6, 26));
-        testenv::child<QDateEdit>(window, "日期框记录止")->setDate(QDate(2008, 6, 26));
+        auto typeDate = [&](const char *box, const QString &text) {
+            auto *edit = testenv::child<QDateEdit>(window, box);
+            edit->setFocus();
+            edit->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        typeDate("日期框记录起", QStringLiteral("20080626"));
+        typeDate("日期框记录止", QStringLiteral("2008/6/26"));
+        QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
+        const qsizetype messages = f.fakes.dialogs.messages.size();
+        typeDate("日期框记录止", QStringLiteral("2008/6/x"));
+        QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
+        QCOMPARE(f.fakes.dialogs.messages.size(), messages + 1);
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("截止日期“2008/6/x”不是有效的日期！\r\n请输入如 2026-12-14 的日期。"));
+        typeDate("日期框记录止", QStringLiteral("2008-06-26"));
         QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
 
         // The export writes what the filter lets through, newest first.
@@ -325,7 +360,7 @@ private Q_SLOTS:
         const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0), QStringLiteral("时间,用户,操作,订单号,库位,内容"));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00,Velqa,入库,SO-2,C2,")),
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00:00,Velqa,入库,SO-2,C2,")),
                  qPrintable(lines.at(1)));
         QCOMPARE(f.fakes.dialogs.messages.last().text.left(5), QStringLiteral("导出成功！"));
 
@@ -340,6 +375,8 @@ private Q_SLOTS:
         const testenv::XlsxCell time = sheet.cells.value(QStringLiteral("A2"));
         QVERIFY(!time.text);
         QCOMPARE(time.value.toDouble(), platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(10, 0))));
+        // Shown with its time of day, not as the day alone.
+        QCOMPARE(time.numberFormat, QStringLiteral("yyyy\"年\"m\"月\"d\"日\" hh:mm:ss"));
         QCOMPARE(sheet.cells.value(QStringLiteral("D3")).value, QStringLiteral("SO-1"));
         QVERIFY(!sheet.cells.contains(QStringLiteral("A4")));
         window->close();

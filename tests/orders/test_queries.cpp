@@ -9,6 +9,7 @@
 
 #include "support/testenv.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -82,7 +83,10 @@ private Q_SLOTS:
         QTest::newRow("whole order number") << 0 << QStringLiteral("12008") << QStringList{"A10"};
         QTest::newRow("zone letter") << 1 << QStringLiteral("A") << QStringList{"A1", "A10", "A16"};
         QTest::newRow("A1 takes A10 to A16") << 1 << QStringLiteral("A1") << QStringList{"A1", "A10", "A16"};
-        QTest::newRow("lower case zone") << 1 << QStringLiteral("a") << QStringList{};
+        // A bin is found in any case and with blanks around, as the bin box takes it.
+        QTest::newRow("lower case zone") << 1 << QStringLiteral("a") << QStringList{"A1", "A10", "A16"};
+        QTest::newRow("lower case bin") << 1 << QStringLiteral("b1") << QStringList{"B1"};
+        QTest::newRow("full-width bin, blanks") << 1 << QStringLiteral(" ｄ２ ") << QStringList{"D2"};
         QTest::newRow("model prefix, case-sensitive") << 2 << QStringLiteral("VC") << QStringList{"A1", "A10", "D2"};
         QTest::newRow("model longer than field") << 2 << QStringLiteral("VC-77") << QStringList{};
         QTest::newRow("full-width 05") << 3 << QStringLiteral("０５") << QStringList{"A1", "B1"};
@@ -249,7 +253,9 @@ private Q_SLOTS:
         f.fakes.dialogs.answers = {platform::Answer::Cancel};
         binview::clearShippedGoods(app);
         QCOMPARE(s.count(), 7);
-        QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("是否决定清除已经走货货物?"));
+        QCOMPARE(
+            f.fakes.dialogs.messages.last().text,
+            QStringLiteral("是否决定清除已经走货货物?\r\n将删除出货日期早于今天（2008年6月26日）的订单，共 4 个。"));
         QCOMPARE(f.fakes.dialogs.messages.last().title, QStringLiteral("警告!"));
         QCOMPARE(f.fakes.dialogs.messages.last().buttons, platform::Buttons::OkCancel);
         QCOMPARE(f.fakes.dialogs.messages.last().defaultAnswer, platform::Answer::Cancel);
@@ -272,6 +278,39 @@ private Q_SLOTS:
         QCOMPARE(s.count(), 3);
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 3);
         QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 0 个"));
+    }
+
+    // The box set ahead to look at the map as it will be: clearing still compares with the box,
+    // but the question says that the box is not today, which day it compares with and how many
+    // orders go, and Enter cancels.
+    void shippedGoodsClearingWithTheBoxAhead()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start(); // today is 2008-06-26
+        OrderStore &s = app.store();
+        const std::pair<const char *, double> orders[] = {{"shipped", day(2008, 6, 25)},
+                                                          {"next week", day(2008, 6, 30)},
+                                                          {"box day", day(2008, 7, 3)},
+                                                          {"pending", 0}};
+        int bin = 1;
+        for (const auto &[name, ship] : orders)
+            testenv::addOrder(s, QString::fromUtf8(name), QStringLiteral("B%1").arg(bin++), QStringLiteral("M"), 1,
+                              day(2008, 6, 1), ship);
+        app.mainWindow()->todayBox()->setDate(QDate(2008, 7, 3));
+
+        f.fakes.dialogs.answers = {platform::Answer::Cancel};
+        binview::clearShippedGoods(app);
+        const platform::testing::MessageRecord asked = f.fakes.dialogs.messages.last();
+        QCOMPARE(asked.text,
+                 QStringLiteral("注意：日期框不是今天！\r\n今天是 2008年6月26日，日期框是 2008年7月3日。\r\n\r\n"
+                                "是否决定清除已经走货货物?\r\n将删除出货日期早于 2008年7月3日 的订单，共 2 个。"));
+        QCOMPARE(asked.buttons, platform::Buttons::OkCancel);
+        QCOMPARE(asked.defaultAnswer, platform::Answer::Cancel);
+        QCOMPARE(s.count(), 4);
+
+        binview::clearShippedGoods(app);
+        QCOMPARE(column(app, 0), (QStringList{QStringLiteral("box day"), QStringLiteral("pending")}));
+        QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 2 个"));
     }
 
     void clearTheSelectedRowOfASharedBin()

@@ -1,4 +1,5 @@
-// The menu bar, toolbar, window buttons and notification-area menu of the main window.
+// The menu bar, toolbar, window buttons and notification-area menu of the main window, and the
+// line that says on every page when the today box shows another day.
 
 #include "binview/map/bins.h"
 #include "binview/orders/orderlist.h"
@@ -12,11 +13,15 @@
 
 #include "support/testenv.h"
 
+#include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -290,6 +295,61 @@ private Q_SLOTS:
             QCOMPARE(box.text, QStringLiteral("是否决定退出系统?"));
         QCOMPARE(f.fakes.quitter.quits, 0);
         QVERIFY(app.mainWindow());
+    }
+
+    // The today box takes dates typed with digits and names a text that is not a date; while it
+    // shows another day than today, a coloured line on every page says so.
+    void todayBoxTypedAndLookAheadLine()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
+        w->show();
+        QDateEdit *box = w->todayBox();
+        QLabel *line = w->lookAheadLine();
+        QVERIFY(line);
+        QVERIFY(!line->isVisible());
+        auto type = [&](const QString &text) {
+            w->showPage(0);
+            box->setFocus();
+            box->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+
+        type(QStringLiteral("20081220"));
+        QCOMPARE(box->date(), QDate(2008, 12, 20));
+        QCOMPARE(line->text(), QStringLiteral("正在查看 2008年12月20日 的库位图"));
+        const QRect tabHeaders = w->tabs()->tabBar()->geometry();
+        for (int page = 0; page < w->tabs()->count(); ++page) {
+            w->showPage(page);
+            QVERIFY2(line->isVisible(), qPrintable(QString::number(page)));
+        }
+        // Whole, beside the tab headers, and every header still shown.
+        const QRect shown = line->geometry();
+        QVERIFY(w->tabs()->rect().contains(shown));
+        QVERIFY(shown.width() >= line->sizeHint().width());
+        QVERIFY(!tabHeaders.intersects(shown));
+        QVERIFY(w->tabs()->tabBar()->tabRect(w->tabs()->count() - 1).right() <= tabHeaders.width());
+
+        type(QStringLiteral("2008/6/26"));
+        QCOMPARE(box->date(), QDate(2008, 6, 26));
+        QVERIFY(!line->isVisible());
+
+        // Not a date: said in the same words as in the entry windows, and the box shows its date.
+        type(QStringLiteral("2008/13/1"));
+        QCOMPARE(box->date(), QDate(2008, 6, 26));
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("今日日期“2008/13/1”不是有效的日期！\r\n请输入如 2026-12-14 的日期。"));
+        QCOMPARE(box->findChild<QLineEdit *>()->text(), QStringLiteral("2008-06-26"));
+        QVERIFY(!line->isVisible());
+
+        // The calendar moving on past the box's day brings the line too.
+        f.fakes.clock.time = f.fakes.clock.time.addDays(1);
+        w->updateLookAheadLine();
+        QCOMPARE(line->text(), QStringLiteral("正在查看 2008年6月26日 的库位图"));
     }
 };
 

@@ -1,20 +1,33 @@
-#include "binview/orders/datebox.h"
+#include "platform/datebox.h"
 
 #include "platform/dates.h"
+#include "platform/seams.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace binview {
+namespace platform {
 
 namespace {
 const QString kDisplayFormat = QStringLiteral("yyyy年M月d日");
 constexpr int kLongestText = 24;
+
+// Leaving the box and Enter have the edit put the last date back over a text that is not a
+// date: the text is kept, so that what the clerk typed is named, not quietly replaced.
+template <typename Step> void keepTypedText(QLineEdit *edit, Step step)
+{
+    const QString text = edit->text();
+    const bool isDate = typedDate(text).isValid();
+    step();
+    if (!isDate && edit->text() != text)
+        edit->setText(text);
+}
+
 } // namespace
 
-DateBox::DateBox(const QDate &date, QWidget *parent) : QDateEdit(date, parent)
+DateBox::DateBox(const QDate &date, QWidget *parent, const QString &displayFormat) : QDateEdit(date, parent)
 {
-    setDisplayFormat(kDisplayFormat);
+    setDisplayFormat(displayFormat.isEmpty() ? kDisplayFormat : displayFormat);
     setCalendarPopup(true);
     // The edit puts the last date back whenever the cursor moves while the text is not a whole
     // date yet, so typing over the text would be undone after its first character. The cursor
@@ -34,16 +47,42 @@ QString DateBox::shownText() const
 
 bool DateBox::commitText()
 {
-    const QDate typed = platform::typedDate(lineEdit()->text());
+    const QDate typed = typedDate(lineEdit()->text());
     if (!typed.isValid())
         return false;
     setDate(typed);
     return true;
 }
 
+bool DateBox::commitOrSay(Dialogs &dialogs, const QString &caption)
+{
+    if (commitText())
+        return true;
+    dialogs.message(window(), kBadDateText.arg(caption, shownText()), kBadDateTitle, Icon::Warning, Buttons::Ok);
+    setFocus();
+    return false;
+}
+
+void DateBox::sayWhenNotADate(Dialogs &dialogs, const QString &caption)
+{
+    // Queued: leaving the box puts the typed text back after this signal (see focusOutEvent), and
+    // the box that says so takes the focus, which ends the editing once more.
+    connect(
+        this, &QAbstractSpinBox::editingFinished, this,
+        [this, &dialogs, caption] {
+            const QString typed = shownText();
+            if (commitText())
+                return;
+            // The box shows the date in effect before the clerk reads why.
+            lineEdit()->setText(textFromDateTime(dateTime()));
+            dialogs.message(window(), kBadDateText.arg(caption, typed), kBadDateTitle, Icon::Warning, Buttons::Ok);
+        },
+        Qt::QueuedConnection);
+}
+
 QValidator::State DateBox::validate(QString &input, int &pos) const
 {
-    if (platform::typedDate(input).isValid())
+    if (typedDate(input).isValid())
         return QValidator::Acceptable;
     // Anything short may still become a date as the clerk goes on typing; the window names a
     // text that does not.
@@ -52,18 +91,13 @@ QValidator::State DateBox::validate(QString &input, int &pos) const
 
 QDateTime DateBox::dateTimeFromText(const QString &text) const
 {
-    const QDate typed = platform::typedDate(text);
+    const QDate typed = typedDate(text);
     return typed.isValid() ? QDateTime(typed, QTime(0, 0)) : QDateEdit::dateTimeFromText(text);
 }
 
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
-    // The edit would put the last date back over a text that is not a date: keep the text.
-    const QString text = lineEdit()->text();
-    const bool isDate = platform::typedDate(text).isValid();
-    QDateEdit::focusOutEvent(event);
-    if (!isDate && lineEdit()->text() != text)
-        lineEdit()->setText(text);
+    keepTypedText(lineEdit(), [&] { QDateEdit::focusOutEvent(event); });
 }
 
 void DateBox::keyPressEvent(QKeyEvent *event)
@@ -91,6 +125,10 @@ void DateBox::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        keepTypedText(lineEdit(), [&] { QDateEdit::keyPressEvent(event); });
+        return;
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -102,4 +140,4 @@ bool DateBox::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-} // namespace binview
+} // namespace platform
