@@ -9,24 +9,40 @@ FUZZ_SECONDS ?= 60
 FUZZ_HARNESSES := ini textint datetext profiletext cryptfile personallist
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-# zlib1g-dev: libxlsxwriter's pkg-config file links -lz, but libxlsxwriter-dev does not pull it in.
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
-            qt6-charts-dev libqt6opengl6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
-            qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
-            qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev \
-            libxlsxwriter-dev zlib1g-dev unzip postgresql libqt6sql6-psql
+# What building and running need (`make run`). zlib1g-dev: libxlsxwriter's pkg-config file links
+# -lz, but libxlsxwriter-dev does not pull it in. xvfb and xauth: `make run` without a display.
+RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
+                libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev \
+                libxkbcommon-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev \
+                qt6-translations-l10n fonts-wqy-microhei xdg-utils xvfb xauth
+# What the tests, the checks of the desktop files and the package build need besides
+# (`make test`, `make package`, `make asan-test`, `make fuzz`): a PostgreSQL server for the
+# server store's tests, PDF and spreadsheet readers, a window manager and X tools for the
+# screenshots, clang for the fuzz harnesses and clang-format, debhelper and lintian.
+TEST_PACKAGES := $(RUN_PACKAGES) postgresql poppler-utils unzip imagemagick xdotool openbox \
+                 desktop-file-utils appstream clang libclang-rt-14-dev dpkg-dev debhelper lintian
+BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build package asan-test fuzz bench clean format
+.PHONY: run test deps test-deps bench-deps build package asan-test fuzz bench clean format
+
+# Installs the packages of the list that are missing.
+define install_missing
+@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+if [ -n "$$missing" ]; then \
+  echo "Installing:" $$missing; \
+  $(SUDO) apt-get update -qq && \
+  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+fi
+endef
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	$(call install_missing,$(RUN_PACKAGES))
+test-deps:
+	$(call install_missing,$(TEST_PACKAGES))
+bench-deps:
+	$(call install_missing,$(BENCH_PACKAGES))
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,17 +57,23 @@ run: build
 # A test server that could not be started says why after the summary (its tests are skipped).
 PG_SKIPPED = cat $(1)/tests/pgcluster/unavailable 2>/dev/null | sed 's/^/PostgreSQL tests skipped: /' || true
 
-test: build
+test: test-deps build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); rc=$$?; $(call PG_SKIPPED,$(BUILD)); exit $$rc
 
-# The Debian package build/binview_<version>_<arch>.deb (the program folder /opt/binview),
-# checked by lintian: an error fails the target.
-package: build
-	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error $(BUILD)/binview_*.deb
+# The Debian packages binview and binview-dbgsym, built from debian/ by dpkg-buildpackage with
+# Debian's build flags, in $(PACKAGE_DIR); lintian --pedantic must have nothing to say.
+PACKAGE_DIR ?= $(BUILD)/package
+package: test-deps
+	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	@version=$$(dpkg-parsechangelog -S Version); arch=$$(dpkg-architecture -qDEB_HOST_ARCH); \
+	  mkdir -p $(PACKAGE_DIR) && \
+	  mv ../binview_$${version}_$$arch.deb ../binview-dbgsym_$${version}_$$arch.deb \
+	     ../binview_$${version}_$$arch.buildinfo ../binview_$${version}_$$arch.changes $(PACKAGE_DIR)/ && \
+	  echo "Packages in $(PACKAGE_DIR):" && ls $(PACKAGE_DIR) && \
+	  lintian --pedantic --fail-on error,warning,info,pedantic $(PACKAGE_DIR)/binview_$${version}_$$arch.changes
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-asan-test: deps
+asan-test: test-deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBINVIEW_SANITIZE=ON -DBINVIEW_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -60,7 +82,7 @@ asan-test: deps
 # Each fuzz harness for FUZZ_SECONDS under libFuzzer (clang, ASan, UBSan). The corpus it grows
 # and any failing input stay in $(FUZZ_BUILD)/fuzz; a failing input goes to
 # tests/fuzz/crashes/<harness>/ with its fix, where every test run replays it.
-fuzz: deps
+fuzz: test-deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBINVIEW_FUZZ=ON -DBINVIEW_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_harnesses
 	@set -e; for h in $(FUZZ_HARNESSES); do \
@@ -74,7 +96,7 @@ fuzz: deps
 
 # The benchmarks, built in Release in a build folder of their own; bench_binview prints the
 # table of what a clerk waits for (under a minute on two cores, after the first build).
-bench: deps
+bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBINVIEW_TESTS=OFF -DBINVIEW_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BENCH_BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done

@@ -1,7 +1,8 @@
 #pragma once
 // The intranet server both programs reach (binview's message board, mivo's document server).
-// A site sets it once in "intranet.ini" in the "dat" folder below binview's run folder, the folder
-// that holds mivo itself:
+// A site sets it once in "intranet.ini": /etc/binview/intranet.ini for an installed program (a
+// conffile, kept on upgrade), or the "dat" folder of a portable run folder, the folder that holds
+// mivo itself (see siteSettingsFolder in platform/datafolder.h):
 //
 //   [intranet]
 //   server=http://192.168.1.100
@@ -15,7 +16,7 @@ namespace platform {
 // Used when the file, the key or a usable value is missing.
 inline const QString kDefaultIntranetServer = QStringLiteral("http://192.168.1.100");
 
-// The settings file in that folder.
+// The settings file in the given folder.
 QString intranetSettingsPath(const QString &datFolder);
 
 // The server as scheme and host (a port or a leading path may follow), without a trailing slash;

@@ -167,6 +167,8 @@ bool Application::isInstalledEntry(const QString &relative)
 
 QString Application::path(const QString &relative) const
 {
+    if (!settingsDir_.isEmpty() && relative == kSettingsFile)
+        return settingsDir_ + u'/' + relative;
     return isInstalledEntry(relative) ? programPath(relative) : dataPath(relative);
 }
 

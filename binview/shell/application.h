@@ -75,6 +75,8 @@ public:
 
     QString programDir() const { return programDir_; }
     QString dataDir() const { return dataDir_; }
+    // The folder of the user's settings (set.ini): the data folder unless set apart.
+    void setSettingsDir(const QString &dir) { settingsDir_ = dir; }
     // Where an entry of the run folder layout is: installed entries in the program folder,
     // everything else (live data, backups, settings, pictures written) in the data folder.
     QString path(const QString &relative) const override;
@@ -106,6 +108,7 @@ private:
     platform::Seams seams_;
     QString programDir_;
     QString dataDir_;
+    QString settingsDir_;
     RunState state_;
     OrderStore store_;
     QueryView queryView_;

@@ -1,5 +1,7 @@
+#include "binview/maintenance/settings.h"
 #include "binview/shell/application.h"
 #include "platform/codepagecheck.h"
+#include "platform/commandline.h"
 #include "platform/datafolder.h"
 #include "platform/qtseams.h"
 #include "platform/singleinstance.h"
@@ -7,13 +9,40 @@
 
 #include <QApplication>
 
+namespace {
+
+platform::CommandLineHelp commandLineHelp()
+{
+    return {QStringLiteral("binview"),
+            QStringLiteral(BINVIEW_VERSION),
+            QStringLiteral("仓库库位管理：以彩色库位图管理成品仓库的库位与订单。"),
+            {},
+            QStringLiteral("文件位置：\n"
+                           "  订单、库位颜色、用户与备份  $XDG_DATA_HOME/binview（通常为 ~/.local/share/binview）\n"
+                           "  个人设置 set.ini            $XDG_CONFIG_HOME/binview（通常为 ~/.config/binview）\n"
+                           "  内网服务器                  %1/intranet.ini\n"
+                           "程序文件夹中有文件“%2”时为便携运行：\n"
+                           "  以上文件都在程序文件夹中（intranet.ini 在其 dat 文件夹中）。\n")
+                .arg(platform::kSystemSettingsFolder, platform::kPortableMarker)};
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = platform::answerCommandLine(argc, argv, commandLineHelp()))
+        return *answered;
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("binview"));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const bool portable = platform::isPortable(programDir);
+    const QString dataDir = platform::dataFolder(programDir, portable);
+    const QString settingsDir = platform::settingsFolder(programDir, portable);
+    // The first package kept the settings with the data; they move to the settings folder once.
+    if (settingsDir != dataDir)
+        platform::moveOnce(dataDir + u'/' + binview::kSettingsFile, settingsDir + u'/' + binview::kSettingsFile);
     // One copy per data folder: two would overwrite each other's changes to the shared files.
-    const QString dataDir = platform::dataFolder(QCoreApplication::applicationDirPath());
     platform::SingleInstance instance(QStringLiteral("binview"), dataDir + QStringLiteral("/.binview.lock"));
     if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
         return 0;
@@ -28,8 +57,8 @@ int main(int argc, char **argv)
     platform::AppQuitter quitter;
     const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
 
-    const QString programDir = QCoreApplication::applicationDirPath();
     binview::Application app(seams, programDir, dataDir);
+    app.setSettingsDir(settingsDir);
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &app,
                      &binview::Application::bringToFront);
     app.startProgram();

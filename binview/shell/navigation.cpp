@@ -2,14 +2,15 @@
 
 #include "binview/maintenance/maintenance.h"
 #include "binview/map/bins.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/historywindow.h"
+#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/vectoricon.h"
 #include "binview/users/accounts.h"
 #include "binview/users/usercommands.h"
+#include "platform/datafolder.h"
 #include "platform/desktools.h"
 #include "platform/intranet.h"
 
@@ -50,7 +51,7 @@ QString executable(const QString &name)
 
 QString messageBoardAddress()
 {
-    return platform::intranetServer(QCoreApplication::applicationDirPath() + QStringLiteral("/dat")) +
+    return platform::intranetServer(platform::siteSettingsFolder(QCoreApplication::applicationDirPath())) +
            QStringLiteral("/web/gbook/index.asp?user=binview");
 }
 
@@ -101,7 +102,13 @@ void Navigation::buildMenuBar()
         a->setShortcut(keys); // the menu shows the keys beside the item
     };
 
-    QMenu *login = bar->addMenu(QStringLiteral("系统登陆"));
+    // The titles carry their access keys (Alt+letter); F10 opens the first menu, as on other
+    // desktops, and the arrow keys go on from there.
+    auto *menuKey = new QAction(&window_);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    window_.addAction(menuKey);
+    connect(menuKey, &QAction::triggered, bar, [bar] { bar->setActiveAction(bar->actions().value(0)); });
+    QMenu *login = bar->addMenu(QStringLiteral("系统登陆(&S)"));
     decorate(add(login, QStringLiteral("重登录"), [this] { reLogin(app_); }), QStringLiteral("system-users"));
     login->addSeparator();
     add(login, QStringLiteral("添加用户"), [this] { addUserCommand(app_); });
@@ -112,7 +119,7 @@ void Navigation::buildMenuBar()
     decorate(add(login, QStringLiteral("关闭系统"), [this] { app_.confirmAndExit(); }),
              QStringLiteral("application-exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    QMenu *view = bar->addMenu(QStringLiteral("库位查看"));
+    QMenu *view = bar->addMenu(QStringLiteral("库位查看(&V)"));
     decorate(add(view, QStringLiteral("库位总览"), [this] { overview(); }), QStringLiteral("go-home"));
     view->addSeparator();
     for (int z = 0; z < 5; ++z)
@@ -125,7 +132,7 @@ void Navigation::buildMenuBar()
     decorate(add(view, QStringLiteral("打印库位图"), [this] { printMapCommand(app_); }),
              QStringLiteral("document-print"), QKeySequence(Qt::CTRL | Qt::Key_P));
 
-    QMenu *orders = bar->addMenu(QStringLiteral("订单操作"));
+    QMenu *orders = bar->addMenu(QStringLiteral("订单操作(&O)"));
     QMenu *entry = orders->addMenu(QStringLiteral("录入新单"));
     for (int z = 0; z < 5; ++z)
         add(entry, kZoneLetters[z] + QStringLiteral(" 区"), [this, z] { zone(z + 1); });
@@ -138,7 +145,7 @@ void Navigation::buildMenuBar()
     orders->addAction(window_.findFreeBinsAction()); // "查找空库位", the bin menu's action
     historyAction_ = add(orders, QStringLiteral("操作记录"), [this] { openHistoryWindow(app_); });
 
-    QMenu *settings = bar->addMenu(QStringLiteral("系统设置"));
+    QMenu *settings = bar->addMenu(QStringLiteral("系统设置(&P)"));
     decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); }),
              QStringLiteral("preferences-system"));
     settings->addSeparator();
@@ -152,7 +159,7 @@ void Navigation::buildMenuBar()
             initialiseCommand(app_);
     });
 
-    QMenu *tools = bar->addMenu(QStringLiteral("工具箱"));
+    QMenu *tools = bar->addMenu(QStringLiteral("工具箱(&T)"));
     add(tools, QStringLiteral("计算器"),
         [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator), QStringLiteral("计算器")); });
     add(tools, QStringLiteral("画图板"),
@@ -161,7 +168,7 @@ void Navigation::buildMenuBar()
         [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad), QStringLiteral("记事本")); });
     add(tools, QStringLiteral("查手"), [this] { startCompanion(); });
 
-    QMenu *help = bar->addMenu(QStringLiteral("说明文件"));
+    QMenu *help = bar->addMenu(QStringLiteral("说明文件(&H)"));
     add(help, QStringLiteral("视频教程"), [this] { openTutorials(); });
     decorate(add(help, QStringLiteral("帮助文件"), [this] { openHelp(); }), QStringLiteral("help-contents"),
              QKeySequence(Qt::Key_F1));

@@ -18,7 +18,7 @@ namespace binview {
 class Application;
 class MainWindow;
 
-// The maker's message board on the intranet server (the site's setting in dat/intranet.ini, the
+// The maker's message board on the intranet server (the site's setting in intranet.ini, the
 // same server the companion bar's handbook reads its documents from).
 QString messageBoardAddress();
 

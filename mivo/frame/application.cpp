@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 // Resources of a static library are registered by hand.
@@ -39,7 +40,7 @@ QString defaultPersonalListPath()
 #ifdef Q_OS_WIN
     return QStringLiteral("c:/档案项目.ini");
 #else
-    return QDir::homePath() + QStringLiteral("/档案项目.ini");
+    return personalListPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), QDir::homePath());
 #endif
 }
 

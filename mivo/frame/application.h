@@ -24,7 +24,7 @@ class ToolsWindow;
 class Application : public QObject {
     Q_OBJECT
 public:
-    // personalListPath: the personal list file (the home folder's "档案项目.ini" in main()).
+    // personalListPath: the personal list file (defaultPersonalListPath() in main()).
     Application(const platform::Seams &seams, QString personalListPath, QObject *parent = nullptr);
     ~Application() override;
 
@@ -66,7 +66,8 @@ private:
     QPointer<PersonalListWindow> personalList_;
 };
 
-// The personal list file's place: the home folder (drive C on Windows).
+// The personal list file's place: the user's data folder, where a list kept in the home folder
+// is moved once (drive C on Windows).
 QString defaultPersonalListPath();
 
 } // namespace mivo

@@ -2,10 +2,12 @@
 
 #include "mivo/frame/layout.h"
 #include "mivo/handbook/linkcontrol.h"
+#include "platform/datafolder.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -74,6 +76,18 @@ int lastEntryBelow(const platform::IniLookup &list, int limit)
 }
 
 } // namespace
+
+QString personalListPath(const QString &dataFolder, const QString &homeFolder)
+{
+    const QString name = QStringLiteral("档案项目.ini");
+    const QString old = homeFolder + u'/' + name;
+    const QString now = dataFolder + u'/' + name;
+    if (!platform::makePrivateFolder(dataFolder))
+        return old;
+    if (QFileInfo(old).isFile() && !platform::moveOnce(old, now))
+        return old;
+    return now;
+}
 
 QString PersonalListFile::read(const QString &section, const QString &key) const
 {

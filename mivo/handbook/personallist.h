@@ -47,6 +47,11 @@ private:
     QString path_;
 };
 
+// The list file's place: "档案项目.ini" in the user's data folder. A list that an earlier version
+// kept in the home folder is moved there once; when the folder cannot be made or the file cannot
+// be moved, the list is used where it is, so nothing is lost.
+QString personalListPath(const QString &dataFolder, const QString &homeFolder);
+
 class PersonalListWindow : public QWidget {
     Q_OBJECT
 public:

@@ -383,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(outlined(w), QStringList{"B1"});
         auto menuBar = [w](const QString &title) {
             for (QAction *menu : w->menuBar()->actions()) {
-                if (menu->text() == title)
+                if (testenv::menuTitle(menu) == title)
                     return menu->menu();
             }
             return static_cast<QMenu *>(nullptr);

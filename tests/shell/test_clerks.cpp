@@ -294,7 +294,7 @@ private Q_SLOTS:
         // From the menu, by a user without the administration right: refused before any question.
         QAction *initialise = nullptr;
         for (QAction *menu : app.mainWindow()->menuBar()->actions()) {
-            if (menu->text() == QStringLiteral("系统设置"))
+            if (testenv::menuTitle(menu) == QStringLiteral("系统设置"))
                 initialise = testenv::findAction(menu->menu(), QStringLiteral("程序初始"));
         }
         QVERIFY(initialise);

@@ -1,5 +1,5 @@
-// Where the program reads what is installed and where it keeps live data: a writable (portable)
-// run folder holds both; a read-only program folder sends the live data to a per-user folder.
+// Where the program reads what is installed and where it keeps live data and settings: a portable
+// run folder (the marker file) holds both; an installed program sends them to per-user folders.
 
 #include "binview/maintenance/maintenance.h"
 #include "binview/shell/application.h"
@@ -68,10 +68,16 @@ struct InstalledProgram {
     testenv::RunFolder run;
 };
 
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
 QAction *menuBarAction(MainWindow *w, const QString &top, const QString &item)
 {
     for (QAction *a : w->menuBar()->actions()) {
-        if (a->text() == top)
+        if (testenv::menuTitle(a) == top)
             return testenv::findAction(a->menu(), item);
     }
     return nullptr;
@@ -84,29 +90,126 @@ class TestDataFolder : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // The per-user folder goes into a temporary home, never the real one.
+        // The per-user folders go into a temporary home, never the real one.
         QVERIFY(xdg_.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(xdg_.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(xdg_.path() + QStringLiteral("/share")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(xdg_.path() + QStringLiteral("/config")));
         QCoreApplication::setApplicationName(QStringLiteral("binview"));
     }
 
+    // Portable only by the marker: neither a writable program folder (root may write into
+    // /opt/binview) nor a read-only one decides it.
+    void decision_data()
+    {
+        QTest::addColumn<bool>("marker");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable, no marker: installed") << false << false;
+        QTest::newRow("read-only, no marker: installed") << false << true;
+        QTest::newRow("writable, marker: portable") << true << false;
+        QTest::newRow("read-only, marker: portable") << true << true;
+    }
     void decision()
     {
+        QFETCH(bool, marker);
+        QFETCH(bool, readOnly);
         QTemporaryDir program;
-        QCOMPARE(platform::dataFolder(program.path(), true), program.path());
-        const QString own = xdg_.path() + QStringLiteral("/binview");
-        QCOMPARE(platform::dataFolder(program.path(), false), own);
-        QVERIFY(QFileInfo(own).isDir());
-
-        QVERIFY(platform::folderWritable(program.path()));
-        QCOMPARE(platform::dataFolder(program.path()), program.path());
-        QVERIFY(!platform::folderWritable(program.path() + QStringLiteral("/missing")));
-        QVERIFY(platform::writeFileAtomic(program.path() + QStringLiteral("/file"), "x"));
-        QVERIFY(!platform::folderWritable(program.path() + QStringLiteral("/file")));
-        // The system's own answer: root may write into a read-only folder, a clerk may not.
-        chmod(QFile::encodeName(program.path()).constData(), 0555);
-        QCOMPARE(platform::folderWritable(program.path()), geteuid() == 0);
+        if (marker)
+            QVERIFY(platform::writeFileAtomic(program.filePath(platform::kPortableMarker), {}));
+        if (readOnly)
+            chmod(QFile::encodeName(program.path()).constData(), 0555);
+        const QStringList before = snapshot(program.path());
+        const QString data = platform::dataFolder(program.path());
+        const QString settings = platform::settingsFolder(program.path(), platform::isPortable(program.path()));
+        const QString site = platform::siteSettingsFolder(program.path());
         chmod(QFile::encodeName(program.path()).constData(), 0755);
+        QCOMPARE(snapshot(program.path()), before);
+        QCOMPARE(platform::isPortable(program.path()), marker);
+        QCOMPARE(data, marker ? program.path() : xdg_.path() + QStringLiteral("/share/binview"));
+        QCOMPARE(settings, marker ? program.path() : xdg_.path() + QStringLiteral("/config/binview"));
+        QCOMPARE(site, marker ? program.path() + QStringLiteral("/dat") : QStringLiteral("/etc/binview"));
+    }
+
+    // The folders binview makes for a clerk are the clerk's alone; a folder already there keeps
+    // what its owner chose.
+    void ownFoldersArePrivate()
+    {
+        QTemporaryDir program;
+        for (const QString &folder :
+             {platform::dataFolder(program.path(), false), platform::settingsFolder(program.path(), false)}) {
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+            QCOMPARE(modeOf(folder), mode_t(0700));
+        }
+        QTemporaryDir shared;
+        const QString existing = shared.filePath(QStringLiteral("a/b"));
+        QVERIFY(platform::makeFolder(existing));
+        chmod(QFile::encodeName(existing).constData(), 0755);
+        QVERIFY(platform::makePrivateFolder(existing));
+        QCOMPARE(modeOf(existing), mode_t(0755));
+        QVERIFY(platform::writeFileAtomic(shared.filePath(QStringLiteral("file")), "x"));
+        QVERIFY(!platform::makePrivateFolder(shared.filePath(QStringLiteral("file/sub"))));
+    }
+
+    // Settings kept with the data by the first package move to the settings folder once; the
+    // move never replaces a file already there and loses nothing when it cannot be done.
+    void moveOnce_data()
+    {
+        QTest::addColumn<bool>("oldThere");
+        QTest::addColumn<bool>("newThere");
+        QTest::addColumn<bool>("newFolderThere");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("old only: moved") << true << false << true << true;
+        QTest::newRow("both: the new one stays, the old one too") << true << true << true << true;
+        QTest::newRow("moved before") << false << true << true << true;
+        QTest::newRow("neither") << false << false << true << false;
+        QTest::newRow("no folder for the new one") << true << false << false << false;
+    }
+    void moveOnce()
+    {
+        QFETCH(bool, oldThere);
+        QFETCH(bool, newThere);
+        QFETCH(bool, newFolderThere);
+        QFETCH(bool, result);
+        QTemporaryDir dir;
+        const QString from = dir.filePath(QStringLiteral("data/set.ini"));
+        const QString to = dir.filePath(QStringLiteral("config/set.ini"));
+        QVERIFY(platform::makeFolder(dir.filePath(QStringLiteral("data"))));
+        if (newFolderThere)
+            QVERIFY(platform::makeFolder(dir.filePath(QStringLiteral("config"))));
+        if (oldThere)
+            QVERIFY(platform::writeFileAtomic(from, "[订单数据库]\r\n密码=old\r\n", nullptr,
+                                              platform::FileAccess::Private));
+        if (newThere)
+            QVERIFY(platform::writeFileAtomic(to, "new"));
+        QCOMPARE(platform::moveOnce(from, to), result);
+        QCOMPARE(platform::moveOnce(from, to), result); // once is all it does
+        if (oldThere && !newThere && newFolderThere) {
+            QCOMPARE(testenv::fileBytes(to), QByteArray("[订单数据库]\r\n密码=old\r\n"));
+            QCOMPARE(QFile::permissions(to) & 0x0077, QFileDevice::Permissions());
+            QVERIFY(!QFileInfo::exists(from));
+            return;
+        }
+        if (newThere)
+            QCOMPARE(testenv::fileBytes(to), QByteArray("new"));
+        QCOMPARE(QFileInfo::exists(from), oldThere);
+    }
+
+    // Across file systems the file is copied: same content, same permissions, old one gone.
+    void moveOnceAcrossFileSystems()
+    {
+        QTemporaryDir here;
+        QTemporaryDir there(QStringLiteral("/dev/shm/binview-test-XXXXXX"));
+        struct stat a = {};
+        struct stat b = {};
+        if (!there.isValid() || stat(QFile::encodeName(here.path()).constData(), &a) != 0 ||
+            stat(QFile::encodeName(there.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+            QSKIP("no second file system at hand");
+        const QString from = here.filePath(QStringLiteral("档案项目.ini"));
+        const QString to = there.filePath(QStringLiteral("档案项目.ini"));
+        QVERIFY(platform::writeFileAtomic(from, "list", nullptr, platform::FileAccess::Private));
+        QVERIFY(platform::moveOnce(from, to));
+        QCOMPARE(testenv::fileBytes(to), QByteArray("list"));
+        QCOMPARE(QFile::permissions(to) & 0x0077, QFileDevice::Permissions());
+        QVERIFY(!QFileInfo::exists(from));
     }
 
     void entries_data()
@@ -141,6 +244,11 @@ private Q_SLOTS:
         const Application portable(fakes.seams(), QStringLiteral("/srv/run"));
         QCOMPARE(portable.path(relative), QStringLiteral("/srv/run/") + relative);
         QCOMPARE(portable.dataDir(), QStringLiteral("/srv/run"));
+        // The settings apart from the data: only set.ini goes there.
+        Application apart(fakes.seams(), QStringLiteral("/usr/lib/binview"), QStringLiteral("/home/clerk/d"));
+        apart.setSettingsDir(QStringLiteral("/home/clerk/c"));
+        QCOMPARE(apart.path(relative).startsWith(QStringLiteral("/home/clerk/c/")),
+                 relative == QStringLiteral("set.ini"));
     }
 
     // The whole round of an installed program: everything it writes lands in the data folder,

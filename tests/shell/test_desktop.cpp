@@ -57,7 +57,7 @@ void writeTheme(const QString &root, const QString &name, const QStringList &ico
 QAction *menuBarAction(MainWindow *w, const QString &top, const QString &item)
 {
     for (QAction *a : w->menuBar()->actions()) {
-        if (a->text() == top)
+        if (testenv::menuTitle(a) == top)
             return testenv::findAction(a->menu(), item);
     }
     return nullptr;

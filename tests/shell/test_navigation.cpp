@@ -41,7 +41,7 @@ QStringList texts(const QList<QAction *> &actions)
 QAction *menuBarAction(MainWindow *w, const QString &top, const QString &item)
 {
     for (QAction *a : w->menuBar()->actions()) {
-        if (a->text() == top)
+        if (testenv::menuTitle(a) == top)
             return testenv::findAction(a->menu(), item);
     }
     return nullptr;
@@ -67,9 +67,10 @@ private Q_SLOTS:
     {
         testenv::BinviewFixture f;
         MainWindow *w = f.start().mainWindow();
-        QStringList tops = texts(w->menuBar()->actions());
-        QCOMPARE(tops, (QStringList{"系统登陆", "库位查看", "订单操作", "系统设置", "工具箱", "说明文件"}));
         const QList<QAction *> menus = w->menuBar()->actions();
+        // The titles read as before, each with an access key of its own (Alt+letter).
+        QCOMPARE(texts(menus), (QStringList{"系统登陆(&S)", "库位查看(&V)", "订单操作(&O)", "系统设置(&P)",
+                                            "工具箱(&T)", "说明文件(&H)"}));
         QCOMPARE(texts(menus[0]->menu()->actions()),
                  (QStringList{"重登录", "-", "添加用户", "删除用户", "-", "修改口令", "-", "关闭系统"}));
         QCOMPARE(texts(menus[1]->menu()->actions()),
@@ -99,6 +100,27 @@ private Q_SLOTS:
         QCOMPARE(hide->geometry(), QRect(717, 8, 48, 35));
         QCOMPARE(w->tabs()->geometry().top(), 43);
         QCOMPARE(w->tabs()->geometry().bottom() + 1, w->centralWidget()->height());
+    }
+
+    // Alt with a title's letter opens that menu from the keyboard, and F10 the first one.
+    void accessKeys()
+    {
+        testenv::BinviewFixture f;
+        MainWindow *w = f.start().mainWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const QList<QAction *> menus = w->menuBar()->actions();
+        const QList<Qt::Key> letters = {Qt::Key_S, Qt::Key_V, Qt::Key_O, Qt::Key_P, Qt::Key_T, Qt::Key_H};
+        QCOMPARE(menus.size(), letters.size());
+        for (int i = 0; i < menus.size(); ++i) {
+            QTest::keyClick(w, letters[i], Qt::AltModifier);
+            QTRY_VERIFY2(menus[i]->menu()->isVisible(), qPrintable(menus[i]->text()));
+            menus[i]->menu()->close();
+            QTRY_VERIFY(!menus[i]->menu()->isVisible());
+        }
+        QTest::keyClick(w, Qt::Key_F10);
+        QTRY_VERIFY(menus[0]->menu()->isVisible());
+        menus[0]->menu()->close();
     }
 
     // Which refresh each command runs: a ship date due since the start shows only after a

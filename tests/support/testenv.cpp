@@ -5,7 +5,10 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace testenv {
 
@@ -60,6 +63,12 @@ QAction *findAction(QMenu *menu, const QString &text)
         }
     }
     return nullptr;
+}
+
+QString menuTitle(const QAction *menu)
+{
+    static const QRegularExpression accessKey(QStringLiteral("\\(&\\w\\)$"));
+    return QString(menu->text()).remove(accessKey);
 }
 
 QByteArray fileBytes(const QString &path)

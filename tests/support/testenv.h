@@ -44,6 +44,8 @@ template <typename T> T *child(QWidget *w, const char *name)
 
 // The first action with this text anywhere in the menu or its submenus, as a user finds it.
 QAction *findAction(QMenu *menu, const QString &text);
+// A menu title as the clerk reads it: without its access key, "系统登陆(&S)" gives "系统登陆".
+QString menuTitle(const QAction *menu);
 
 // Appends one record with the given fields straight through the store API.
 void addOrder(binview::OrderStore &store, const QString &orderNo, const QString &bin, const QString &model,
