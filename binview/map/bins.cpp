@@ -1,5 +1,9 @@
 #include "binview/map/bins.h"
 
+#include "platform/ini.h"
+
+#include <QHash>
+
 namespace binview {
 
 namespace {
@@ -65,6 +69,17 @@ const Bin *findBin(const QString &code)
             return &bin;
     }
     return nullptr;
+}
+
+int catalogueIndex(const QString &text)
+{
+    static const QHash<QString, int> byKey = [] {
+        QHash<QString, int> keys;
+        for (qsizetype i = 0; i < bins().size(); ++i)
+            keys.insert(platform::iniNameKey(bins()[i].code), static_cast<int>(i));
+        return keys;
+    }();
+    return byKey.value(platform::iniNameKey(text), -1);
 }
 
 QString zoneTileName(const QString &code)

@@ -34,6 +34,9 @@ struct TileGroup {
 const QList<Bin> &bins();
 const QList<TileGroup> &tileGroups();
 const Bin *findBin(const QString &code);
+// The place in bins() of the bin a bin text names as the colour table matches its sections
+// (blanks around it and letter case aside), or -1 for a text that names no bin of the map.
+int catalogueIndex(const QString &text);
 
 QString zoneTileName(const QString &code); // "画板A1"
 QString miniTileName(const QString &code); // "画板A1z", "画板B8Z"
