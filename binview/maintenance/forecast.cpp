@@ -133,7 +133,7 @@ void drawForecastCurve(MaintenanceHost &host)
     if (!panel)
         return;
     const RunState &state = host.state();
-    const int used = host.queryView().rowCount() + state.doubleRowCount;
+    const int used = state.usedUnits;
     const std::array<double, 4> values = forecastPoints(used, state.forecastIn, state.forecastOut);
     QList<QPointF> points;
     // The point labels show the values: one decimal is all a usage rate needs.

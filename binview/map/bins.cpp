@@ -1,6 +1,9 @@
 #include "binview/map/bins.h"
 
 #include "platform/text.h"
+#include "platform/ini.h"
+
+#include <QHash>
 
 namespace binview {
 
@@ -77,6 +80,15 @@ std::optional<QString> catalogueBin(const QString &typed)
             return bin.code;
     }
     return std::nullopt;
+int catalogueIndex(const QString &text)
+{
+    static const QHash<QString, int> byKey = [] {
+        QHash<QString, int> keys;
+        for (qsizetype i = 0; i < bins().size(); ++i)
+            keys.insert(platform::iniNameKey(bins()[i].code), static_cast<int>(i));
+        return keys;
+    }();
+    return byKey.value(platform::iniNameKey(text), -1);
 }
 
 QString zoneTileName(const QString &code)

@@ -39,6 +39,9 @@ const Bin *findBin(const QString &code);
 // The catalogue's code of a typed bin, compared without regard to case and blanks around
 // ("b9" gives "B9"); nothing when no bin of the warehouse has that code.
 std::optional<QString> catalogueBin(const QString &typed);
+// The place in bins() of the bin a bin text names as the colour table matches its sections
+// (blanks around it and letter case aside), or -1 for a text that names no bin of the map.
+int catalogueIndex(const QString &text);
 
 QString zoneTileName(const QString &code); // "画板A1"
 QString miniTileName(const QString &code); // "画板A1z", "画板B8Z"

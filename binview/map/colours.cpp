@@ -1,16 +1,13 @@
 #include "binview/map/colours.h"
 
-#include "binview/map/bintexts.h"
+#include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <vector>
 
 namespace binview {
@@ -43,79 +40,44 @@ int urgency(const QString &word)
 
 } // namespace
 
+double colourShipDate(double shipDate)
+{
+    // As the list reads the cell back: an empty cell is the minimum date, and only an empty one is.
+    const double v = platform::dateRoundTrip(shipDate);
+    return v == platform::kEmptyDate ? platform::kMinDate : v;
+}
+
+int shipUrgency(double shipDate, double now)
+{
+    const double v = colourShipDate(shipDate);
+    return urgency(colourWord(v, v == platform::kMinDate, now));
+}
+
 ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath)
 {
-    ColourPassResult result;
-    result.rows = view.rowCount();
-
-    // The most urgent row of a bin decides its word (黑色 over 红色 over 蓝色); sections are
-    // created in order of first appearance, as writing row by row would. Rows are grouped by
-    // their exact bin text first (cheap), then by the section name as the table matches it.
-    struct Seen {
-        int first = 0;
-        int urgency = 0;
-    };
-    std::vector<Seen> seen;  // by bin text, in order of first row
-    QStringList texts;       // the same order
-    QHash<QString, int> byText;
-    // The rows of a bin share one text object, and ship dates repeat: what depends on only
-    // one of them is worked out once for it.
-    PerBinText<int> textIndex;
-    struct RecentShip {
-        quint64 bits = 0;
-        int urgency = 0; // 0: not set
-    };
-    std::array<RecentShip, 64> recentShips{};
-    const QString noBin;
-    view.forEachRecord([&](int i, const OrderRecord *r) {
-        const QString &bin = r ? r->bin : noBin;
-        const double rawShip = r ? r->shipDate : platform::kEmptyDate;
-        quint64 bits = 0;
-        std::memcpy(&bits, &rawShip, sizeof bits);
-        RecentShip &ship = recentShips[(bits * 0x9E3779B97F4A7C15u) >> 58];
-        if (ship.urgency == 0 || ship.bits != bits) {
-            // As the view reads the cell back: an empty cell is the minimum date, and only an
-            // empty one is.
-            double v = platform::dateRoundTrip(rawShip);
-            if (v == platform::kEmptyDate)
-                v = platform::kMinDate;
-            ship = {bits, urgency(colourWord(v, v == platform::kMinDate, now))};
+    std::vector<int> urgencies(static_cast<size_t>(bins().size()), 0);
+    view.forEachRecord([&](int, const OrderRecord *r) {
+        const int bin = r ? catalogueIndex(r->bin) : -1;
+        if (bin >= 0) {
+            int &u = urgencies[static_cast<size_t>(bin)];
+            u = std::max(u, shipUrgency(r->shipDate, now));
         }
-        const int index = textIndex(bin, [&](const QString &text) {
-            auto it = byText.constFind(text);
-            if (it == byText.cend()) {
-                it = byText.insert(text, static_cast<int>(seen.size()));
-                seen.push_back({i, 0});
-                texts.append(text);
-            }
-            return it.value();
-        });
-        Seen &s = seen[static_cast<size_t>(index)];
-        s.urgency = std::max(s.urgency, ship.urgency);
     });
-    const auto wordOf = [](int u) { return u == 3 ? kBlack : u == 2 ? kRed : kBlue; };
-    QHash<QString, Seen> bySection;
-    QList<QPair<int, QString>> order; // first row, section key
-    for (qsizetype t = 0; t < texts.size(); ++t) {
-        const QString &bin = texts[t];
-        const Seen &s = seen[static_cast<size_t>(t)];
-        const QString key = platform::iniNameKey(bin);
-        auto it = bySection.find(key);
-        if (it == bySection.end()) {
-            bySection.insert(key, s);
-            order.append({s.first, bin});
-        } else if (s.urgency > it->urgency) {
-            it->urgency = s.urgency;
-        }
-    }
-    if (order.isEmpty())
-        return result;
-    std::sort(order.begin(), order.end());
+    ColourPassResult result = writeBinUrgencies(urgencies, tablePath);
+    result.rows = view.rowCount();
+    return result;
+}
 
+ColourPassResult writeBinUrgencies(const std::vector<int> &urgencies, const QString &tablePath)
+{
+    ColourPassResult result;
+    if (std::none_of(urgencies.begin(), urgencies.end(), [](int u) { return u > 0; }))
+        return result;
+    const auto wordOf = [](int u) { return u == 3 ? kBlack : u == 2 ? kRed : kBlue; };
     platform::IniDocument table;
     table.load(tablePath);
-    for (const auto &[first, bin] : order) {
-        if (table.setValue(bin, kColourKey, wordOf(bySection.value(platform::iniNameKey(bin)).urgency)))
+    for (size_t i = 0; i < urgencies.size() && i < static_cast<size_t>(bins().size()); ++i) {
+        if (urgencies[i] > 0 && table.setValue(bins()[static_cast<qsizetype>(i)].code, kColourKey, wordOf(urgencies[i])))
             ++result.binsWritten;
     }
     if (table.isModified()) {
@@ -133,7 +95,8 @@ bool setColourWords(const QString &tablePath, const QStringList &bins, const QSt
     table.load(tablePath);
     QSet<QString> done; // a bin named again changes nothing more
     for (const QString &bin : bins) {
-        if (!done.contains(bin)) {
+        // Only bins of the map have a word: another text would add a section of its own.
+        if (!done.contains(bin) && catalogueIndex(bin) >= 0) {
             done.insert(bin);
             table.setValue(bin, kColourKey, word);
         }

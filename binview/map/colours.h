@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace platform {
 class IniDocument;
 }
@@ -41,12 +43,20 @@ struct ColourPassResult {
     QString error;  // the system's reason, when not ok
 };
 
-// Writes the word of every bin that has a row; bins without rows keep their word. Of a bin's
-// rows the most urgent word wins: 黑色 over 红色 over 蓝色. The table is replaced at most once,
-// and not at all when no word changed.
-ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath);
+// How urgent a row's word is, from its ship date as stored: 3 黑色, 2 红色, 1 蓝色.
+int shipUrgency(double shipDate, double now);
+// The ship date as the colour reads it (an empty date is the minimum date).
+double colourShipDate(double shipDate);
 
-// Sets the word of each bin in turn with one replacement of the table (none when no word
+// Writes the word of every bin of the map that has a row; bins without rows keep their word,
+// and bin texts that name no bin of the map are never written. Of a bin's rows the most urgent
+// word wins: 黑色 over 红色 over 蓝色. The table is replaced at most once, and not at all when
+// no word changed.
+ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath);
+// The same from each bin's urgency (bins() order, 0 for a bin without rows).
+ColourPassResult writeBinUrgencies(const std::vector<int> &urgencies, const QString &tablePath);
+
+// Sets the word of each bin of the map in turn (other texts are left out) with one replacement of the table (none when no word
 // changes): the file is what writing them one by one would give. False, with the system's
 // reason in error, when the table could not be replaced.
 bool setColourWords(const QString &tablePath, const QStringList &bins, const QString &word, QString *error = nullptr);

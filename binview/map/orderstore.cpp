@@ -65,6 +65,13 @@ QString selectRowsSql(const QString &tail)
         .arg(kRemovedColumn, kTableName, tail);
 }
 
+// The map's summaries of a bin: its orders and their ship dates, by bin.
+QString binIndexSql()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_区域_出货日期\" ON \"%1\" (\"区域\", \"出货日期\")")
+        .arg(kTableName);
+}
+
 QString selectAllSql()
 {
     return selectRowsSql(QStringLiteral("ORDER BY id"));
@@ -510,7 +517,26 @@ bool OrderStore::checkConnection()
 
 OrderStore::~OrderStore()
 {
-    close(); // the kept statements go before the connection
+    blockSignals(true); // whoever listens may be gone already
+    close();            // the kept statements go before the connection
+}
+
+void OrderStore::report(std::vector<qint64> ids, QStringList bins, int fields)
+{
+    StoreChange change;
+    change.ids = std::move(ids);
+    bins.removeDuplicates();
+    change.bins = std::move(bins);
+    change.fields = fields;
+    Q_EMIT changed(change);
+}
+
+void OrderStore::reportEverything()
+{
+    StoreChange change;
+    change.everything = true;
+    change.fields = kAllFields;
+    Q_EMIT changed(change);
 }
 
 bool OrderStore::createEmpty(const QString &path, QString *error)
@@ -525,6 +551,7 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
                        "\"入库日期\" REAL NOT NULL DEFAULT 0, \"出货日期\" REAL NOT NULL DEFAULT 0, "
                        "\"备注\" TEXT NOT NULL DEFAULT '', \"%2\" INTEGER NOT NULL DEFAULT 0)")
             .arg(kTableName, kRemovedColumn),
+        binIndexSql(),
     };
     // A new store carries the history from the start.
     const QStringList version = {QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion)};
@@ -586,6 +613,10 @@ OrderStore::Status OrderStore::open(const QString &path)
             error_ = QStringLiteral("无法为文件添加操作记录（%1）").arg(why);
             return Status::Unreadable;
         }
+        // The map reads its bins by this index; an older file gains it once. A file that cannot
+        // take it (read only) is read without.
+        if (!isServer())
+            QSqlQuery(file_.database()).exec(binIndexSql());
     }
     return status;
 }
@@ -608,6 +639,7 @@ void OrderStore::close()
     loaded_ = false;
     inTransaction_ = false;
     writeTransaction_ = false;
+    reportEverything();
 }
 
 bool OrderStore::reload()
@@ -627,10 +659,12 @@ bool OrderStore::reload()
     if (!readRows()) {
         rows_.clear();
         marked_.clear();
+        reportEverything();
         return false;
     }
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
+    reportEverything();
     releaseCache();
     // The reading's own buffers, and the old rows' texts when reading again, were freed among
     // the new rows being made: what of the heap is left unused goes back to the system,
@@ -1096,6 +1130,7 @@ bool OrderStore::updateRecord(qint64 id, const OrderRecord &fields, const OrderR
             written |= 1 << position;
     }
     noteChange(old.bin, r.bin, written);
+    report({id}, {old.bin, r.bin}, written);
     return true;
 }
 
@@ -1159,6 +1194,7 @@ bool OrderStore::setField(qint64 id, int position, const QVariant &value)
     }
     ++generation_;
     noteChange(oldBin, r.bin, 1 << position);
+    report({id}, {oldBin, r.bin}, 1 << position);
     return true;
 }
 
@@ -1233,6 +1269,7 @@ bool OrderStore::remove(qint64 id)
     ++generation_; // a marked row still shows: no change to note
     if (markedKnown_)
         marked_.push_back(id);
+    report({id}, {rows_[static_cast<size_t>(i)].bin}, 0);
     return true;
 }
 
@@ -1276,6 +1313,7 @@ std::optional<qint64> OrderStore::add(const OrderRecord &record)
     rows_.insert(at, r);
     ++generation_;
     noteChange(QString(), r.bin, kAllFields, last, !last);
+    report({r.id}, {r.bin}, kAllFields);
     return r.id;
 }
 
@@ -1336,6 +1374,11 @@ bool OrderStore::purge(HistoryAction why)
 
 void OrderStore::dropRows(const std::vector<size_t> &at, QStringList bins)
 {
+    std::vector<qint64> ids;
+    ids.reserve(at.size());
+    for (const size_t i : at)
+        ids.push_back(rows_[i].id);
+    QStringList reported = bins;
     // The rows after the first one gone move up; those before stay where they are.
     std::vector<GoneRow> goneRows;
     const bool listed = at.size() <= kListedGone;
@@ -1356,6 +1399,7 @@ void OrderStore::dropRows(const std::vector<size_t> &at, QStringList bins)
     markedKnown_ = true;
     ++generation_;
     noteGone(std::move(goneRows), std::move(bins));
+    report(std::move(ids), std::move(reported), kAllFields);
 }
 
 bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction why)

@@ -9,6 +9,7 @@
 #include "platform/recordfile.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -60,14 +61,26 @@ struct OrderRecord {
     bool operator==(const OrderRecord &) const = default;
 };
 
-class OrderStore {
+// What one write changed, as the store reports it: the records' ids, and their bins before and
+// after. A change the store cannot describe (the store opened, closed or read again, as after
+// another process's write) says everything.
+struct StoreChange {
+    bool everything = false;
+    std::vector<qint64> ids;
+    QStringList bins;
+    int fields = 0; // bit 1 << position of each field written; a record come or gone sets all
+    bool touched(int position) const { return everything || (fields & (1 << position)); }
+};
+
+class OrderStore : public QObject {
+    Q_OBJECT
 public:
     // Marks our files; a database with another id is refused, never altered.
     static constexpr qint32 kApplicationId = 0x42564431; // "BVD1"
     using Status = platform::RecordFile::Status;
 
     OrderStore();
-    ~OrderStore();
+    ~OrderStore() override;
     OrderStore(const OrderStore &) = delete;
     OrderStore &operator=(const OrderStore &) = delete;
 
@@ -87,6 +100,8 @@ public:
     QString errorText() const { return error_; }
 
     int count(); // the number of records, removed ones included
+    // Takes in another process's writes since the last look (reported as changed()).
+    void takeInOtherWrites() { ensureLoaded(); }
 
     // Records by id. Each write is one statement, so it is one transaction of its own or joins
     // the open one; a write that fails changes nothing, neither the file nor the rows in memory.
@@ -189,7 +204,14 @@ public:
     };
     std::optional<RowChanges> changesSince(quint64 since) const;
 
+Q_SIGNALS:
+    // After every write through this object, as it happened (within a transaction, before its
+    // end), and whenever the store was opened, closed or read again.
+    void changed(const binview::StoreChange &change);
+
 private:
+    void report(std::vector<qint64> ids, QStringList bins, int fields);
+    void reportEverything();
     bool ensureLoaded();
     bool reload();
     bool readRows();
@@ -346,3 +368,5 @@ private:
 };
 
 } // namespace binview
+
+Q_DECLARE_METATYPE(binview::StoreChange)

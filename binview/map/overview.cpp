@@ -24,23 +24,31 @@ const QString kNoBin;
 
 } // namespace
 
-int doubleRowWeight(const QString &bin)
+OverviewStats overviewFigures(int occupiedBins, int doubleBins, const QString &dateText)
 {
-    // A code that names both letters counts twice, as the two separate tests do.
-    return (bin.contains(u'A', Qt::CaseInsensitive) ? 1 : 0) + (bin.contains(u'D', Qt::CaseInsensitive) ? 1 : 0);
+    OverviewStats s;
+    s.rows = occupiedBins;
+    s.doubleRowCount = doubleBins;
+    s.used = occupiedBins + doubleBins;
+    s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
+    s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
+    return s;
 }
 
 OverviewStats overviewStats(const QueryView &view, const QString &dateText)
 {
-    OverviewStats s;
-    s.rows = view.rowCount();
-    PerBinText<int> weight;
-    view.forEachRecord(
-        [&](int, const OrderRecord *r) { s.doubleRowCount += weight(r ? r->bin : kNoBin, doubleRowWeight); });
-    s.used = s.rows + s.doubleRowCount;
-    s.rate = static_cast<int>(std::floor(static_cast<double>(s.used) / kCapacity * 100));
-    s.label = usageText(dateText, QString::number(s.used), QString::number(s.rate));
-    return s;
+    std::vector<char> occupied(static_cast<size_t>(bins().size()), 0);
+    view.forEachRecord([&](int, const OrderRecord *r) {
+        if (const int bin = r ? catalogueIndex(r->bin) : -1; bin >= 0)
+            occupied[static_cast<size_t>(bin)] = 1;
+    });
+    int count = 0;
+    int doubles = 0;
+    for (size_t i = 0; i < occupied.size(); ++i) {
+        count += occupied[i];
+        doubles += occupied[i] && bins()[static_cast<qsizetype>(i)].units > 1 ? 1 : 0;
+    }
+    return overviewFigures(count, doubles, dateText);
 }
 
 QString shortTermText(const QString &dateText, int rows, int doubleRowCount)

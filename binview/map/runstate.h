@@ -39,6 +39,7 @@ struct RunState {
     QString paintBin;
     PackedColour paintColour = 0; // black at start, never reset
     int doubleRowCount = 0;
+    int usedUnits = 0; // the units of the bins holding orders, as the overview shows them
     std::array<int, 3> forecastIn{};
     std::array<int, 3> forecastOut{};
 };

@@ -4,6 +4,7 @@
 // and maintenance commands.
 
 #include "binview/maintenance/maintenancehost.h"
+#include "binview/map/mapmodel.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/overview.h"
 #include "binview/map/runstate.h"
@@ -13,13 +14,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <array>
 #include <optional>
-#include <unordered_map>
-#include <vector>
 
 namespace binview {
 
@@ -120,41 +119,12 @@ private:
     bool serverLost_ = false;
     QTcpSocket *serverProbe_ = nullptr; // asks whether the server answers before a connection waits for it
     bool serverReachable_ = false;
-    // The rows (1-based, in store order) of the colour table's sections (section keys) named;
-    // nothing when they are most of the rows (then a walk over all costs less).
-    std::optional<std::vector<int>> rowsOfSections(const QSet<QString> &sections, quint64 revision);
-    // Brings the rows of the sections up to the revision.
-    void updateSectionRows(quint64 revision);
-    // Takes the entries of rows gone out of the zones' entries; a zone whose entries do not
-    // have a row gone where it was is made again. The zones whose texts changed.
-    std::array<bool, 5> removeZoneEntries(const std::vector<OrderStore::GoneRow> &gone);
-    // Makes the entries of zone z again from the rows of the zones named by letter.
-    void remakeZoneEntries(size_t z);
     // The part [from, from + count) of zone z's text, for its box.
-    QString zoneTextPart(size_t z, qsizetype from, qsizetype count);
+    QString zoneTextPart(int z, qsizetype from, qsizetype count);
 
-    struct SectionRows {
-        std::optional<quint64> revision;
-        std::unordered_map<QString, std::vector<int>> rows; // node-based: its lists stay put
-    };
-    // What the refresh steps worked out from the rows, by the query view's revision: a refresh
-    // that finds the rows unchanged does not walk them again.
-    struct Derived {
-        std::optional<quint64> colourRevision;
-        double colourNow = 0;
-        QByteArray colourTable; // the table as the pass left it
-        QStringList colourSet;  // bins whose word was set since
-        std::optional<quint64> statsRevision;
-        QString statsDate;
-        OverviewStats stats;
-        std::optional<quint64> zoneTextRevision;
-        // Where each zone text has the entries of its rows (store rows), as the rows were at
-        // the store's generation zoneGeneration.
-        std::array<ZoneEntries, 5> zoneEntries;
-        quint64 zoneGeneration = 0;
-        SectionRows sectionRows;
-    };
-    Derived derived_;
+    MapModel map_;
+    // The revision of each zone's text that its box was given.
+    std::array<std::optional<quint64>, 5> shownZones_{};
 };
 
 } // namespace binview

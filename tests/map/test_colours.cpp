@@ -1,5 +1,6 @@
 // The colour pass, the colour lookup and the overview statistics.
 
+#include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/overview.h"
@@ -39,8 +40,8 @@ struct Store {
     QueryView view{&store};
 };
 
-// The table the pass should leave: each bin's most urgent word (黑色 over 红色 over 蓝色),
-// sections in order of their first row.
+// The table the pass should leave: each bin's most urgent word (黑色 over 红色 over 蓝色), for
+// the bins of the map only, in the map's order; texts that name no bin of the map add nothing.
 QString expectedTable(const QueryView &view, double now, const QString &before)
 {
     const auto urgency = [](const QString &w) { return w == kBlack ? 3 : w == kRed ? 2 : 1; };
@@ -53,9 +54,10 @@ QString expectedTable(const QueryView &view, double now, const QString &before)
     }
     platform::IniDocument expected;
     expected.load(before);
-    for (int i = 1; i <= view.rowCount(); ++i) {
-        const QString bin = view.cellText(i, BinCode);
-        expected.setValue(bin, kColourKey, chosen.value(platform::iniNameKey(bin)));
+    for (const Bin &bin : bins()) {
+        const QString key = platform::iniNameKey(bin.code);
+        if (chosen.contains(key))
+            expected.setValue(bin.code, kColourKey, chosen.value(key));
     }
     return expected.text();
 }
@@ -148,6 +150,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(setColourWords(s.table(), bins, kGreen));
         QVERIFY(setColourWords(s.table(), {}, kRed));
+        QVERIFY(setColourWords(s.table(), {QStringLiteral("[Z99]"), QStringLiteral("../x")}, kRed)); // no bins
         QCOMPARE(QFileInfo(s.table()).lastModified(), written);
 
         // A table that cannot be replaced says why.
@@ -165,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("ideographic space") << QStringList{"B8", QStringLiteral("\u3000B8")};
         QTest::newRow("letter case beyond ASCII")
             << QStringList{QStringLiteral("Σ1"), QStringLiteral("ς1"), QStringLiteral("Σ1")};
+        // Only bins of the map are written: other texts would add sections without end.
+        QTest::newRow("texts that are no bins") << QStringList{"[../../x]", "[Z99]", "Z99", "b8", "AD3"};
     }
     void binsGroupedAsTheTableMatchesThem()
     {
@@ -177,7 +182,7 @@ private Q_SLOTS:
             ship += 8; // black, red, blue: a later row of the same section never wins
         }
         const QString expected = expectedTable(s.view, now, s.table());
-        QVERIFY(colourPass(s.view, now, s.table()).fileWritten);
+        QCOMPARE(colourPass(s.view, now, s.table()).fileWritten, !expected.isEmpty());
         QByteArray bytes;
         platform::readFile(s.table(), &bytes);
         QCOMPARE(platform::fromCodePage(bytes), expected);
@@ -225,21 +230,23 @@ private Q_SLOTS:
         QCOMPARE(empty.used, 0);
         QCOMPARE(empty.label,
                  QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：0库位\r\n使用率：0%"));
-        for (const char *bin : {"A1", "d2", "A3", "B1", "B2", "C1", "C2", "E1", "E2", "X9"})
+        for (const char *bin : {"A1", "d2", "A3", "B1", "B2", "C1", "C2", "E1", "E2", "E2", "X9"})
             s.add(QLatin1String(bin), kDay);
         const OverviewStats st = overviewStats(s.view, QStringLiteral("2008年6月26日"));
         QCOMPARE(st.doubleRowCount, 3);
-        QCOMPARE(st.used, 13);
-        QCOMPARE(st.rate, 14);
+        QCOMPARE(st.used, 12); // nine bins of the map, three of them double; E2 holds two orders
+        QCOMPARE(st.rate, 13);
         QCOMPARE(st.label,
-                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：13库位\r\n使用率：14%"));
+                 QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：12库位\r\n使用率：13%"));
 
-        // A code naming both A and D counts twice; over 87 units the rate passes 100.
-        for (int i = 0; i < 80; ++i)
+        // Many orders in few bins: the bins' units, never more than the warehouse has.
+        for (int i = 0; i < 80; ++i) {
+            s.add(QStringLiteral("A1"), kDay);
             s.add(QStringLiteral("AD"), kDay);
+        }
         const OverviewStats full = overviewStats(s.view, QString());
-        QCOMPARE(full.used, 90 + 3 + 160);
-        QCOMPARE(full.rate, 290);
+        QCOMPARE(full.used, 12);
+        QCOMPARE(full.rate, 13);
     }
 
     void zoneTexts()
