@@ -1,7 +1,7 @@
 #include "binview/map/bins.h"
 
-#include "platform/text.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 
 #include <QHash>
 
