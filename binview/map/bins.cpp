@@ -80,6 +80,8 @@ std::optional<QString> catalogueBin(const QString &typed)
             return bin.code;
     }
     return std::nullopt;
+}
+
 int catalogueIndex(const QString &text)
 {
     static const QHash<QString, int> byKey = [] {
