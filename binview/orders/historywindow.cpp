@@ -30,6 +30,50 @@ HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent)
     setModal(false);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilters());
+
+    model_ = new HistoryModel(this);
+    OrderStore *store = &host_.store();
+    model_->setDatabase([store] { return store->database(); });
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("表格操作记录"));
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(view_);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::showCount);
+    connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::showCount);
+
+    auto *bottom = new QHBoxLayout;
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("标签记录条数"));
+    bottom->addWidget(count_, 1);
+    auto *xlsx = new QPushButton(listtext::kExportXlsx, this);
+    xlsx->setObjectName(QStringLiteral("按钮记录导出Excel"));
+    auto *csv = new QPushButton(listtext::kExportCsv, this);
+    csv->setObjectName(QStringLiteral("按钮记录导出CSV"));
+    for (QPushButton *b : {xlsx, csv}) {
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+    }
+    connect(xlsx, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Xlsx); });
+    connect(csv, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Csv); });
+    layout->addLayout(bottom);
+
+    resize(1040, 520);
+    this->search();
+    view_->setColumnWidth(0, 140);
+    view_->setColumnWidth(1, 70);
+    view_->setColumnWidth(2, 70);
+    view_->setColumnWidth(3, 110);
+    view_->setColumnWidth(4, 80);
+}
+
+QHBoxLayout *HistoryWindow::buildFilters()
+{
     auto *filters = new QHBoxLayout;
     const QDate today = host_.seams().clock->now().date();
     byDate_ = new QCheckBox(historytext::kByDate, this);
@@ -76,46 +120,7 @@ HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent)
     filters->addWidget(new QLabel(historytext::kUser, this));
     filters->addWidget(user_);
     filters->addWidget(search);
-    layout->addLayout(filters);
-
-    model_ = new HistoryModel(this);
-    OrderStore *store = &host_.store();
-    model_->setDatabase([store] { return store->database(); });
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("表格操作记录"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
-    view_->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(view_);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::showCount);
-    connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::showCount);
-
-    auto *bottom = new QHBoxLayout;
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("标签记录条数"));
-    bottom->addWidget(count_, 1);
-    auto *xlsx = new QPushButton(listtext::kExportXlsx, this);
-    xlsx->setObjectName(QStringLiteral("按钮记录导出Excel"));
-    auto *csv = new QPushButton(listtext::kExportCsv, this);
-    csv->setObjectName(QStringLiteral("按钮记录导出CSV"));
-    for (QPushButton *b : {xlsx, csv}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
-    connect(xlsx, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Xlsx); });
-    connect(csv, &QPushButton::clicked, this, [this] { exportTo(ExportFormat::Csv); });
-    layout->addLayout(bottom);
-
-    resize(1040, 520);
-    this->search();
-    view_->setColumnWidth(0, 140);
-    view_->setColumnWidth(1, 70);
-    view_->setColumnWidth(2, 70);
-    view_->setColumnWidth(3, 110);
-    view_->setColumnWidth(4, 80);
+    return filters;
 }
 
 HistoryFilter HistoryWindow::filter() const

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,6 +53,7 @@ public:
     void exportTo(ExportFormat format);
 
 private:
+    QHBoxLayout *buildFilters();
     void showCount();
     QStringList knownUsers() const;
 

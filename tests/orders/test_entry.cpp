@@ -279,6 +279,10 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(text->selectedText(), text->text());
         typeText(box, typed);
+        // Enter keeps what was typed too: the last date put back would be stored in its place.
+        QTest::keyClick(box, Qt::Key_Return);
+        if (!stored.isValid())
+            QCOMPARE(text->text(), typed);
         // Tab goes on to the next field; leaving the box keeps what was typed.
         w->show();
         QTest::keyClick(box, Qt::Key_Tab);

@@ -297,6 +297,7 @@ private Q_SLOTS:
 
         // The user box offers the users of the user file and those found in the history.
         auto *users = testenv::child<QComboBox>(window, "组合框记录用户");
+        QVERIFY(users);
         QVERIFY(users->isEditable());
         QStringList offered;
         for (int i = 0; i < users->count(); ++i)
