@@ -335,6 +335,7 @@ void Application::colourPass()
         colourTableNotWritten(result.error);
         return;
     }
+    colourTableNotice_.succeeded(colourTablePath());
     if (result.fileWritten)
         platform::readFile(colourTablePath(), &table);
     derived_.colourRevision = revision;
@@ -440,6 +441,7 @@ void Application::setColourWords(const QStringList &bins, const QString &word)
         colourTableNotWritten(why);
         return;
     }
+    colourTableNotice_.succeeded(colourTablePath());
     if (tracked) {
         platform::readFile(colourTablePath(), &derived_.colourTable);
         derived_.colourSet += each;
@@ -448,9 +450,8 @@ void Application::setColourWords(const QStringList &bins, const QString &word)
 
 void Application::colourTableNotWritten(const QString &why)
 {
-    if (colourTableFailureShown_)
+    if (!colourTableNotice_.failed(colourTablePath(), why))
         return;
-    colourTableFailureShown_ = true;
     seams_.dialogs->warn(mainWindow_, kColourTableNotWritten.arg(QDir::toNativeSeparators(colourTablePath()), why));
 }
 
