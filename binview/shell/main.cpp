@@ -1,4 +1,5 @@
 #include "binview/shell/application.h"
+#include "binview/shell/runlock.h"
 #include "platform/codepagecheck.h"
 #include "platform/datafolder.h"
 #include "platform/qtseams.h"
@@ -12,13 +13,19 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("binview"));
-    // One copy per data folder: two would overwrite each other's changes to the shared files.
-    const QString dataDir = platform::dataFolder(QCoreApplication::applicationDirPath());
-    platform::SingleInstance instance(QStringLiteral("binview"), dataDir + QStringLiteral("/.binview.lock"));
-    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
-        return 0;
-
     platform::QtDialogs dialogs;
+    // One copy per data folder, and never one without the lock.
+    const QString dataDir = platform::dataFolder(QCoreApplication::applicationDirPath());
+    platform::SingleInstance instance(QStringLiteral("binview"), binview::runLockPath(dataDir));
+    switch (binview::takeRunLock(instance, dialogs)) {
+    case binview::RunLock::Run:
+        break;
+    case binview::RunLock::Leave:
+        return 0;
+    case binview::RunLock::Refused:
+        return 1;
+    }
+
     if (!platform::requireCodePage(dialogs))
         return 1;
     platform::DesktopShell shell;
