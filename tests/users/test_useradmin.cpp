@@ -97,7 +97,10 @@ int replacementsDuring(const QString &path, const std::function<void()> &step)
 {
     const QFileInfo info(path);
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(info.absolutePath()).constData(), IN_MOVED_TO) < 0)
+    // The creations of the temporary copies are watched too: the system merges an event with the
+    // one queued before it when both are the same, so two renames in a row would count once.
+    if (fd < 0 ||
+        ::inotify_add_watch(fd, QFile::encodeName(info.absolutePath()).constData(), IN_MOVED_TO | IN_CREATE) < 0)
         qFatal("inotify unavailable");
     step();
     int count = 0;
@@ -105,7 +108,7 @@ int replacementsDuring(const QString &path, const std::function<void()> &step)
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
         for (char *p = buffer; p < buffer + n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(p);
-            if (event->len > 0 && QFile::decodeName(event->name) == info.fileName())
+            if ((event->mask & IN_MOVED_TO) && event->len > 0 && QFile::decodeName(event->name) == info.fileName())
                 ++count;
             p += sizeof(inotify_event) + event->len;
         }
