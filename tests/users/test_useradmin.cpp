@@ -117,12 +117,6 @@ int replacementsDuring(const QString &path, const std::function<void()> &step)
     return count;
 }
 
-// A full disk, as far as the user file is concerned: a read-only file is never replaced.
-void makeUnwritable(const QString &path)
-{
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-}
-
 void focusIn(QWidget *w)
 {
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
@@ -273,7 +267,8 @@ private slots:
         AddUserWindow w(s.app());
         w.show();
         fillAddUser(&w, QStringLiteral(" 王五 "), QStringLiteral("abc"), QStringLiteral("abc"), 1);
-        button(&w, "确定按钮")->click();
+        // Password and class in one write: a user is in the file whole or not at all.
+        QCOMPARE(replacementsDuring(s.userFile(), [&] { button(&w, "确定按钮")->click(); }), 1);
         QVERIFY(s.dialogs().messages.isEmpty());
         // Confirmed on the main window's status line, without a box to close.
         QCOMPARE(s.app().mainWindow()->statusLine()->text(), QStringLiteral("已添加用户“王五”"));
@@ -297,30 +292,16 @@ private slots:
         QVERIFY(s.dialogs().messages.last().text.startsWith(QStringLiteral("    你所属的分类(级别)是“”，")));
     }
 
-    void addingAUserIsOneWrite()
-    {
-        Session s(QStringLiteral("Velqa"));
-        AddUserWindow w(s.app());
-        w.show();
-        fillAddUser(&w, QStringLiteral("王五"), QStringLiteral("abc"), QStringLiteral("abc"), 1);
-        QCOMPARE(replacementsDuring(s.userFile(), [&] { button(&w, "确定按钮")->click(); }), 1);
-        QVERIFY2(s.file().endsWith(QStringLiteral("[王五]\r\n所属分类=仓库管理员\r\n口令=") + kAbcDigest +
-                                   QStringLiteral("\r\n")),
-                 qPrintable(s.file()));
-    }
-
     // The user file cannot be written: each window says so, naming the file, and keeps what the
     // clerk typed or chose; nothing changes in the file, the lists or the program.
     void failedWritesChangeNothing()
     {
         Session s(QStringLiteral("li"));
         const QString before = s.file();
-        makeUnwritable(s.userFile());
+        QVERIFY(QFile::setPermissions(s.userFile(), QFile::ReadOwner)); // never replaced, as on a full disk
         const QStringList users = s.state().userNames;
         const QString shownFile = QDir::toNativeSeparators(s.userFile());
-        auto lastMessage = [&s] {
-            return s.dialogs().messages.isEmpty() ? QString() : s.dialogs().messages.last().text;
-        };
+        auto lastMessage = [&s] { return s.dialogs().messages.value(s.dialogs().messages.size() - 1).text; };
 
         AddUserWindow add(s.app());
         add.show();
