@@ -1,41 +1,51 @@
 #include "platform/desktools.h"
 
 #include <QStandardPaths>
-#include <QStringList>
 
 namespace platform {
 
-QString deskToolProgram(DeskTool tool)
+QStringList deskToolCandidates(DeskTool tool)
 {
-    QString windowsName;
-    QStringList candidates;
+    QString names;
     switch (tool) {
     case DeskTool::Calculator:
-        windowsName = QStringLiteral("calc.exe");
-        candidates = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-                      QStringLiteral("mate-calc"), QStringLiteral("xcalc")};
+        names =
+            QStringLiteral("gnome-calculator kcalc galculator mate-calc qalculate-gtk qalculate-qt speedcrunch xcalc");
         break;
     case DeskTool::Notepad:
-        windowsName = QStringLiteral("notepad.exe");
-        candidates = {QStringLiteral("gedit"), QStringLiteral("gnome-text-editor"), QStringLiteral("kate"),
-                      QStringLiteral("mousepad"), QStringLiteral("pluma"), QStringLiteral("xed"),
-                      QStringLiteral("leafpad")};
+        names = QStringLiteral("gnome-text-editor gedit kwrite kate mousepad pluma xed featherpad leafpad");
         break;
     case DeskTool::Paint:
-        windowsName = QStringLiteral("mspaint.exe");
-        candidates = {QStringLiteral("kolourpaint"), QStringLiteral("pinta"), QStringLiteral("mtpaint"),
-                      QStringLiteral("gimp")};
+        names = QStringLiteral("kolourpaint pinta drawing mtpaint gimp");
         break;
     }
+    return names.split(u' ', Qt::SkipEmptyParts);
+}
+
+QString deskToolSearchText(DeskTool tool)
+{
+    return deskToolCandidates(tool).join(QStringLiteral("、"));
+}
+
+QString deskToolProgram(DeskTool tool)
+{
 #ifdef Q_OS_WIN
-    return windowsName;
+    switch (tool) {
+    case DeskTool::Calculator:
+        return QStringLiteral("calc.exe");
+    case DeskTool::Notepad:
+        return QStringLiteral("notepad.exe");
+    case DeskTool::Paint:
+        return QStringLiteral("mspaint.exe");
+    }
+    return {};
 #else
-    for (const QString &name : candidates) {
+    for (const QString &name : deskToolCandidates(tool)) {
         const QString found = QStandardPaths::findExecutable(name);
         if (!found.isEmpty())
             return found;
     }
-    return windowsName;
+    return {};
 #endif
 }
 

@@ -16,8 +16,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -151,11 +154,6 @@ int QtDialogs::exec(QDialog *dialog)
     return dialog->exec();
 }
 
-bool DesktopShell::open(const QUrl &address)
-{
-    return QDesktopServices::openUrl(address);
-}
-
 #ifdef Q_OS_UNIX
 namespace {
 
@@ -164,7 +162,9 @@ namespace {
 // does not reap leaves a zombie for every program that ended.
 class Reaper : public QObject {
 public:
-    explicit Reaper(pid_t pid) : QObject(QCoreApplication::instance()), pid_(pid)
+    // ended, when given, is told the program's wait status.
+    explicit Reaper(pid_t pid, std::function<void(int status)> ended = {})
+        : QObject(QCoreApplication::instance()), pid_(pid), ended_(std::move(ended))
     {
 #ifdef SYS_pidfd_open
         fd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
@@ -187,7 +187,8 @@ public:
 private:
     void reap()
     {
-        const pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_ || (r < 0 && errno == ECHILD)) {
             if (fd_ >= 0) {
                 // No more notifications for a descriptor about to close.
@@ -195,10 +196,14 @@ private:
                     n->setEnabled(false);
             }
             deleteLater();
+            // Once only, even when what it does (a message box) lets the timer fire again.
+            if (auto ended = std::exchange(ended_, {}); r == pid_ && ended)
+                ended(status);
         }
     }
 
     pid_t pid_;
+    std::function<void(int status)> ended_;
     int fd_ = -1;
 };
 
@@ -238,6 +243,52 @@ bool DesktopShell::start(const QString &program, const QStringList &arguments)
     new Reaper(pid_t(pid));
 #endif
     return true;
+}
+
+bool DesktopShell::open(const QUrl &address, const OpenFailed &failed)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt's desktop services start xdg-open and forget it, so a file that nothing on this desktop
+    // opens (a PDF without a viewer) would pass without a word: start it here and watch its end.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        const QString target = address.isLocalFile() ? address.toLocalFile() : address.toString(QUrl::FullyEncoded);
+        const qint64 pid = spawn(opener, {target});
+        if (pid <= 0)
+            return false;
+        new Reaper(pid_t(pid), [failed](int status) {
+            if (const QString why = openerFailure(status); !why.isEmpty() && failed)
+                failed(why);
+        });
+        return true;
+    }
+#endif
+    return QDesktopServices::openUrl(address);
+}
+
+QString DesktopShell::openerFailure(int status)
+{
+#ifdef Q_OS_UNIX
+    if (WIFSIGNALED(status))
+        return QStringLiteral("桌面的打开程序 xdg-open 被中止");
+    if (!WIFEXITED(status))
+        return {};
+    // xdg-open's exit codes.
+    switch (WEXITSTATUS(status)) {
+    case 0:
+        return {};
+    case 2:
+        return QStringLiteral("文件不存在");
+    case 3:
+        return QStringLiteral("这台电脑上没有可以打开它的程序");
+    case 4:
+        return QStringLiteral("打开它的程序没有成功");
+    default:
+        return QStringLiteral("桌面的打开程序 xdg-open 以代码 %1 结束").arg(WEXITSTATUS(status));
+    }
+#else
+    return status == 0 ? QString() : QStringLiteral("桌面的打开程序以代码 %1 结束").arg(status);
+#endif
 }
 
 namespace {

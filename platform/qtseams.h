@@ -23,7 +23,9 @@ public:
 
 class DesktopShell : public Shell {
 public:
-    bool open(const QUrl &address) override;
+    // Hands the address to the desktop's opener (xdg-open) and watches how it ends; without one,
+    // to Qt's desktop services, which cannot tell a later failure.
+    bool open(const QUrl &address, const OpenFailed &failed = {}) override;
     // The program runs in a session of its own and outlives this process; while this process
     // runs, it is reaped when it ends (no zombie is left behind, whatever the system's init does).
     bool start(const QString &program, const QStringList &arguments) override;
@@ -31,6 +33,8 @@ public:
     // How a program is started: its process id, or -1. Tests put a stand-in here.
     std::function<qint64(const QString &program, const QStringList &arguments)> spawn = spawnProgram;
     static qint64 spawnProgram(const QString &program, const QStringList &arguments);
+    // Why the opener ended as it did (a wait status); empty when it succeeded.
+    static QString openerFailure(int status);
 };
 
 // Only main() creates this one: tests never reach the machine's power control.

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -59,8 +60,13 @@ public:
 class Shell {
 public:
     virtual ~Shell() = default;
-    // Opens a file, folder or web address with its default handler.
-    virtual bool open(const QUrl &address) = 0;
+    // Told, later and on the window's thread, why the desktop could not open an address after
+    // all (no program for that kind of file, say).
+    using OpenFailed = std::function<void(const QString &why)>;
+    // Opens a file, folder or web address with its default handler, without waiting for it.
+    // False when the address could not be handed to the desktop; when the desktop's opener
+    // fails afterwards, failed is called.
+    virtual bool open(const QUrl &address, const OpenFailed &failed = {}) = 0;
     // Starts a program without waiting for it.
     virtual bool start(const QString &program, const QStringList &arguments = {}) = 0;
 };

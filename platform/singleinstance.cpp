@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,8 +44,7 @@ SingleInstance::Lock SingleInstance::lock()
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
-            qWarning("Cannot create the lock file %s (%s); not guarding against a second copy", path.constData(),
-                     std::strerror(errno));
+            lockError_ = qt_error_string(errno);
             return Lock::Unusable;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -54,7 +52,7 @@ SingleInstance::Lock SingleInstance::lock()
             ::close(fd);
             if (why == EWOULDBLOCK)
                 return Lock::Busy;
-            qWarning("Cannot lock %s (%s); not guarding against a second copy", path.constData(), std::strerror(why));
+            lockError_ = qt_error_string(why);
             return Lock::Unusable;
         }
         // The lock counts only on the file that is still there (an ending copy removes it).
@@ -93,8 +91,8 @@ SingleInstance::Role SingleInstance::tryAcquire()
     case Lock::Held:
         listen();
         return Role::Primary;
-    case Lock::Unusable: // no lock can be made here (a read-only folder, say): run unguarded
-        return Role::Primary;
+    case Lock::Unusable:
+        return Role::NoLock;
     case Lock::Busy:
         break;
     }

@@ -18,8 +18,10 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        Primary,  // this copy holds the lock (or no lock could be made: nothing to guard with)
-        Secondary // another live copy holds it; it has been asked to come to the front
+        Primary,   // this copy holds the lock
+        Secondary, // another live copy holds it; it has been asked to come to the front
+        NoLock     // no lock can be made at lockPath (a folder in its place, no right to open it):
+                   // nothing would keep a second copy out; lockError() says why
     };
 
     // program: a short name for the socket ("binview"); lockPath: the lock file. The socket's
@@ -30,6 +32,8 @@ public:
     Role tryAcquire();
     QString serverName() const { return serverName_; }
     const QString &lockPath() const { return lockPath_; }
+    // The system's reason after NoLock.
+    const QString &lockError() const { return lockError_; }
 
     // The socket name for a lock file: program + a hash of the path, short enough for any
     // socket path limit (the socket lives in the temporary folder).
@@ -48,6 +52,7 @@ private:
     bool requestActivation();
 
     QString lockPath_;
+    QString lockError_;
     QString serverName_;
     int lockFile_ = -1; // open while the lock is held
     QLocalServer *server_ = nullptr;

@@ -105,6 +105,19 @@ QString desktopEntry(const QString &program)
 
 namespace {
 
+// What the edit box can hold of text: its first 100 characters, a character outside the basic
+// plane kept whole or not at all. A longer text (set.ini edited by hand) is never laid out whole:
+// a million characters on one line would hold the window for a minute.
+QString reminderPart(const QString &text)
+{
+    if (text.size() <= kReminderMaxLength)
+        return text;
+    qsizetype length = kReminderMaxLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 // The edit box holds at most 100 characters, typed or pasted.
 void limitLength(QPlainTextEdit *edit)
 {
@@ -114,7 +127,7 @@ void limitLength(QPlainTextEdit *edit)
     QTextCursor cursor = edit->textCursor();
     const int position = std::min<int>(cursor.position(), kReminderMaxLength);
     const QSignalBlocker block(edit);
-    edit->setPlainText(text.left(kReminderMaxLength));
+    edit->setPlainText(reminderPart(text));
     cursor = edit->textCursor();
     cursor.setPosition(position);
     edit->setTextCursor(cursor);
@@ -192,7 +205,7 @@ void showStartupReminder(MaintenanceHost &host)
     const QString file = host.path(kSettingsFile);
     if (platform::readProfileString(file, kReminderSection, kReminderOnKey) != kOn)
         return;
-    const QString text = platform::readProfileString(file, kReminderSection, kReminderTextKey);
+    const QString text = reminderPart(platform::readProfileString(file, kReminderSection, kReminderTextKey));
     host.seams().dialogs->message(maintenanceWindow(host), text, kReminderTitle, platform::Icon::None,
                                   platform::Buttons::Ok);
 }
@@ -226,7 +239,7 @@ void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)
     const bool hasSwitch = saved.hasKey(kReminderSection, kReminderOnKey);
     panel.reminderBox->setChecked(!hasSwitch || saved.value(kReminderSection, kReminderOnKey) == kOn);
     const QString text = saved.hasKey(kReminderSection, kReminderTextKey)
-                             ? saved.value(kReminderSection, kReminderTextKey)
+                             ? reminderPart(saved.value(kReminderSection, kReminderTextKey))
                              : kReminderInitialText;
     panel.reminderText = new QPlainTextEdit(text, reminder);
     panel.reminderText->setObjectName(QStringLiteral("编辑框提醒"));

@@ -254,6 +254,8 @@ void Application::colourPass()
     const ColourPassResult result = map_.colourPass(state_.nowStamp, colourTablePath());
     if (!result.ok)
         colourTableNotWritten(result.error);
+    else
+        colourTableNotice_.succeeded(colourTablePath());
 }
 
 void Application::setColourWord(const QString &bin, const QString &word)
@@ -269,13 +271,14 @@ void Application::setColourWords(const QStringList &bins, const QString &word)
     QString why;
     if (!binview::setColourWords(colourTablePath(), each, word, &why))
         colourTableNotWritten(why);
+    else
+        colourTableNotice_.succeeded(colourTablePath());
 }
 
 void Application::colourTableNotWritten(const QString &why)
 {
-    if (colourTableFailureShown_)
+    if (!colourTableNotice_.failed(colourTablePath(), why))
         return;
-    colourTableFailureShown_ = true;
     seams_.dialogs->warn(mainWindow_, kColourTableNotWritten.arg(QDir::toNativeSeparators(colourTablePath()), why));
 }
 

@@ -8,6 +8,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/overview.h"
 #include "binview/map/runstate.h"
+#include "binview/map/writefailurenotice.h"
 #include "binview/orders/orderhost.h"
 #include "binview/users/userhost.h"
 #include "platform/seams.h"
@@ -101,7 +102,8 @@ private:
     // A server store: the local colour table follows the shared orders, so a bin that has none
     // (emptied by another clerk, or while the server cannot be reached) is free here too.
     void greenBinsWithoutOrders();
-    // Says once per run that the colour table cannot be written, so the map may be stale.
+    // Says that the colour table cannot be written, so the map may be stale: once for a failure
+    // that repeats at every refresh, again after the table was written in between.
     void colourTableNotWritten(const QString &why);
 
     platform::Seams seams_;
@@ -112,7 +114,7 @@ private:
     OrderStore store_;
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
-    bool colourTableFailureShown_ = false;
+    WriteFailureNotice colourTableNotice_;
     QString serverLocator_;
     QTimer serverTimer_;
     QTimer foreignChange_;

@@ -1,5 +1,6 @@
 #include "binview/maintenance/settings.h"
 #include "binview/shell/application.h"
+#include "binview/shell/runlock.h"
 #include "platform/codepagecheck.h"
 #include "platform/commandline.h"
 #include "platform/datafolder.h"
@@ -42,12 +43,19 @@ int main(int argc, char **argv)
     // The first package kept the settings with the data; they move to the settings folder once.
     if (settingsDir != dataDir)
         platform::moveOnce(dataDir + u'/' + binview::kSettingsFile, settingsDir + u'/' + binview::kSettingsFile);
-    // One copy per data folder: two would overwrite each other's changes to the shared files.
-    platform::SingleInstance instance(QStringLiteral("binview"), dataDir + QStringLiteral("/.binview.lock"));
-    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
-        return 0;
 
     platform::QtDialogs dialogs;
+    // One copy per data folder, and never one without the lock.
+    platform::SingleInstance instance(QStringLiteral("binview"), binview::runLockPath(dataDir));
+    switch (binview::takeRunLock(instance, dialogs)) {
+    case binview::RunLock::Run:
+        break;
+    case binview::RunLock::Leave:
+        return 0;
+    case binview::RunLock::Refused:
+        return 1;
+    }
+
     if (!platform::requireCodePage(dialogs))
         return 1;
     platform::DesktopShell shell;

@@ -21,6 +21,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -35,8 +36,10 @@ namespace binview {
 namespace {
 
 const QString kCannotStart = QStringLiteral("无法启动“%1”。");
+const QString kToolNotInstalled = QStringLiteral("无法启动“%1”：这台电脑上没有找到这样的程序（查找过 %2）。");
 const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
 const QString kMissing = QStringLiteral("无法打开“%1”：文件不存在。");
+const QString kOpenFailed = QStringLiteral("无法打开“%1”：%2。");
 
 QString executable(const QString &name)
 {
@@ -161,11 +164,9 @@ void Navigation::buildMenuBar()
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具箱(&T)"));
     add(tools, QStringLiteral("计算器"),
-        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Calculator), QStringLiteral("计算器")); });
-    add(tools, QStringLiteral("画图板"),
-        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Paint), QStringLiteral("画图板")); });
-    add(tools, QStringLiteral("记事本"),
-        [this] { startTool(platform::deskToolProgram(platform::DeskTool::Notepad), QStringLiteral("记事本")); });
+        [this] { startTool(platform::DeskTool::Calculator, QStringLiteral("计算器")); });
+    add(tools, QStringLiteral("画图板"), [this] { startTool(platform::DeskTool::Paint, QStringLiteral("画图板")); });
+    add(tools, QStringLiteral("记事本"), [this] { startTool(platform::DeskTool::Notepad, QStringLiteral("记事本")); });
     add(tools, QStringLiteral("查手"), [this] { startCompanion(); });
 
     QMenu *help = bar->addMenu(QStringLiteral("说明文件(&H)"));
@@ -365,10 +366,13 @@ void Navigation::about()
     app_.seams().dialogs->exec(&dialog);
 }
 
-void Navigation::startTool(const QString &program, const QString &name)
+void Navigation::startTool(platform::DeskTool tool, const QString &name)
 {
-    if (program.isEmpty() || !app_.seams().shell->start(program))
-        app_.seams().dialogs->warn(&window_, kCannotStart.arg(program.isEmpty() ? name : program));
+    const QString program = platform::deskToolProgram(tool);
+    if (program.isEmpty())
+        app_.seams().dialogs->warn(&window_, kToolNotInstalled.arg(name, platform::deskToolSearchText(tool)));
+    else if (!app_.seams().shell->start(program))
+        app_.seams().dialogs->warn(&window_, kCannotStart.arg(QDir::toNativeSeparators(program)));
 }
 
 void Navigation::startCompanion()
@@ -382,9 +386,16 @@ void Navigation::open(const QUrl &address)
 {
     // A missing file or folder is named as missing; anything the desktop cannot open, as such.
     const QString shown = address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile()) : address.toString();
-    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile()))
+    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile())) {
         app_.seams().dialogs->warn(&window_, kMissing.arg(shown));
-    else if (!app_.seams().shell->open(address))
+        return;
+    }
+    // The desktop's opener may give up later (no viewer for the help file): said then.
+    const auto failedLater = [self = QPointer<Navigation>(this), shown](const QString &why) {
+        if (self)
+            self->app_.seams().dialogs->warn(&self->window_, kOpenFailed.arg(shown, why));
+    };
+    if (!app_.seams().shell->open(address, failedLater))
         app_.seams().dialogs->warn(&window_, kCannotOpen.arg(shown));
 }
 

@@ -2,6 +2,8 @@
 // How the main window reaches every page and command: the menu bar, the toolbar, the two
 // window buttons and the notification-area icon with its menu.
 
+#include "platform/desktools.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -64,7 +66,8 @@ public:
     void about();         // "关于Mivo"
 
     // Launchers. What cannot be started or opened is named in a message.
-    void startTool(const QString &program, const QString &name = {});
+    // A desk tool, name being its menu item; one not installed names the programs looked for.
+    void startTool(platform::DeskTool tool, const QString &name);
     void startCompanion();   // "查手"
     void openHelp();         // "帮助文件", "使用说明"
     void openTutorials();    // "视频教程"

@@ -32,16 +32,30 @@ bool ProfileStore::writeValue(const QString &section, const QString &key, const 
     return file.saveChanges();
 }
 
-bool ProfileStore::deleteSection(const QString &section) const
+bool ProfileStore::writeValues(const QString &section, const QList<std::pair<QString, QString>> &values) const
 {
+    if (platform::trimBlanks(path_).isEmpty() || platform::trimBlanks(section).isEmpty())
+        return false;
     CryptFile file(path_, password_);
     if (!file.open(CryptFile::Mode::ReadWrite))
         return false;
     ProfileText text(file.text());
-    if (!text.removeSection(section))
-        return false;
+    for (const auto &[key, value] : values)
+        text.setValue(section, key, value); // a blank value writes nothing
     file.setText(text.bytes());
-    return file.save();
+    return file.saveChanges();
+}
+
+ProfileStore::Removal ProfileStore::deleteSection(const QString &section) const
+{
+    CryptFile file(path_, password_);
+    if (!file.open(CryptFile::Mode::ReadWrite))
+        return Removal::Failed;
+    ProfileText text(file.text());
+    if (!text.removeSection(section))
+        return Removal::NotFound;
+    file.setText(text.bytes());
+    return file.save() ? Removal::Removed : Removal::Failed;
 }
 
 bool ProfileStore::listSections(QStringList &list) const

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace binview {
 
 class ProfileStore {
@@ -16,8 +18,13 @@ public:
     QString readValue(const QString &section, const QString &key, const QString &fallback = {}) const;
     // False, without touching the file, when section, key or value is blank.
     bool writeValue(const QString &section, const QString &key, const QString &value) const;
-    // True when the section was found and removed.
-    bool deleteSection(const QString &section) const;
+    // Several keys of one section in one replacement of the file, in the order given; a key whose
+    // value is blank is left out, as writeValue leaves it. False, with the file as it was, when
+    // the file cannot be opened or written.
+    bool writeValues(const QString &section, const QList<std::pair<QString, QString>> &values) const;
+    enum class Removal { Removed, NotFound, Failed };
+    // Failed when the file cannot be opened or written: the section is then still there.
+    Removal deleteSection(const QString &section) const;
     // False, leaving the list as it was, when the file cannot be opened.
     bool listSections(QStringList &list) const;
     bool listKeys(const QString &section, QStringList &list) const;

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -56,6 +57,10 @@ const QString warningTitle = QStringLiteral("警告");
 const QString wrongOldPassword = QStringLiteral("原始口令错误，请重新输入。如果你不知道原始口令，你将无权修改。");
 const QString newMismatch = QStringLiteral("新密码复核错误，请重新设置密码！");
 const QString emptyNewPassword = QStringLiteral("用户口令不能为空，请重新输入用户新口令！");
+// A write of the user file that failed leaves the file, and the window, as they were.
+const QString notAdded = QStringLiteral("无法写入用户文件“%1”：用户“%2”没有添加。");
+const QString notDeleted = QStringLiteral("无法写入用户文件“%1”：用户“%2”没有删除。");
+const QString passwordNotChanged = QStringLiteral("无法写入用户文件“%1”：口令没有修改，原口令仍然有效。");
 // Confirmations on the main window's status line.
 const QString userAdded = QStringLiteral("已添加用户“%1”");
 const QString passwordChanged = QStringLiteral("口令已修改");
@@ -84,6 +89,17 @@ void focusAndSelect(QLineEdit *edit)
 {
     edit->setFocus();
     edit->selectAll();
+}
+
+QString shownUserFile(UserHost &app)
+{
+    return QDir::toNativeSeparators(accounts::profileStore(app).path());
+}
+
+// After a write of the user file failed.
+void sayNotWritten(UserHost &app, QWidget *window, const QString &message)
+{
+    app.seams().dialogs->message(window, message, text::errorTitle, platform::Icon::Warning, platform::Buttons::Ok);
 }
 
 } // namespace
@@ -189,12 +205,16 @@ void AddUserWindow::confirm()
         return;
     }
 
+    // The password and the class in one write: a user is added whole or not at all. With no class
+    // chosen the text is empty and nothing is written for it: no administration right.
+    const QString userClass = classes_->currentIndex() >= 0 ? classes_->currentText() : QString();
+    if (!accounts::profileStore(app_).writeValues(
+            name, {{accounts::kPasswordKey, accounts::passwordDigest(password_->text())},
+                   {accounts::kClassKey, userClass}})) {
+        sayNotWritten(app_, this, text::notAdded.arg(shownUserFile(app_), name));
+        return;
+    }
     state.userNames.append(name);
-    const ProfileStore store = accounts::profileStore(app_);
-    store.writeValue(name, accounts::kPasswordKey, accounts::passwordDigest(password_->text()));
-    // With no class chosen the text is empty and nothing is written: no administration right.
-    store.writeValue(name, accounts::kClassKey, classes_->currentIndex() >= 0 ? classes_->currentText() : QString());
-
     app_.showStatus(text::userAdded.arg(name));
     user_->clear();
     password_->clear();
@@ -254,8 +274,12 @@ void DeleteUserWindow::deleteSelected()
         app_.seams().dialogs->message(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question,
                                       platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer == platform::Answer::Ok) {
+        // A section already gone from the file counts as deleted.
+        if (accounts::profileStore(app_).deleteSection(name) == ProfileStore::Removal::Failed) {
+            sayNotWritten(app_, this, text::notDeleted.arg(shownUserFile(app_), name));
+            return;
+        }
         state.userNames.removeAt(index + 1);
-        accounts::profileStore(app_).deleteSection(name);
         users_->removeItem(index);
         users_->setCurrentIndex(users_->count() > 0 ? 0 : -1);
         if (name == state.loggedInUser) {
@@ -337,8 +361,11 @@ void ChangePasswordWindow::confirm()
         focusAndSelect(newPassword_);
         return;
     }
-    accounts::profileStore(app_).writeValue(app_.state().loggedInUser, accounts::kPasswordKey,
-                                            accounts::passwordDigest(newPassword_->text()));
+    if (!accounts::profileStore(app_).writeValue(app_.state().loggedInUser, accounts::kPasswordKey,
+                                                 accounts::passwordDigest(newPassword_->text()))) {
+        sayNotWritten(app_, this, text::passwordNotChanged.arg(shownUserFile(app_)));
+        return;
+    }
     app_.showStatus(text::passwordChanged);
     accept();
 }

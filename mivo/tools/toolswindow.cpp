@@ -37,6 +37,7 @@ struct Texts {
     QString browse = QStringLiteral("浏览");
     QString send = QStringLiteral("确定");
     QString powerFailed = QStringLiteral("系统未能执行“%1”。");
+    QString toolNotInstalled = QStringLiteral("无法启动“%1”：这台电脑上没有找到这样的程序（查找过 %2）。");
 };
 
 const Texts &texts()
@@ -116,8 +117,18 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
 
 void ToolsWindow::startDeskTool(int tool)
 {
+    const Texts &t = texts();
+    const auto deskTool = platform::DeskTool(tool);
+    const QString program = platform::deskToolProgram(deskTool);
+    if (program.isEmpty()) {
+        const QString name = deskTool == platform::DeskTool::Calculator ? t.calculator
+                             : deskTool == platform::DeskTool::Notepad  ? t.notepad
+                                                                        : t.paint;
+        seams_.dialogs->warn(this, t.toolNotInstalled.arg(name, platform::deskToolSearchText(deskTool)));
+        return;
+    }
     showMinimized();
-    seams_.shell->start(platform::deskToolProgram(platform::DeskTool(tool)), {});
+    seams_.shell->start(program, {});
 }
 
 void ToolsWindow::powerAction()

@@ -56,9 +56,11 @@ public:
 
 class FakeShell : public Shell {
 public:
-    bool open(const QUrl &address) override
+    bool open(const QUrl &address, const OpenFailed &failed = {}) override
     {
         opened.append(address);
+        if (result && openFailure && failed)
+            failed(*openFailure);
         return result;
     }
     bool start(const QString &program, const QStringList &arguments) override
@@ -69,6 +71,8 @@ public:
     QList<QUrl> opened;
     QList<QStringList> started;
     bool result = true;
+    // Set: the desktop's opener takes an address and then fails, for this reason.
+    std::optional<QString> openFailure;
 };
 
 class FakePower : public Power {

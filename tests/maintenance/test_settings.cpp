@@ -262,6 +262,32 @@ private Q_SLOTS:
         QVERIFY(edit->toPlainText().startsWith(QStringLiteral("粘贴字")));
     }
 
+    // A reminder edited by hand to any length: the page and the reminder box get what the page
+    // can hold, at once.
+    void overlongReminderIsCut_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a million characters") << QString(1000000, u'x') << QString(100, u'x');
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("pair across the limit") << QString(99, u'a') + smile + QStringLiteral("b") << QString(99, u'a');
+        QTest::newRow("pair at the limit")
+            << QString(98, u'a') + smile + QStringLiteral("b") << QString(98, u'a') + smile;
+    }
+    void overlongReminderIsCut()
+    {
+        QFETCH(QString, saved);
+        QFETCH(QString, shown);
+        testenv::BinviewFixture f;
+        const QString file = f.run.path(QStringLiteral("set.ini"));
+        platform::writeProfileString(file, kReminderSection, kReminderOnKey, QStringLiteral("真"));
+        platform::writeProfileString(file, kReminderSection, kReminderTextKey, saved, platform::IniQuote::Always);
+        Application &app = f.start();
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QCOMPARE(f.fakes.dialogs.messages.first().text, shown);
+        QCOMPARE(reminderText(app.mainWindow())->toPlainText(), shown);
+    }
+
     void failedWriteIsReported()
     {
         testenv::BinviewFixture f;

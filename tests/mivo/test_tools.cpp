@@ -9,6 +9,7 @@
 #include "platform/desktools.h"
 #include "platform/files.h"
 #include "platform/testing/fakeseams.h"
+#include "platform/testing/toolpath.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -107,6 +108,7 @@ class ToolsTest : public QObject {
 private slots:
     void pages();
     void launchersMinimiseFirst();
+    void missingToolNamesWhatWasLookedFor();
     void powerNeedsAChoiceAndPassesItsValue_data();
     void powerNeedsAChoiceAndPassesItsValue();
     void browseChangesNothing();
@@ -144,17 +146,35 @@ void ToolsTest::pages()
 void ToolsTest::launchersMinimiseFirst()
 {
     Fixture f;
+    const platform::testing::ToolPath tools(
+        {QStringLiteral("xcalc"), QStringLiteral("kwrite"), QStringLiteral("gimp")});
     f.control<QPushButton>(u"计算器按钮")->click();
     f.window->showNormal();
     f.control<QPushButton>(u"记事本按钮")->click();
     f.window->showNormal();
     f.control<QPushButton>(u"画图按钮")->click();
     QCOMPARE(f.shell.started.size(), 3);
-    QCOMPARE(f.shell.started[0].front(), platform::deskToolProgram(platform::DeskTool::Calculator));
-    QCOMPARE(f.shell.started[1].front(), platform::deskToolProgram(platform::DeskTool::Notepad));
-    QCOMPARE(f.shell.started[2].front(), platform::deskToolProgram(platform::DeskTool::Paint));
+    QCOMPARE(f.shell.started[0].front(), tools.path(QStringLiteral("xcalc")));
+    QCOMPARE(f.shell.started[1].front(), tools.path(QStringLiteral("kwrite")));
+    QCOMPARE(f.shell.started[2].front(), tools.path(QStringLiteral("gimp")));
     QCOMPARE(f.shell.minimisedAtStart, QList<bool>({true, true, true}));
     QVERIFY(f.fakes.power.actions.isEmpty());
+    QVERIFY(f.fakes.dialogs.messages.isEmpty());
+}
+
+void ToolsTest::missingToolNamesWhatWasLookedFor()
+{
+    Fixture f;
+    const platform::testing::ToolPath none;
+    f.control<QPushButton>(u"计算器按钮")->click();
+    QVERIFY(f.shell.started.isEmpty());
+    QVERIFY(!f.window->isMinimized()); // the message is there to be read
+    QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+    QCOMPARE(f.fakes.dialogs.messages.first().text,
+             QStringLiteral("无法启动“计算器”：这台电脑上没有找到这样的程序（查找过 ") +
+                 platform::deskToolCandidates(platform::DeskTool::Calculator).join(QStringLiteral("、")) +
+                 QStringLiteral("）。"));
+    QVERIFY(f.fakes.dialogs.messages.first().text.contains(QStringLiteral("gnome-calculator、kcalc")));
 }
 
 void ToolsTest::powerNeedsAChoiceAndPassesItsValue_data()

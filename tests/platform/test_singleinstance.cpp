@@ -1,5 +1,7 @@
 #include "platform/singleinstance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,12 +92,29 @@ private slots:
         QCOMPARE(b.tryAcquire(), SingleInstance::Role::Primary);
     }
 
-    // Where no lock can be made the program runs as it did before, unguarded.
-    void unusableLockPlaceRunsUnguarded()
+    // Where no lock can be made the caller hears so, with the reason, and the place is left as
+    // it was. (A folder in the lock's place stands in for a file the user may not open: these
+    // tests run as root, who may open any file.)
+    void unmakeableLockIsNoLock_data()
     {
+        QTest::addColumn<QString>("lockName");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder in its place") << ".binview.lock" << true;
+        QTest::newRow("missing folder") << "missing/folder/x.lock" << false;
+    }
+    void unmakeableLockIsNoLock()
+    {
+        QFETCH(QString, lockName);
+        QFETCH(bool, folder);
         QTemporaryDir dir;
-        SingleInstance a(QStringLiteral("bvtest"), dir.filePath(QStringLiteral("missing/folder/x.lock")));
-        QCOMPARE(a.tryAcquire(), SingleInstance::Role::Primary);
+        const QString lockPath = dir.filePath(lockName);
+        if (folder)
+            QVERIFY(QDir().mkpath(lockPath));
+        SingleInstance a(QStringLiteral("bvtest"), lockPath);
+        QCOMPARE(a.tryAcquire(), SingleInstance::Role::NoLock);
+        QVERIFY(!a.lockError().isEmpty());
+        QCOMPARE(QFileInfo(lockPath).isDir(), folder);
+        QCOMPARE(QFileInfo::exists(lockPath), folder);
     }
 
     // Socket paths are limited to about 100 bytes: the name must not grow with the path.

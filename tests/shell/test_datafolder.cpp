@@ -5,9 +5,12 @@
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/navigation.h"
+#include "binview/shell/runlock.h"
 #include "platform/datafolder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/singleinstance.h"
+#include "platform/testing/fakeseams.h"
 
 #include "support/testenv.h"
 
@@ -297,6 +300,34 @@ private Q_SLOTS:
         QCOMPARE(live, shipped);
 
         QCOMPARE(snapshot(program.folder()), before);
+    }
+
+    // No copy runs without the data folder's lock: one that cannot be made stops the start with
+    // a message naming the lock file; a free one is taken, a held one sends the start away.
+    void runLockNeverRunsUnguarded()
+    {
+        QTemporaryDir data;
+        const QString lock = runLockPath(data.path());
+        QCOMPARE(lock, data.filePath(QStringLiteral(".binview.lock")));
+        platform::testing::FakeDialogs dialogs;
+        QVERIFY(QDir().mkpath(lock)); // a folder in its place
+        {
+            platform::SingleInstance instance(QStringLiteral("bvtest"), lock);
+            QCOMPARE(takeRunLock(instance, dialogs), RunLock::Refused);
+        }
+        QCOMPARE(dialogs.messages.size(), 1);
+        const auto &m = dialogs.messages.first();
+        QVERIFY2(m.text.startsWith(QStringLiteral("无法建立锁文件“%1”（").arg(QDir::toNativeSeparators(lock))),
+                 qPrintable(m.text));
+        QVERIFY(m.text.contains(QStringLiteral("程序现在不会启动")));
+        QCOMPARE(m.icon, platform::Icon::Critical);
+        QVERIFY(QFileInfo(lock).isDir());
+
+        QVERIFY(QDir(lock).removeRecursively());
+        platform::SingleInstance first(QStringLiteral("bvtest"), lock);
+        QCOMPARE(takeRunLock(first, dialogs), RunLock::Run);
+        QVERIFY(QFileInfo(lock).isFile());
+        QCOMPARE(dialogs.messages.size(), 1);
     }
 
     void liveFilesOnlyWhenAbsent()

@@ -628,38 +628,48 @@ private:
     }
 
 private Q_SLOTS:
-    void unwritableColourTableIsReportedOnce_data()
+    // A failure that repeats at every refresh is said once; said again once the table could be
+    // written in between, and for a failure of another kind.
+    void unwritableColourTableIsReportedOncePerFailure()
     {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("folder in its place") << true;
-        QTest::newRow("read-only") << false;
-    }
-    void unwritableColourTableIsReportedOnce()
-    {
-        QFETCH(bool, folder);
         testenv::BinviewFixture f;
         Application &app = f.start();
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
         const QString table = app.colourTablePath();
-        if (folder) {
-            QVERIFY(QFile::remove(table));
-            QVERIFY(platform::makeFolder(table + QStringLiteral("/x")));
-        } else {
-            QVERIFY(::chmod(QFile::encodeName(table).constData(), 0444) == 0);
-        }
-        testenv::addOrder(app.store(), QStringLiteral("SO-1"), QStringLiteral("A1"), QStringLiteral("M1"), 5,
-                          day(kToday), day(kToday.addDays(2)));
-        app.mapRefresh();
-        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        const QByteArray path = QFile::encodeName(table);
+        int orders = 0;
+        auto addAndRefresh = [&](const QString &bin) {
+            testenv::addOrder(app.store(), QStringLiteral("SO-%1").arg(++orders), bin, QStringLiteral("M1"), 5,
+                              day(kToday), day(kToday.addDays(2)));
+            app.mapRefresh();
+        };
+        auto failures = [&f] { return f.fakes.dialogs.messages.size(); };
+
+        QVERIFY(::chmod(path.constData(), 0444) == 0);
+        addAndRefresh(QStringLiteral("A1"));
+        QCOMPARE(failures(), 1);
         const auto &m = f.fakes.dialogs.messages.first();
         QVERIFY2(m.text.contains(QDir::toNativeSeparators(table)), qPrintable(m.text));
         QCOMPARE(m.icon, platform::Icon::Warning);
-        // Once per run, whichever write fails next.
-        testenv::addOrder(app.store(), QStringLiteral("SO-2"), QStringLiteral("B1"), QStringLiteral("M1"), 5,
-                          day(kToday), day(kToday.addDays(2)));
-        app.mapRefresh();
+        addAndRefresh(QStringLiteral("B1"));
         app.setColourWord(QStringLiteral("A1"), kGreen);
-        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QCOMPARE(failures(), 1);
+
+        QVERIFY(::chmod(path.constData(), 0644) == 0);
+        addAndRefresh(QStringLiteral("B2"));
+        QCOMPARE(failures(), 1);
+        QVERIFY(::chmod(path.constData(), 0444) == 0);
+        app.setColourWord(QStringLiteral("A1"), kGreen);
+        QCOMPARE(failures(), 2);
+        addAndRefresh(QStringLiteral("B3"));
+        QCOMPARE(failures(), 2);
+
+        QVERIFY(QFile::remove(table));
+        QVERIFY(platform::makeFolder(table + QStringLiteral("/x")));
+        addAndRefresh(QStringLiteral("B4"));
+        QCOMPARE(failures(), 3);
+        QVERIFY(f.fakes.dialogs.messages.last().text.contains(QDir::toNativeSeparators(table)));
+        QVERIFY(f.fakes.dialogs.messages.last().text != m.text);
     }
 
     void startRemovesLeftoversOfInterruptedWrites()

@@ -10,6 +10,8 @@
 #include "platform/desktools.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/qtseams.h"
+#include "platform/testing/toolpath.h"
 
 #include "support/testenv.h"
 
@@ -25,6 +27,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <unistd.h>
 
 using namespace binview;
 
@@ -266,15 +273,17 @@ private Q_SLOTS:
         const QString run = f.run.dir.path();
         QVERIFY(platform::writeFileAtomic(run + QStringLiteral("/帮助文件.pdf"), "%PDF"));
         QVERIFY(platform::makeFolder(run + QStringLiteral("/视频教程")));
+        const platform::testing::ToolPath tools(
+            {QStringLiteral("kcalc"), QStringLiteral("pinta"), QStringLiteral("gedit"), QStringLiteral("mousepad")});
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("查手"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("计算器"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("画图板"))->trigger();
         menuBarAction(w, QStringLiteral("工具箱"), QStringLiteral("记事本"))->trigger();
         QCOMPARE(f.fakes.shell.started.size(), 4);
         QCOMPARE(f.fakes.shell.started[0], QStringList{run + QStringLiteral("/dat/mivo")});
-        QCOMPARE(f.fakes.shell.started[1], QStringList{platform::deskToolProgram(platform::DeskTool::Calculator)});
-        QCOMPARE(f.fakes.shell.started[2], QStringList{platform::deskToolProgram(platform::DeskTool::Paint)});
-        QCOMPARE(f.fakes.shell.started[3], QStringList{platform::deskToolProgram(platform::DeskTool::Notepad)});
+        QCOMPARE(f.fakes.shell.started[1], QStringList{tools.path(QStringLiteral("kcalc"))});
+        QCOMPARE(f.fakes.shell.started[2], QStringList{tools.path(QStringLiteral("pinta"))});
+        QCOMPARE(f.fakes.shell.started[3], QStringList{tools.path(QStringLiteral("gedit"))}); // the first found
 
         menuBarAction(w, QStringLiteral("说明文件"), QStringLiteral("帮助文件"))->trigger();
         toolAction(w, QStringLiteral("使用说明"))->trigger();
@@ -301,6 +310,87 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.last().text,
                  QStringLiteral("无法启动“%1”。").arg(QDir::toNativeSeparators(run + QStringLiteral("/dat/mivo"))));
         QCOMPARE(f.fakes.dialogs.messages.size(), 3);
+    }
+
+    // No tool of the kind installed: the message names what was looked for, and nothing starts.
+    void missingDeskToolNamesWhatWasLookedFor_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("lookedFor");
+        QTest::newRow("计算器") << "计算器"
+                                << QStringList{"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"};
+        QTest::newRow("画图板") << "画图板" << QStringList{"kolourpaint", "pinta", "gimp"};
+        QTest::newRow("记事本") << "记事本" << QStringList{"gnome-text-editor", "gedit", "kate", "mousepad", "pluma"};
+    }
+    void missingDeskToolNamesWhatWasLookedFor()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, lookedFor);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        const platform::testing::ToolPath none;
+        menuBarAction(app.mainWindow(), QStringLiteral("工具箱"), item)->trigger();
+        QVERIFY(f.fakes.shell.started.isEmpty());
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        const auto &m = f.fakes.dialogs.messages.first();
+        QVERIFY2(m.text.startsWith(QStringLiteral("无法启动“%1”：这台电脑上没有找到这样的程序（查找过 ").arg(item)),
+                 qPrintable(m.text));
+        for (const QString &program : lookedFor)
+            QVERIFY2(m.text.contains(program), qPrintable(program));
+        QCOMPARE(m.icon, platform::Icon::Warning);
+    }
+
+    // The desktop's opener takes the help file, then finds nothing to open it with: the clerk is
+    // told, with the file's name.
+    void openerFailureNamesTheFile()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        const QString help = f.run.path(QStringLiteral("帮助文件.pdf"));
+        QVERIFY(platform::writeFileAtomic(help, "%PDF"));
+        f.fakes.shell.openFailure = QStringLiteral("这台电脑上没有可以打开它的程序");
+        toolAction(app.mainWindow(), QStringLiteral("使用说明"))->trigger();
+        QCOMPARE(f.fakes.shell.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QCOMPARE(f.fakes.dialogs.messages.first().text,
+                 QStringLiteral("无法打开“%1”：这台电脑上没有可以打开它的程序。").arg(QDir::toNativeSeparators(help)));
+        QCOMPARE(f.fakes.dialogs.messages.first().icon, platform::Icon::Warning);
+    }
+
+    // The real shell hands a file to xdg-open and hears how it ended, without waiting for it. A
+    // forked stand-in ends at once with xdg-open's code.
+    void desktopOpenerExitIsReported_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("why"); // empty: no failure
+        QTest::newRow("opened") << 0 << QString();
+        QTest::newRow("no program for it") << 3 << QStringLiteral("这台电脑上没有可以打开它的程序");
+        QTest::newRow("program failed") << 4 << QStringLiteral("打开它的程序没有成功");
+        QTest::newRow("other") << 9 << QStringLiteral("桌面的打开程序 xdg-open 以代码 9 结束");
+    }
+    void desktopOpenerExitIsReported()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, why);
+        const platform::testing::ToolPath tools({QStringLiteral("xdg-open")});
+        platform::DesktopShell shell;
+        QStringList asked;
+        pid_t child = -1;
+        shell.spawn = [&](const QString &program, const QStringList &arguments) {
+            asked = QStringList{program} + arguments;
+            child = ::fork();
+            if (child == 0)
+                ::_exit(code);
+            return qint64(child);
+        };
+        std::optional<QString> told;
+        QVERIFY(shell.open(QUrl::fromLocalFile(QStringLiteral("/run/帮助文件.pdf")),
+                           [&told](const QString &reason) { told = reason; }));
+        QCOMPARE(asked, (QStringList{tools.path(QStringLiteral("xdg-open")), QStringLiteral("/run/帮助文件.pdf")}));
+        QTRY_VERIFY(::kill(child, 0) == -1 && errno == ESRCH); // reaped
+        QCoreApplication::processEvents();
+        QCOMPARE(told.value_or(QString()), why);
+        QCOMPARE(told.has_value(), !why.isEmpty());
     }
 
     void exitCommands()

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!store.writeValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral(" ")));
         QVERIFY(!QFile::exists(a.userFile())); // refused before the file is opened
 
-        QVERIFY(!store.deleteSection(QStringLiteral("A")));
+        QCOMPARE(store.deleteSection(QStringLiteral("A")), ProfileStore::Removal::NotFound);
         QVERIFY(QFile::exists(a.userFile())); // read-write open creates the file
         QVERIFY(store.listSections(list));
         QVERIFY(list.isEmpty());
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(store.writeValue(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1")));
         QVERIFY(store.writeValue(QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("2")));
         QCOMPARE(store.readValue(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("1"));
-        QVERIFY(store.deleteSection(QStringLiteral("A")));
+        QCOMPARE(store.deleteSection(QStringLiteral("A")), ProfileStore::Removal::Removed);
         QCOMPARE(plainLines(a.userFile()), (QStringList{QStringLiteral("[B]"), QStringLiteral("k=2")}));
     }
 
@@ -161,7 +161,7 @@ private slots:
         // No operation replaces it either.
         const ProfileStore store = accounts::profileStore(a.app);
         QVERIFY(!store.writeValue(QStringLiteral("Velqa"), QStringLiteral("口令"), kAdminDigest));
-        QVERIFY(!store.deleteSection(QStringLiteral("Velqa")));
+        QCOMPARE(store.deleteSection(QStringLiteral("Velqa")), ProfileStore::Removal::Failed);
         QCOMPARE(fileBytes(a.userFile()), bytes);
     }
 

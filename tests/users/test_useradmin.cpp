@@ -12,11 +12,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace binview;
 using platform::Answer;
@@ -84,6 +89,32 @@ void fillAddUser(QWidget *w, const QString &name, const QString &password, const
     edit(w, "口令编辑框")->setText(password);
     edit(w, "复核口令编辑框")->setText(recheck);
     part<QComboBox>(w, QStringLiteral("分类组合框"))->setCurrentIndex(classIndex);
+}
+
+// How many times the file at path was replaced (an atomic write renames its copy over it) while
+// step ran.
+int replacementsDuring(const QString &path, const std::function<void()> &step)
+{
+    const QFileInfo info(path);
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // The creations of the temporary copies are watched too: the system merges an event with the
+    // one queued before it when both are the same, so two renames in a row would count once.
+    if (fd < 0 ||
+        ::inotify_add_watch(fd, QFile::encodeName(info.absolutePath()).constData(), IN_MOVED_TO | IN_CREATE) < 0)
+        qFatal("inotify unavailable");
+    step();
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if ((event->mask & IN_MOVED_TO) && event->len > 0 && QFile::decodeName(event->name) == info.fileName())
+                ++count;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(fd);
+    return count;
 }
 
 void focusIn(QWidget *w)
@@ -236,7 +267,8 @@ private slots:
         AddUserWindow w(s.app());
         w.show();
         fillAddUser(&w, QStringLiteral(" 王五 "), QStringLiteral("abc"), QStringLiteral("abc"), 1);
-        button(&w, "确定按钮")->click();
+        // Password and class in one write: a user is in the file whole or not at all.
+        QCOMPARE(replacementsDuring(s.userFile(), [&] { button(&w, "确定按钮")->click(); }), 1);
         QVERIFY(s.dialogs().messages.isEmpty());
         // Confirmed on the main window's status line, without a box to close.
         QCOMPARE(s.app().mainWindow()->statusLine()->text(), QStringLiteral("已添加用户“王五”"));
@@ -258,6 +290,54 @@ private slots:
         s.state().loggedInUser = QStringLiteral("noclass");
         QVERIFY(!accounts::administrationCheck(s.app(), nullptr));
         QVERIFY(s.dialogs().messages.last().text.startsWith(QStringLiteral("    你所属的分类(级别)是“”，")));
+    }
+
+    // The user file cannot be written: each window says so, naming the file, and keeps what the
+    // clerk typed or chose; nothing changes in the file, the lists or the program.
+    void failedWritesChangeNothing()
+    {
+        Session s(QStringLiteral("li"));
+        const QString before = s.file();
+        QVERIFY(QFile::setPermissions(s.userFile(), QFile::ReadOwner)); // never replaced, as on a full disk
+        const QStringList users = s.state().userNames;
+        const QString shownFile = QDir::toNativeSeparators(s.userFile());
+        auto lastMessage = [&s] { return s.dialogs().messages.value(s.dialogs().messages.size() - 1).text; };
+
+        AddUserWindow add(s.app());
+        add.show();
+        fillAddUser(&add, QStringLiteral("王五"), QStringLiteral("abc"), QStringLiteral("abc"), 1);
+        button(&add, "确定按钮")->click();
+        QCOMPARE(lastMessage(), QStringLiteral("无法写入用户文件“%1”：用户“王五”没有添加。").arg(shownFile));
+        QCOMPARE(s.dialogs().messages.last().icon, Icon::Warning);
+        QCOMPARE(edit(&add, "用户编辑框")->text(), QStringLiteral("王五"));
+        QCOMPARE(edit(&add, "口令编辑框")->text(), QStringLiteral("abc"));
+        QCOMPARE(part<QComboBox>(&add, QStringLiteral("分类组合框"))->currentIndex(), 1);
+        QVERIFY(add.isVisible());
+
+        DeleteUserWindow remove(s.app());
+        QVERIFY(remove.prepare());
+        remove.show();
+        button(&remove, "删除按钮")->click(); // li, the logged-in user, answered OK
+        QCOMPARE(lastMessage(), QStringLiteral("无法写入用户文件“%1”：用户“li”没有删除。").arg(shownFile));
+        QCOMPARE(part<QComboBox>(&remove, QStringLiteral("用户组合框"))->count(), 2);
+        QVERIFY(remove.isVisible());
+        QCOMPARE(s.f.fakes.quitter.quits, 0);
+
+        ChangePasswordWindow change(s.app());
+        change.show();
+        edit(&change, "原口令编辑框")->setText(QStringLiteral("abc"));
+        edit(&change, "新口令编辑框")->setText(QStringLiteral("new"));
+        edit(&change, "复核口令编辑框")->setText(QStringLiteral("new"));
+        button(&change, "确定按钮")->click();
+        QCOMPARE(lastMessage(), QStringLiteral("无法写入用户文件“%1”：口令没有修改，原口令仍然有效。").arg(shownFile));
+        QVERIFY(change.isVisible());
+        QCOMPARE(edit(&change, "新口令编辑框")->text(), QStringLiteral("new"));
+
+        QCOMPARE(s.dialogs().messages.size(), 4); // the delete question and three failures
+        QLabel *status = s.app().mainWindow()->statusLine();
+        QVERIFY(!status || status->text().isEmpty()); // no confirmation
+        QCOMPARE(s.state().userNames, users);
+        QCOMPARE(s.file(), before);
     }
 
     void deleteUserWithNobodyToDelete()
