@@ -14,7 +14,7 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools lib
             qt6-charts-dev libqt6opengl6-dev libsodium-dev libsqlite3-dev libbenchmark-dev libgl-dev libxkbcommon-dev \
             qt6-translations-l10n xvfb xauth fonts-wqy-microhei imagemagick xdotool poppler-utils \
             qt6-svg-dev desktop-file-utils appstream lintian dpkg-dev openbox clang libclang-rt-14-dev \
-            libxlsxwriter-dev zlib1g-dev unzip postgresql libqt6sql6-psql
+            libxlsxwriter-dev zlib1g-dev unzip postgresql libqt6sql6-psql libzint-dev zbar-tools
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
