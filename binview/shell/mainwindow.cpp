@@ -3,6 +3,7 @@
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/bins.h"
 #include "binview/map/overview.h"
+#include "binview/orders/orderlabels.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/bintile.h"
@@ -408,6 +409,7 @@ void MainWindow::buildMenus()
     listActions_.exportXlsx = listMenu_->addAction(QStringLiteral("导出Excel"));
     listActions_.exportCsv = listMenu_->addAction(QStringLiteral("导出CSV"));
     listActions_.print = listMenu_->addAction(QStringLiteral("打印订单"));
+    listActions_.label = listMenu_->addAction(kOrderLabelText);
 }
 
 void MainWindow::endHighlightsOnEveryCommand()
