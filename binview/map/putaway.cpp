@@ -16,13 +16,16 @@ namespace binview {
 
 namespace {
 
+// How far a bin may lie from goods it joins: beyond it the clerk walks as far as to any bin.
+constexpr int kNearby = 3;
+
 int binNumber(const QString &code)
 {
     return QStringView(code).mid(1).toInt();
 }
 
-// The nearest of these occupied bins in the zone of bin: its code and how many bins lie
-// between (the difference of the numbers); none when the zone holds none of them.
+// The nearest of these occupied bins in the zone of bin: its code and how far it lies (the
+// difference of the numbers); none when the zone holds none of them within kNearby.
 struct Neighbour {
     QString bin;
     int distance = 0;
@@ -35,6 +38,8 @@ std::optional<Neighbour> nearest(const Bin &bin, const QSet<QString> &occupied)
         if (!other || other->zone != bin.zone)
             continue;
         const int distance = std::abs(binNumber(code) - binNumber(bin.code));
+        if (distance > kNearby)
+            continue;
         if (!best || distance < best->distance ||
             (distance == best->distance && binNumber(code) < binNumber(best->bin)))
             best = Neighbour{code, distance};

@@ -23,8 +23,8 @@ struct PutawaySuggestion {
 };
 
 // The ranking, strongest first:
-//  1. beside the same order's bins in the same zone, the nearest first;
-//  2. beside goods that ship the same day, in the same zone, the nearest first;
+//  1. near the same order's bins (same zone, up to three bins away), the nearest first;
+//  2. near goods that ship the same day (the same way), the nearest first;
 //  3. for a lot of two units or more a double bin, for a single unit a single bin (the double
 //     bins are kept for large lots);
 //  4. catalogue order.

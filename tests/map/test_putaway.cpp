@@ -41,6 +41,9 @@ private Q_SLOTS:
         QTest::newRow("same order nearest first, occupied skipped")
             << QStringList{"7:C5:0", "8:C4:0"} << "7" << 1 << 0.0 << bins("C6 C3 C7 C2")
             << QStringLiteral("同订单的货在C5，相距1个库位；") + kSingle << 61;
+        QTest::newRow("far in the zone is not near")
+            << QStringList{"7:B17:0"} << "7" << 1 << 0.0 << bins("B16 B15 B14 B1")
+            << QStringLiteral("同订单的货在B17，相距1个库位；") + kSingle << 62;
         QTest::newRow("same order in a double zone beats single bins")
             << QStringList{"7:A5:0"} << "7" << 1 << 0.0 << bins("A4 A6 A3 A7")
             << QStringLiteral("同订单的货在A5，相距1个库位") << 62;
