@@ -8,6 +8,7 @@
 #include "binview/shell/application.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/navigation.h"
+#include "binview/shell/scanfield.h"
 #include "binview/shell/zonetextbox.h"
 
 #include <QChart>
@@ -125,6 +126,8 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     maintenance.today = [this] { return todayValue(); };
     maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
     endHighlightsOnEveryCommand();
+    // Scans land in the field beside the tabs, from anywhere in the window.
+    tabs_->setCornerWidget(new ScanField(app_, *this, tabs_), Qt::TopRightCorner);
 
     setFixedSize(772, 609);
 }
