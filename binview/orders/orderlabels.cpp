@@ -19,7 +19,7 @@ const QString kBinLine = QStringLiteral("库位：%1");
 const QString kModelLine = QStringLiteral("型号：%1");
 const QString kQuantityLine = QStringLiteral("数量：%1");
 const QString kShipLine = QStringLiteral("出货日期：%1");
-const QString kNotBarcode = QStringLiteral("订单号“%1”含有条码不能表示的字符（%2），标签上只印文字。");
+const QString kNotBarcode = QStringLiteral("订单号“%1”含有条码不能表示的字符（如汉字），标签上只印了文字。");
 const QString kPrintFailed = QStringLiteral("打印机无法打印订单标签。");
 const QString kPrinted = QStringLiteral("已打印订单%1的标签");
 constexpr platform::LabelLayout kOrderSheet{2, 5};
@@ -72,16 +72,15 @@ void printOrderLabel(OrderHost &host, qint64 id, QWidget *parent)
         return;
     platform::prepareLabelPrinter(printer);
     bool encoded = true;
-    QString why;
     const bool printed = platform::paintLabelSheets(printer, kOrderSheet, 1, [&](QPainter &p, int, const QRectF &cell) {
-        encoded = drawOrderLabel(p, cell, *record, &why);
+        encoded = drawOrderLabel(p, cell, *record);
     });
     if (!printed) {
         dialogs.message(parent, kPrintFailed, ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
     if (!encoded) {
-        dialogs.message(parent, kNotBarcode.arg(record->orderNo, why), ordertext::kNotice, platform::Icon::Warning,
+        dialogs.message(parent, kNotBarcode.arg(record->orderNo), ordertext::kNotice, platform::Icon::Warning,
                         platform::Buttons::Ok);
         return;
     }
