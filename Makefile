@@ -13,14 +13,14 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # -lz, but libxlsxwriter-dev does not pull it in. xvfb and xauth: `make run` without a display.
 RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
                 libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev \
-                libxkbcommon-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev \
+                libxkbcommon-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev libzint-dev \
                 qt6-translations-l10n fonts-wqy-microhei xdg-utils xvfb xauth
 # What the tests, the checks of the desktop files and the package build need besides
 # (`make test`, `make package`, `make asan-test`, `make fuzz`): a PostgreSQL server for the
 # server store's tests, PDF and spreadsheet readers, a window manager and X tools for the
 # screenshots, clang for the fuzz harnesses and clang-format, debhelper and lintian.
 TEST_PACKAGES := $(RUN_PACKAGES) postgresql poppler-utils unzip imagemagick xdotool openbox \
-                 desktop-file-utils appstream clang libclang-rt-14-dev dpkg-dev debhelper lintian
+                 desktop-file-utils appstream clang libclang-rt-14-dev dpkg-dev debhelper lintian zbar-tools
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

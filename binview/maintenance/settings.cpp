@@ -1,5 +1,6 @@
 #include "binview/maintenance/settings.h"
 
+#include "binview/maintenance/labels.h"
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancepanel.h"
 #include "platform/files.h"
@@ -251,6 +252,11 @@ void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)
     panel.settingsButton->setObjectName(QStringLiteral("按钮2"));
     panel.settingsButton->setGeometry(648, 453, 104, 40);
     QObject::connect(panel.settingsButton, &QPushButton::clicked, &panel, [&host] { storeSettings(host); });
+
+    auto *labels = new QPushButton(kBinLabelsText, pageBox);
+    labels->setObjectName(QStringLiteral("按钮打印库位标签"));
+    labels->setGeometry(9, 453, 120, 40);
+    QObject::connect(labels, &QPushButton::clicked, &panel, [&host] { binLabelsCommand(host); });
 }
 
 } // namespace binview

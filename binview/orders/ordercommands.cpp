@@ -10,6 +10,7 @@
 #include "binview/orders/orderdetails.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderexport.h"
+#include "binview/orders/orderlabels.h"
 #include "binview/orders/orderprint.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
@@ -157,6 +158,7 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
     connectCommand(listMenu.exportXlsx, this, [h] { exportOrderList(*h, ExportFormat::Xlsx); });
     connectCommand(listMenu.exportCsv, this, [h] { exportOrderList(*h, ExportFormat::Csv); });
     connectCommand(listMenu.print, this, [h] { printOrderList(*h); });
+    connectCommand(listMenu.label, this, [h] { printSelectedOrderLabel(*h); });
     connectCommand(binMenu.findFree, this, [h] { searchFreeBins(*h); });
 
     // Any other change of the rows ends what a query result is called.

@@ -59,6 +59,7 @@ struct ListMenuActions {
     QAction *exportXlsx = nullptr; // "导出Excel"
     QAction *exportCsv = nullptr;  // "导出CSV"
     QAction *print = nullptr;      // "打印订单"
+    QAction *label = nullptr;      // "打印订单标签"
 };
 
 class OrderCommands : public QObject {

@@ -4,13 +4,16 @@
 #include "binview/map/runstate.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderhost.h"
+#include "binview/orders/orderlabels.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/ordertexts.h"
+#include "binview/orders/putawaywindow.h"
 #include "platform/datebox.h"
 #include "platform/dates.h"
 #include "platform/seams.h"
 #include "platform/text.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -194,8 +197,13 @@ OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, cons
     p.remarks->setTabChangesFocus(true);
     p.confirm = button(QStringLiteral("按钮确认输入新") + suffix, kConfirm, kFieldX, page);
     p.cancel = button(QStringLiteral("按钮取消输入新") + suffix, kCancel, kFieldX + 110, page);
-    if (withWarning)
+    if (withWarning) {
         p.warning = warningLabel(QStringLiteral("标签加入警告") + suffix, page);
+        addSuggestButton(page, suffix, false);
+        p.printLabel = new QCheckBox(kOrderLabelText, page);
+        p.printLabel->setObjectName(QStringLiteral("选择框打印订单标签") + suffix);
+        p.printLabel->setGeometry(kFieldX, 350, kFieldWidth, 24);
+    }
     return p;
 }
 
@@ -215,17 +223,36 @@ void OrderEntryWindow::buildOtherPage(QWidget *page)
     auto *confirm = button(QStringLiteral("按钮确认输入新其他"), kConfirm, kFieldX, page);
     auto *cancel = button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
     otherWarning_ = warningLabel(QStringLiteral("标签加入警告"), page);
+    addSuggestButton(page, QStringLiteral("其他"), true);
     connect(confirm, &QPushButton::clicked, this, &OrderEntryWindow::confirmOther);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void OrderEntryWindow::open(Page page)
+void OrderEntryWindow::addSuggestButton(QWidget *page, const QString &suffix, bool otherGoods)
 {
-    bin_ = host_.state().currentBin;
-    const QString &bin = bin_;
+    auto *suggest = new QPushButton(kSuggestBinsText, page);
+    suggest->setObjectName(QStringLiteral("按钮建议库位") + suffix);
+    suggest->setGeometry(40, 6, 90, 28);
+    connect(suggest, &QPushButton::clicked, this, [this, otherGoods] {
+        PutawayRequest lot;
+        lot.orderNo = otherGoods ? QString() : single_.orderNo->text();
+        lot.shipDate = otherGoods ? shipDateOf(otherFixed_, otherShipDate_) : shipDateOf(single_.fixed, single_.shipDate);
+        if (const std::optional<QString> bin = pickSuggestedBin(host_, lot, this))
+            takeBin(*bin);
+    });
+}
+
+void OrderEntryWindow::takeBin(const QString &bin)
+{
+    bin_ = bin;
     setWindowTitle(kTitlePrefix + bin);
     single_.warning->setText(kWarningPrefix + bin);
     otherWarning_->setText(kWarningPrefix + bin);
+}
+
+void OrderEntryWindow::open(Page page)
+{
+    takeBin(host_.state().currentBin);
     tabs_->setCurrentIndex(page);
     if (!isVisible() && parentWidget()) {
         // Over the middle of the main window, as the program's dialogs open.
@@ -345,6 +372,8 @@ void OrderEntryWindow::confirmSingle()
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                                    platform::Buttons::Ok);
+    if (single_.printLabel->isChecked())
+        printOrderLabel(host_, id, this);
     close();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QDateEdit;
 class QKeyEvent;
 class QLabel;
@@ -59,6 +60,7 @@ private:
         QPushButton *confirm = nullptr;
         QPushButton *cancel = nullptr;
         QLabel *warning = nullptr;
+        QCheckBox *printLabel = nullptr; // "打印订单标签" once stored
     };
     OrderPage buildOrderPage(QWidget *page, const QString &suffix, bool withWarning);
     void buildOtherPage(QWidget *page);
@@ -70,6 +72,10 @@ private:
     bool shipDateAccepted(double dateIn, double shipDate);
     void openStore();
     double shipDateOf(const QRadioButton *fixed, const QDateEdit *box) const;
+    // "建议库位": a button beside the bin's name on page; the bin taken from the list becomes
+    // the window's bin.
+    void addSuggestButton(QWidget *page, const QString &suffix, bool otherGoods);
+    void takeBin(const QString &bin);
 
     OrderHost &host_;
     QString bin_;

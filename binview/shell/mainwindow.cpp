@@ -3,10 +3,12 @@
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/bins.h"
 #include "binview/map/overview.h"
+#include "binview/orders/orderlabels.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/navigation.h"
+#include "binview/shell/scanfield.h"
 #include "binview/shell/zonetextbox.h"
 #include "platform/datebox.h"
 #include "platform/dates.h"
@@ -129,6 +131,8 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     maintenance.today = [this] { return todayValue(); };
     maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
     endHighlightsOnEveryCommand();
+    // Scans land in the field beside the tabs, from anywhere in the window.
+    tabs_->setCornerWidget(new ScanField(app_, *this, tabs_), Qt::TopRightCorner);
 
     setFixedSize(772, 609);
 }
@@ -447,6 +451,7 @@ void MainWindow::buildMenus()
     listActions_.exportXlsx = listMenu_->addAction(QStringLiteral("导出Excel"));
     listActions_.exportCsv = listMenu_->addAction(QStringLiteral("导出CSV"));
     listActions_.print = listMenu_->addAction(QStringLiteral("打印订单"));
+    listActions_.label = listMenu_->addAction(kOrderLabelText);
 }
 
 void MainWindow::endHighlightsOnEveryCommand()

@@ -141,7 +141,7 @@ void Navigation::buildMenuBar()
         add(entry, kZoneLetters[z] + QStringLiteral(" 区"), [this, z] { zone(z + 1); });
     decorate(add(orders, QStringLiteral("查询更新"), [this] { listAll(); }), QStringLiteral("x-office-spreadsheet"));
     decorate(add(orders, QStringLiteral("按订单查询"), [this] { findOrder(); }), QStringLiteral("edit-find"),
-             QKeySequence(Qt::CTRL | Qt::Key_F));
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     orders->addSeparator();
     add(orders, QStringLiteral("清除走货"), [this] { clearShippedGoods(app_); });
     orders->addSeparator();

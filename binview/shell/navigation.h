@@ -56,7 +56,7 @@ public:
     void shortTerm();         // page 8, clear the forecast chart, statistics
     void listAll();           // page 7, empty the list, fill it
     void refreshPage();       // F5: the refresh that belongs to the page in front
-    void findOrder();         // Ctrl+F: page 7, the order number query
+    void findOrder();         // Ctrl+Shift+F: page 7, the order number query (Ctrl+F: the scan field)
     void hideToTray();        // "隐藏"
     void showFromTray();      // "显示窗口"
     void trayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -391,7 +391,7 @@ private Q_SLOTS:
         trigger(app, menuBar(QStringLiteral("库位查看")), "库位总览");
         QCOMPARE(outlined(w), QStringList{});
 
-        // The order number query of the menu "订单操作" (Ctrl+F) outlines its hits as well.
+        // The order number query of the menu "订单操作" (Ctrl+Shift+F) outlines its hits as well.
         f.dialogs.inputs = {QStringLiteral("2008-5")};
         trigger(app, menuBar(QStringLiteral("订单操作")), "按订单查询");
         QCOMPARE(outlined(w), QStringList{"D1"});

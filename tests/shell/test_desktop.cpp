@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTest::newRow("print") << "Ctrl+P"
                                << "库位查看"
                                << "打印库位图";
-        QTest::newRow("find order") << "Ctrl+F"
+        QTest::newRow("find order") << "Ctrl+Shift+F"
                                     << "订单操作"
                                     << "按订单查询";
         QTest::newRow("exit") << "Ctrl+Q"

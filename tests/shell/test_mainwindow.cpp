@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(menuTexts(w->binMenu()), (QStringList{"", "-", "查看详情", "-", "加入订单", "-", "批量加入(&J)",
                                                        "结束批量加", "-", "查找空库位"}));
         QCOMPARE(menuTexts(w->listMenu()), (QStringList{"订单明细", "-", "查询", "-", "清空该库位", "-", "显示全部",
-                                                        "-", "导出Excel", "导出CSV", "打印订单"}));
+                                                        "-", "导出Excel", "导出CSV", "打印订单", "打印订单标签"}));
         QVERIFY(testenv::findAction(w->binMenu(), QStringLiteral("订单设置")));
         QVERIFY(testenv::findAction(w->listMenu(), QStringLiteral("查询合库信息(&H)")));
     }
