@@ -280,14 +280,16 @@ void CaptureTest::readOutShowsItsWholeText()
     font.setPixelSize(12);
     QApplication::setFont(font);
     {
+        // The widest read-out: three digits for every colour.
         platform::testing::FakeSeams fakes;
-        fakes.screen.image = syntheticScreen();
+        fakes.screen.image = QImage(kScreen, QImage::Format_RGB32);
+        fakes.screen.image.fill(qRgb(255, 255, 255));
         CaptureWindow w(fakes.seams(), std::nullopt);
         w.show();
         QLabel *label = w.readOut();
         QCOMPARE(label->geometry(), QRect(16, 16, 172, 146));
         mouse(w.canvas(), QEvent::MouseMove, Qt::NoButton, QPoint(300, 270));
-        QVERIFY(label->text().endsWith(QStringLiteral("·按'ESC'键或鼠标右键退出")));
+        QCOMPARE(label->text(), CaptureSelection::colourText(QColor(255, 255, 255)));
         QCOMPARE(label->pos(), QPoint(16, 16));
         QCOMPARE(label->width(), 172);
         QVERIFY2(label->heightForWidth(172) <= label->height(),
