@@ -203,7 +203,7 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     chart->addSeries(panel.curve);
     panel.curveLabels = new QScatterSeries(chart);
     panel.curveLabels->setObjectName(QStringLiteral("曲线标注"));
-    panel.curveLabels->setMarkerSize(1);
+    panel.curveLabels->setMarkerSize(12); // unseen; keeps the labels clear of the line
     panel.curveLabels->setColor(Qt::transparent);
     panel.curveLabels->setBorderColor(Qt::transparent);
     panel.curveLabels->setPointLabelsVisible(true);
