@@ -59,6 +59,12 @@ void fitAxis(QValueAxis *axis, const QList<QPointF> &points)
     axis->setRange(low, high);
 }
 
+// A usage rate as the curve's labels show it: one decimal.
+double labelValue(double percent)
+{
+    return std::round(percent * 10) / 10;
+}
+
 // The curve at its exact values; its labels, one decimal each, come from a series of their own
 // without marks, as a chart's point labels print the value in full.
 void showCurve(MaintenancePanel &panel, const QList<QPointF> &points, const QList<QPointF> &labelled)
@@ -69,11 +75,6 @@ void showCurve(MaintenancePanel &panel, const QList<QPointF> &points, const QLis
 }
 
 } // namespace
-
-double forecastLabelValue(double percent)
-{
-    return std::round(percent * 10) / 10;
-}
 
 int piecesToBins(int pieces)
 {
@@ -155,7 +156,7 @@ void drawForecastCurve(MaintenanceHost &host)
     for (int i = 0; i < 4; ++i) {
         const double value = values[static_cast<size_t>(i)];
         points.append(QPointF(i, value));
-        labelled.append(QPointF(i, forecastLabelValue(value)));
+        labelled.append(QPointF(i, labelValue(value)));
     }
     showCurve(*panel, points, labelled);
 }

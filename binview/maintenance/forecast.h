@@ -21,9 +21,6 @@ int piecesToBins(int pieces);
 // of what came in minus what went out up to that day. used = records + double-bin extras.
 std::array<double, 4> forecastPoints(int used, const std::array<int, 3> &in, const std::array<int, 3> &out);
 
-// A usage rate as the curve's labels show it: one decimal.
-double forecastLabelValue(double percent);
-
 // An edit box in integer input mode: only "-" and digits can be typed; on losing the focus the
 // text becomes its whole-number value, and 0 leaves the box empty.
 class IntegerBox : public QLineEdit {
