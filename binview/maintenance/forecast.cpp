@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScatterSeries>
 #include <QTabWidget>
 #include <QValueAxis>
 
@@ -56,6 +57,21 @@ void fitAxis(QValueAxis *axis, const QList<QPointF> &points)
         high = std::max(high, std::ceil(p.y() / 10) * 10);
     }
     axis->setRange(low, high);
+}
+
+// A usage rate as the curve's labels show it: one decimal.
+double labelValue(double percent)
+{
+    return std::round(percent * 10) / 10;
+}
+
+// The curve at its exact values; its labels, one decimal each, come from a series of their own
+// without marks, as a chart's point labels print the value in full.
+void showCurve(MaintenancePanel &panel, const QList<QPointF> &points, const QList<QPointF> &labelled)
+{
+    panel.curve->replace(points);
+    panel.curveLabels->replace(labelled);
+    fitAxis(panel.axisY, points);
 }
 
 } // namespace
@@ -136,11 +152,13 @@ void drawForecastCurve(MaintenanceHost &host)
     const int used = state.usedUnits;
     const std::array<double, 4> values = forecastPoints(used, state.forecastIn, state.forecastOut);
     QList<QPointF> points;
-    // The point labels show the values: one decimal is all a usage rate needs.
-    for (int i = 0; i < 4; ++i)
-        points.append(QPointF(i, std::round(values[static_cast<size_t>(i)] * 10) / 10));
-    panel->curve->replace(points);
-    fitAxis(panel->axisY, points);
+    QList<QPointF> labelled;
+    for (int i = 0; i < 4; ++i) {
+        const double value = values[static_cast<size_t>(i)];
+        points.append(QPointF(i, value));
+        labelled.append(QPointF(i, labelValue(value)));
+    }
+    showCurve(*panel, points, labelled);
 }
 
 void clearForecastChart(MaintenanceHost &host)
@@ -149,8 +167,7 @@ void clearForecastChart(MaintenanceHost &host)
     if (!panel)
         return;
     const QList<QPointF> zeros = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
-    panel->curve->replace(zeros);
-    fitAxis(panel->axisY, zeros);
+    showCurve(*panel, zeros, zeros);
 }
 
 QList<QPointF> forecastCurve(MaintenanceHost &host)
@@ -181,17 +198,24 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     chart->setMargins(QMargins(4, 4, 4, 4));
     panel.curve = new QLineSeries(chart);
     panel.curve->setPointsVisible(true);
-    panel.curve->setPointLabelsVisible(true);
-    panel.curve->setPointLabelsFormat(QStringLiteral("@yPoint%"));
-    panel.curve->setPointLabelsClipping(false);
     QPen pen(QColor(200, 40, 40));
     pen.setWidth(2);
     panel.curve->setPen(pen);
     chart->addSeries(panel.curve);
+    panel.curveLabels = new QScatterSeries(chart);
+    panel.curveLabels->setObjectName(QStringLiteral("曲线标注"));
+    panel.curveLabels->setMarkerSize(12); // unseen; keeps the labels clear of the line
+    panel.curveLabels->setColor(Qt::transparent);
+    panel.curveLabels->setBorderColor(Qt::transparent);
+    panel.curveLabels->setPointLabelsVisible(true);
+    panel.curveLabels->setPointLabelsFormat(QStringLiteral("@yPoint%"));
+    panel.curveLabels->setPointLabelsClipping(false);
+    chart->addSeries(panel.curveLabels);
     auto *axisX = new QBarCategoryAxis(chart);
     axisX->append(kDayLabels);
     chart->addAxis(axisX, Qt::AlignBottom);
     panel.curve->attachAxis(axisX);
+    panel.curveLabels->attachAxis(axisX);
     panel.axisY = new QValueAxis(chart);
     panel.axisY->setTitleText(kAxisTitle);
     panel.axisY->setLabelFormat(QStringLiteral("%d"));
@@ -199,6 +223,7 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     panel.axisY->setRange(0, 100);
     chart->addAxis(panel.axisY, Qt::AlignLeft);
     panel.curve->attachAxis(panel.axisY);
+    panel.curveLabels->attachAxis(panel.axisY);
     // Sized before it takes the chart, as the overview's pie chart.
     panel.chartView = new QChartView(pageBox);
     panel.chartView->setObjectName(QStringLiteral("曲线图"));

@@ -17,6 +17,7 @@ class QLabel;
 class QLineSeries;
 class QPlainTextEdit;
 class QPushButton;
+class QScatterSeries;
 class QTabWidget;
 class QValueAxis;
 
@@ -46,7 +47,8 @@ public:
     std::array<IntegerBox *, 3> inBoxes{};
     std::array<IntegerBox *, 3> outBoxes{};
     QChartView *chartView = nullptr;
-    QLineSeries *curve = nullptr;
+    QLineSeries *curve = nullptr;          // the exact usage rates
+    QScatterSeries *curveLabels = nullptr; // the same points rounded, carrying the labels
     QValueAxis *axisY = nullptr;
     QPushButton *enterButton = nullptr;
     QPushButton *clearButton = nullptr;

@@ -77,8 +77,11 @@ QString binText(const HistoryEntry &e)
 
 QString timeText(double time)
 {
-    // To the nearest second: days as a double do not give back whole seconds exactly.
-    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qRound64(time * 86400.0));
+    // To the nearest second, as the date conversion gives it; a time outside the years of a date
+    // (a restored or foreign store may hold any REAL) shows no time.
+    const QDateTime t = platform::dateTimeFromDate(time);
+    if (!t.isValid() || t.date().year() < 100 || t.date().year() > 9999)
+        return {};
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

@@ -56,7 +56,7 @@ QString shownText(const ExportCell &cell)
 
 QByteArray csvField(const ExportCell &cell)
 {
-    QString text = exportCellText(cell);
+    QString text = cutToCell(exportCellText(cell));
     if (cell.kind == ExportCell::Text && !text.isEmpty()) {
         const QChar first = text.front();
         if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
@@ -126,7 +126,7 @@ bool writeWorkbook(const ExportTable &table, const QString &path, QString *error
                 e = worksheet_write_number(sheet, row, col, cell.value,
                                            cell.kind == ExportCell::Date ? dateFormat : timeFormat);
             } else {
-                const QString text = exportCellText(cell);
+                const QString text = cutToCell(exportCellText(cell));
                 if (!text.isEmpty()) {
                     const QByteArray utf8 = text.toUtf8();
                     e = worksheet_write_string(sheet, row, col, utf8.constData(), nullptr);
@@ -175,6 +175,28 @@ QString exportCellText(const ExportCell &cell)
         return platform::dateTimeFromDate(cell.value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     return {};
+}
+
+QString cutToCell(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype keep = std::max<qsizetype>(limit - kCutMark.size(), 0);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate()) // never half a character
+        --keep;
+    return text.left(keep) + kCutMark;
+}
+
+int cutCellCount(const ExportTable &table)
+{
+    int count = 0;
+    for (const std::vector<ExportCell> &cells : table.rows) {
+        for (const ExportCell &cell : cells) {
+            if (cell.kind == ExportCell::Text && cell.text.size() > kMaxCellLength)
+                ++count;
+        }
+    }
+    return count;
 }
 
 double exportColumnWidth(const ExportTable &table, int column)

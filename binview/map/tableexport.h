@@ -30,6 +30,15 @@ struct ExportTable {
     std::vector<std::vector<ExportCell>> rows;
 };
 
+// Excel holds at most 32 767 characters in a cell. A longer text (an order of an older store) is
+// written cut to that length, ending in kCutMark, in the workbook and the CSV file alike.
+inline constexpr qsizetype kMaxCellLength = 32767;
+inline const QString kCutMark = QStringLiteral("…（超长，已截断）");
+// The text cut to at most limit characters, ending in kCutMark; unchanged when it fits.
+QString cutToCell(const QString &text, qsizetype limit = kMaxCellLength);
+// How many cells of the table are written cut.
+int cutCellCount(const ExportTable &table);
+
 // The width of a column in Excel's units (the width of a digit), wide enough for its header and
 // every cell as shown; CJK characters count twice.
 double exportColumnWidth(const ExportTable &table, int column);

@@ -131,6 +131,7 @@ void OrderDetailsDialog::build()
     remarks_->setObjectName(QStringLiteral("编辑框备注"));
     remarks_->setGeometry(95, 240, 465, 56);
     remarks_->setTabChangesFocus(true);
+    limitRemarks(remarks_);
 
     previous_ = button(QStringLiteral("按钮上一条"), QStringLiteral("<<="), 25, this);
     next_ = button(QStringLiteral("按钮下一条"), QStringLiteral("=>>"), 140, this);
@@ -171,7 +172,7 @@ void OrderDetailsDialog::showRecord(const OrderRecord *record)
     orderNo_->setText(record->orderNo);
     bin_->setText(record->bin);
     model_->setText(record->model);
-    remarks_->setPlainText(record->remarks);
+    setRemarksText(remarks_, record->remarks);
     quantity_->setText(QString::number(record->quantity));
     dateInGroup_->setTitle(kDateInTitle + record->text(DateIn));
     const bool pending = record->text(ShipDate) == kEmptyDateText;

@@ -23,6 +23,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <utility>
 
 namespace binview {
 
@@ -129,14 +134,76 @@ QLabel *warningLabel(const QString &name, QWidget *parent)
     return label;
 }
 
+const QString kRemarksLimitTip = QStringLiteral("备注最多 %1 个字");
+const QString kRemarksCutTip = QStringLiteral("备注最多 %1 个字，多出的 %2 个字没有加入");
+
+// Takes back the part of an insertion that goes beyond the limit, and says so.
+class RemarksLimit : public QObject {
+public:
+    explicit RemarksLimit(QPlainTextEdit *box) : QObject(box), box_(box)
+    {
+        setObjectName(QStringLiteral("备注字数限制"));
+        box->setToolTip(kRemarksLimitTip.arg(kRemarksMaxLength));
+        connect(box->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+            insertedEnd_ = position + added;
+            inserted_ = added;
+        });
+        connect(box, &QPlainTextEdit::textChanged, this, &RemarksLimit::enforce);
+    }
+    bool loading = false;
+
+private:
+    void enforce()
+    {
+        const int inserted = std::exchange(inserted_, 0);
+        const int length = box_->document()->characterCount() - 1;
+        if (loading || inserted <= 0 || length <= kRemarksMaxLength)
+            return;
+        // Only what was just added goes: a longer text put in whole stays as it was.
+        int from = insertedEnd_ - std::min(length - kRemarksMaxLength, inserted);
+        if (from > 0 && box_->document()->characterAt(from - 1).isHighSurrogate()) // never half a character
+            --from;
+        QTextCursor cursor(box_->document());
+        cursor.setPosition(from);
+        cursor.setPosition(insertedEnd_, QTextCursor::KeepAnchor);
+        const int dropped = static_cast<int>(cursor.selectedText().size());
+        cursor.removeSelectedText();
+        box_->setTextCursor(cursor);
+        QToolTip::showText(box_->mapToGlobal(QPoint(0, box_->height())),
+                           kRemarksCutTip.arg(kRemarksMaxLength).arg(dropped), box_);
+    }
+
+    QPlainTextEdit *box_;
+    int insertedEnd_ = 0;
+    int inserted_ = 0;
+};
+
 } // namespace
+
+void limitRemarks(QPlainTextEdit *box)
+{
+    new RemarksLimit(box);
+}
+
+void setRemarksText(QPlainTextEdit *box, const QString &text)
+{
+    auto *limit = dynamic_cast<RemarksLimit *>(
+        box->findChild<QObject *>(QStringLiteral("备注字数限制"), Qt::FindDirectChildrenOnly));
+    if (limit)
+        limit->loading = true;
+    box->setPlainText(text);
+    if (limit)
+        limit->loading = false;
+}
 
 double dateBoxValue(const QDateEdit *box)
 {
     return platform::datePart(platform::dateFromDateTime(QDateTime(box->date(), QTime(0, 0))));
 }
 
-OrderEntryWindow::OrderEntryWindow(OrderHost &host, QWidget *parent) : QWidget(parent, Qt::Window), host_(host)
+// A dialog for the window manager: it belongs to the main window (WM_TRANSIENT_FOR) and stays
+// above it, without being modal, so the map can still be right-clicked while it is open.
+OrderEntryWindow::OrderEntryWindow(OrderHost &host, QWidget *parent) : QWidget(parent, Qt::Dialog), host_(host)
 {
     setObjectName(QStringLiteral("订单加入窗口"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -195,6 +262,7 @@ OrderEntryWindow::OrderPage OrderEntryWindow::buildOrderPage(QWidget *page, cons
     p.remarks->setObjectName(QStringLiteral("编辑框输入备注") + suffix);
     p.remarks->setGeometry(kFieldX, 257, kFieldWidth, 48);
     p.remarks->setTabChangesFocus(true);
+    limitRemarks(p.remarks);
     p.confirm = button(QStringLiteral("按钮确认输入新") + suffix, kConfirm, kFieldX, page);
     p.cancel = button(QStringLiteral("按钮取消输入新") + suffix, kCancel, kFieldX + 110, page);
     if (withWarning) {
@@ -220,6 +288,7 @@ void OrderEntryWindow::buildOtherPage(QWidget *page)
     otherDetails_->setObjectName(QStringLiteral("编辑框输入详情"));
     otherDetails_->setGeometry(kFieldX, 141, kFieldWidth, 111);
     otherDetails_->setTabChangesFocus(true);
+    limitRemarks(otherDetails_);
     auto *confirm = button(QStringLiteral("按钮确认输入新其他"), kConfirm, kFieldX, page);
     auto *cancel = button(QStringLiteral("按钮取消输入新其他"), kCancel, kFieldX + 110, page);
     otherWarning_ = warningLabel(QStringLiteral("标签加入警告"), page);

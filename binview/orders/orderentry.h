@@ -95,4 +95,14 @@ private:
 // The date part of a date box's value, in days.
 double dateBoxValue(const QDateEdit *box);
 
+// Remarks hold at most this many characters: far within a spreadsheet cell, also in a history
+// entry that holds the remarks before and after a change.
+inline constexpr int kRemarksMaxLength = 2000;
+// Keeps what is typed or pasted into a remarks box within kRemarksMaxLength: the part beyond is
+// not taken, and a tip says so.
+void limitRemarks(QPlainTextEdit *box);
+// Puts the remarks of a stored order into a limited box whole, even when longer than the limit
+// (an older store): the clerk can shorten them but not add to them.
+void setRemarksText(QPlainTextEdit *box, const QString &text);
+
 } // namespace binview

@@ -15,6 +15,13 @@
 
 namespace binview {
 
+namespace {
+
+// After an export that had to cut cells: how many, and the mark they end in.
+const QString kCutNote = QStringLiteral("\r\n其中 %1 个单元格超过 Excel 的上限（%2 字），已截断，截断处以“%3”标出。");
+
+} // namespace
+
 ShownList shownList(const QTableView &view)
 {
     ShownList list;
@@ -100,8 +107,10 @@ void exportOrderList(OrderHost &host, ExportFormat format)
                         platform::Buttons::Ok);
         return;
     }
-    dialogs.message(window, listtext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)),
-                    ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
+    QString done = listtext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path));
+    if (const int cut = cutCellCount(table))
+        done += kCutNote.arg(cut).arg(kMaxCellLength).arg(kCutMark);
+    dialogs.message(window, done, ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
 }
 
 } // namespace binview

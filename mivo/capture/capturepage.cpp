@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -162,7 +163,11 @@ void CapturePage::afterCapture(bool captured)
         if (!captured || picture_.isEmpty())
             return;
         // The dialog adds the suffix, so its overwrite question is about the real file.
-        const QString name = seams_.dialogs->saveFileName(this, t.saveTitle, {}, t.saveFilter, t.bmp);
+        // The dialog starts in the user's pictures folder (the home folder when there is none).
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        const QString name = seams_.dialogs->saveFileName(this, t.saveTitle, folder, t.saveFilter, t.bmp);
         if (name.isEmpty())
             return;
         if (!platform::writeFileAtomic(name, picture_))

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace mivo {
 
 // The canvas "画板1": paints the snapshot, the selection with its handles and, while the button
@@ -106,13 +108,17 @@ QCursor cursorFor(PointerShape shape)
     return QCursor(CaptureWindow::arrowPixmap(), 0, 0);
 }
 
-QPixmap labelBackground()
+// The read-out's size as designed; it grows downwards when its text needs more lines (a desktop
+// font taller than the one it was drawn for).
+constexpr QSize kReadOutSize(172, 146);
+
+QPixmap labelBackground(QSize size)
 {
-    QPixmap pm(172, 146);
+    QPixmap pm(size);
     pm.fill(QColor(255, 255, 225));
     QPainter p(&pm);
     p.setPen(QColor(120, 120, 120));
-    p.drawRect(0, 0, 171, 145);
+    p.drawRect(0, 0, size.width() - 1, size.height() - 1);
     return pm;
 }
 
@@ -192,16 +198,16 @@ CaptureWindow::CaptureWindow(const platform::Seams &seams, const QImage &screen,
 
     label_ = new QLabel(canvas_);
     label_->setObjectName(QStringLiteral("标签1"));
-    label_->setGeometry(16, 16, 172, 146);
+    label_->setGeometry(QRect(QPoint(16, 16), kReadOutSize));
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label_->setMargin(6);
     label_->setWordWrap(true);
     label_->setAutoFillBackground(true);
     QPalette pal = label_->palette();
-    pal.setBrush(QPalette::Window, QBrush(labelBackground()));
+    pal.setBrush(QPalette::Window, QBrush(labelBackground(kReadOutSize)));
     pal.setColor(QPalette::WindowText, Qt::black);
     label_->setPalette(pal);
-    label_->setText(CaptureSelection::initialColourText());
+    showReadOut(CaptureSelection::initialColourText());
     label_->setMouseTracking(true);
     label_->installEventFilter(this);
 
@@ -299,7 +305,20 @@ void CaptureWindow::updateReadOut(QPoint p)
     const QPoint at = devicePixel(p);
     if (!snapshot_.valid(at))
         return;
-    label_->setText(CaptureSelection::colourText(snapshot_.pixelColor(at)));
+    showReadOut(CaptureSelection::colourText(snapshot_.pixelColor(at)));
+}
+
+void CaptureWindow::showReadOut(const QString &text)
+{
+    label_->setText(text);
+    const QSize size(kReadOutSize.width(),
+                     std::max(kReadOutSize.height(), label_->heightForWidth(kReadOutSize.width())));
+    if (size == label_->size())
+        return;
+    label_->resize(size);
+    QPalette pal = label_->palette();
+    pal.setBrush(QPalette::Window, QBrush(labelBackground(size)));
+    label_->setPalette(pal);
 }
 
 void CaptureWindow::avoidLabel(QPoint p)

@@ -56,6 +56,7 @@ private:
     void doubleClicked(QPoint p);
     void tick();
     void updateReadOut(QPoint p);
+    void showReadOut(const QString &text);
     void avoidLabel(QPoint p);
     void syncPointer();
     QPoint devicePixel(QPoint p) const;

@@ -11,9 +11,14 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace mivo {
 
 namespace {
+
+// The first row of the yellow stripe across the bottom of the banner picture.
+constexpr int kBannerStripeTop = 92;
 
 struct Texts {
     QString banner = QStringLiteral("Mivo查手 V119版");
@@ -58,7 +63,10 @@ SplashWindow::SplashWindow(QWidget *owner)
     picture->setPixmap(QPixmap(QStringLiteral(":/mivo/banner.png")));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     transparentLabel(picture, u"透明标签1", QRect(0, 4, 256, 32), t.banner, 14);
-    transparentLabel(picture, u"透明标签2", QRect(284, 72, 36, 32), t.credit, 8);
+    // The credit sits right above the banner's stripe, as tall as its two lines need.
+    QLabel *credit = transparentLabel(picture, u"透明标签2", QRect(284, 72, 36, 32), t.credit, 8);
+    credit->resize(std::max(credit->width(), credit->sizeHint().width()), credit->sizeHint().height());
+    credit->move(credit->x(), kBannerStripeTop - 2 - credit->height());
     auto *enter = place<QPushButton>(this, u"按钮进入查手", QRect(261, 104, 80, 24), t.enter);
     enter->setDefault(true);
     connect(enter, &QPushButton::clicked, this, &QDialog::accept);

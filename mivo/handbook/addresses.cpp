@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <cstring>
+
 namespace mivo {
 
 DocumentBases documentBases(const QString &server)
@@ -12,27 +14,13 @@ DocumentBases documentBases(const QString &server)
 
 namespace {
 
-// Bytes a web address carries as they are; '#', '?' and '/' keep their meaning, as they would
-// when typed into the browser.
+// Bytes a path segment carries as they are (RFC 3986 pchar): every other byte, '#', '?' and '/'
+// among them, is percent-encoded, so a code is always one file name on the server.
 bool keepsAsIs(unsigned char b)
 {
-    if (b <= 0x20 || b >= 0x7F)
-        return false;
-    switch (b) {
-    case '"':
-    case '%':
-    case '<':
-    case '>':
-    case '\\':
-    case '^':
-    case '`':
-    case '{':
-    case '|':
-    case '}':
-        return false;
-    default:
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'))
         return true;
-    }
+    return std::strchr("-._~!$&'()*+,;=:@", b) != nullptr && b != 0;
 }
 
 QByteArray encodeCode(const QString &code)

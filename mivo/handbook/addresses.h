@@ -24,8 +24,9 @@ struct DocumentBases {
 // The three base addresses on the given server, as set at start-up.
 DocumentBases documentBases(const QString &server = kDocumentServer);
 
-// base + code + extension. The code goes in as typed; only what a web address cannot carry is
-// percent-encoded, non-ASCII characters from their GB18030 bytes (what the server expects).
+// base + code + extension. The code goes in as typed, as one path segment: what a segment cannot
+// carry ('#', '?' and '/' included) is percent-encoded, non-ASCII characters from their GB18030
+// bytes (what the server expects).
 QUrl documentAddress(const QString &base, const QString &code, const QString &extension);
 
 struct CommonPart {

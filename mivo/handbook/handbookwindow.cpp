@@ -115,9 +115,13 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
     // The box overlaps the group box; keep it above so it can be clicked.
     productBox_->raise();
 
+    // Enter in a box does what its "确  定" does.
     connect(productOk, &QPushButton::clicked, this, &HandbookWindow::queryProductFile);
+    connect(productBox_, &QLineEdit::returnPressed, this, &HandbookWindow::queryProductFile);
     connect(explodedOk, &QPushButton::clicked, this, &HandbookWindow::queryExplodedView);
+    connect(explodedBox_, &QLineEdit::returnPressed, this, &HandbookWindow::queryExplodedView);
     connect(structureOk, &QPushButton::clicked, this, &HandbookWindow::queryStructure);
+    connect(structureBox_, &QLineEdit::returnPressed, this, &HandbookWindow::queryStructure);
     connect(commonOk, &QPushButton::clicked, this, &HandbookWindow::queryCommonPart);
     connect(personal, &QPushButton::clicked, this, &HandbookWindow::personalListRequested);
 

@@ -29,9 +29,10 @@ std::optional<QString> FakeDialogs::input(QWidget *, const QString &prompt, cons
     return v;
 }
 
-QString FakeDialogs::openFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString FakeDialogs::openFileName(QWidget *, const QString &caption, const QString &folder, const QString &)
 {
     fileCaptions.append(caption);
+    fileFolders.append(folder);
     if (fileNames.empty())
         return {};
     const QString v = fileNames.front();

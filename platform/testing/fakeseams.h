@@ -47,6 +47,7 @@ public:
     QList<MessageRecord> messages;
     QStringList inputPrompts;
     QStringList fileCaptions;
+    QStringList fileFolders;  // the folder (or suggested file) each file dialog starts at
     QStringList saveSuffixes; // the default suffix of every save dialog
     QStringList modalTitles;
     int printDialogs = 0;

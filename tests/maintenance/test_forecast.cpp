@@ -3,6 +3,7 @@
 
 #include "binview/maintenance/forecast.h"
 #include "binview/maintenance/maintenance.h"
+#include "binview/maintenance/maintenancepanel.h"
 #include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
 
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTabWidget>
 #include <QTest>
 
@@ -46,10 +48,16 @@ void addRecords(Application &app, int plain, int doubleBins)
                           QStringLiteral("M"), 10, today, 0);
 }
 
-// The usage rate as the curve shows it: one decimal.
+// The usage rate of a number of units, unrounded.
 double percent(int units)
 {
-    return std::round(units / 87.0 * 1000) / 10;
+    return units / 87.0 * 100;
+}
+
+// The curve's labels: the same points, one decimal each.
+QList<QPointF> labelPoints(Application &app)
+{
+    return app.maintenancePanel()->curveLabels->points();
 }
 
 } // namespace
@@ -197,10 +205,16 @@ private Q_SLOTS:
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
         const QList<QPointF> curve = forecastCurve(app);
         QCOMPARE(curve.size(), 4);
-        QCOMPARE(curve[0], QPointF(0, percent(13)));
-        QCOMPARE(curve[0].y(), 14.9);
-        for (int i = 1; i < 4; ++i)
-            QCOMPARE(curve[i], QPointF(i, percent(13 + units[i - 1])));
+        // The points are exact (13 / 87 × 100 = 14.942…); only their labels are rounded.
+        QCOMPARE(curve[0].y(), 13 / 87.0 * 100);
+        const QList<QPointF> labels = labelPoints(app);
+        QCOMPARE(labels.size(), 4);
+        QCOMPARE(labels[0].y(), 14.9);
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(curve[i].x(), double(i));
+            QCOMPARE(curve[i].y(), percent(13 + units[i - 1]));
+            QCOMPARE(labels[i], QPointF(i, std::round(percent(13 + units[i - 1]) * 10) / 10));
+        }
         // The values entered stay in view.
         for (size_t i = 0; i < 6; ++i)
             QCOMPARE(box(w, kBoxes[i])->text(), texts[static_cast<int>(i)]);
@@ -220,7 +234,9 @@ private Q_SLOTS:
             box(w, name)->normalise();
         enterForecast(app);
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
-        QCOMPARE(forecastCurve(app), (QList<QPointF>{{0, 14.9}, {1, 14.9}, {2, 14.9}, {3, 14.9}}));
+        const double flat = percent(13);
+        QCOMPARE(forecastCurve(app), (QList<QPointF>{{0, flat}, {1, flat}, {2, flat}, {3, flat}}));
+        QCOMPARE(labelPoints(app), (QList<QPointF>{{0, 14.9}, {1, 14.9}, {2, 14.9}, {3, 14.9}}));
         for (const char *label : {"标签T+1入", "标签T+2入", "标签T+3入", "标签T+1出", "标签T+2出", "标签T+3出"}) {
             auto *l = w->findChild<QLabel *>(QString::fromUtf8(label));
             QVERIFY2(l, label);

@@ -107,15 +107,56 @@ private Q_SLOTS:
         QCOMPARE(testenv::fileBytes(path), expected);
     }
 
+    // Excel holds at most 32 767 characters in a cell: a longer text (an older store's remarks)
+    // is cut to that, with a mark at the end, and the rest of the table goes out as it is.
+    void overlongCellsAreCut()
+    {
+        const QString exact(kMaxCellLength, u'满');
+        // A character of two UTF-16 units that the cut would split: it goes whole.
+        const qsizetype keep = kMaxCellLength - kCutMark.size();
+        const QString split = QString(keep - 1, u'x') + QString::fromUcs4(U"\U00020000") + QString(100, u'y');
+        ExportTable t = sample();
+        t.rows[0][4] = ExportCell::ofText(QString(40000, u'长'));
+        t.rows[1][0] = ExportCell::ofText(exact);
+        t.rows[1][4] = ExportCell::ofText(split);
+        t.rows.push_back({ExportCell::ofText(u'=' + QString(50000, u'1'))});
+        QCOMPARE(cutCellCount(t), 3);
+
+        const QString cutLong = QString(keep, u'长') + kCutMark;
+        const QString cutSplit = QString(keep - 1, u'x') + kCutMark;
+        const QString cutFormula = u'=' + QString(keep - 1, u'1') + kCutMark;
+        QCOMPARE(cutLong.size(), kMaxCellLength);
+        QCOMPARE(cutToCell(split), cutSplit);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("订单.xlsx"));
+        QString error;
+        QVERIFY2(writeXlsx(t, path, &error), qPrintable(error));
+        const testenv::XlsxSheet sheet = testenv::readXlsx(path);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.cells.value("E2").value, cutLong);
+        QCOMPARE(sheet.cells.value("A3").value, exact);
+        QCOMPARE(sheet.cells.value("E3").value, cutSplit);
+        QCOMPARE(sheet.cells.value("A4").value, cutFormula);
+        QCOMPARE(sheet.cells.value("B2").value, QStringLiteral("A1")); // the rest as it is
+
+        // The CSV file cuts the same cells the same way (a formula-like text keeps its apostrophe).
+        const QStringList lines = QString::fromUtf8(binview::csvBytes(t).mid(3)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(1).section(u',', 4), cutLong);
+        QCOMPARE(lines.value(2).section(u',', 0, 0), exact);
+        QCOMPARE(lines.value(2).section(u',', 4), cutSplit);
+        QCOMPARE(lines.value(3), u'\'' + cutFormula);
+    }
+
     void failedWritesLeaveTheOldFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("订单.xlsx"));
         QVERIFY(platform::writeFileAtomic(path, "old"));
 
-        // Excel holds at most 32767 characters in a cell: the workbook cannot be made.
+        // A sheet name Excel does not take: the workbook cannot be made.
         ExportTable t = sample();
-        t.rows[0][4] = ExportCell::ofText(QString(40000, u'长'));
+        t.sheetName = QStringLiteral("订单[1]");
         QString error;
         QVERIFY(!writeXlsx(t, path, &error));
         QVERIFY(!error.isEmpty());

@@ -5,6 +5,7 @@
 #include "mivo/capture/selection.h"
 #include "platform/testing/fakeseams.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -87,6 +88,7 @@ private slots:
     void readOutAndLabel();
 
     void windowShowsTheFrozenScreen();
+    void readOutShowsItsWholeText();
     void doubleClickCopiesTheRegion();
     void scaledScreenCopiesWhatWasSelected_data();
     void scaledScreenCopiesWhatWasSelected();
@@ -267,6 +269,34 @@ void CaptureTest::windowShowsTheFrozenScreen()
     w.show();
     mouse(w.canvas(), QEvent::MouseMove, Qt::NoButton, QPoint(300, 270));
     QCOMPARE(w.readOut()->text(), CaptureSelection::colourText(QColor(300 % 256, 270 % 256, 47)));
+}
+
+// With the desktop's 12-pixel font that mivo sets, the read-out's last line is not cut off: the
+// label grows downwards, its background with it.
+void CaptureTest::readOutShowsItsWholeText()
+{
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    {
+        // The widest read-out: three digits for every colour.
+        platform::testing::FakeSeams fakes;
+        fakes.screen.image = QImage(kScreen, QImage::Format_RGB32);
+        fakes.screen.image.fill(qRgb(255, 255, 255));
+        CaptureWindow w(fakes.seams(), std::nullopt);
+        w.show();
+        QLabel *label = w.readOut();
+        QCOMPARE(label->geometry(), QRect(16, 16, 172, 146));
+        mouse(w.canvas(), QEvent::MouseMove, Qt::NoButton, QPoint(300, 270));
+        QCOMPARE(label->text(), CaptureSelection::colourText(QColor(255, 255, 255)));
+        QCOMPARE(label->pos(), QPoint(16, 16));
+        QCOMPARE(label->width(), 172);
+        QVERIFY2(label->heightForWidth(172) <= label->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(172)).arg(label->height())));
+        QCOMPARE(label->palette().window().texture().size(), label->size());
+    }
+    QApplication::setFont(before);
 }
 
 void CaptureTest::doubleClickCopiesTheRegion()

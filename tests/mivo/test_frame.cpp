@@ -159,6 +159,17 @@ void FrameTest::startShowsSplashOverCollapsedBar()
         QCOMPARE(splash->size(), QSize(347, 160));
         QCOMPARE(splash->findChild<QWidget *>(QStringLiteral("透明标签1"))->property("text").toString(),
                  QStringLiteral("Mivo查手 V119版"));
+        // The credit stands above the banner's stripe, its two lines in full.
+        const QPixmap banner = splash->findChild<QLabel *>(QStringLiteral("图片框1"))->pixmap();
+        const QImage picture = banner.toImage();
+        int stripe = 0;
+        while (stripe < picture.height() && picture.pixelColor(300, stripe) != QColor(255, 204, 0))
+            ++stripe;
+        QVERIFY(stripe > 0 && stripe < picture.height());
+        auto *credit = splash->findChild<QLabel *>(QStringLiteral("透明标签2"));
+        QCOMPARE(credit->text(), QStringLiteral("仓库\n出品"));
+        QVERIFY2(credit->geometry().bottom() < stripe, qPrintable(QString::number(credit->geometry().bottom())));
+        QVERIFY(credit->sizeHint().height() <= credit->height() && credit->sizeHint().width() <= credit->width());
         QPushButton *enter = button(splash, QStringLiteral("按钮进入查手"));
         QCOMPARE(enter->text(), QStringLiteral("进入查手"));
         enter->click();

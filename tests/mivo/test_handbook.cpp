@@ -45,6 +45,8 @@ private slots:
     void typedQueries_data();
     void typedQueries();
     void nonAsciiIsSentInTheCodePage();
+    void enterOpensTheCodeAsOneName_data();
+    void enterOpensTheCodeAsOneName();
     void commonParts_data();
     void commonParts();
     void commonPartWithoutSelectionOpensNothing();
@@ -154,6 +156,47 @@ void HandbookTest::nonAsciiIsSentInTheCodePage()
     // A character outside GBK still reaches the server as its GB18030 bytes.
     QCOMPARE(QString::fromLatin1(documentAddress(QStringLiteral("http://h/"), QStringLiteral("€"), {}).toEncoded()),
              QStringLiteral("http://h/%A2%E3"));
+}
+
+void HandbookTest::enterOpensTheCodeAsOneName_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    const QString product = QStringLiteral("档案查询框");
+    QTest::newRow("product") << product << 0 << QStringLiteral("AB12") << kItem + QStringLiteral("AB12.pdf");
+    // '#' and '?' would start a fragment or a query, '/' a folder: each is part of the name.
+    QTest::newRow("hash") << product << 0 << QStringLiteral("A#1") << kItem + QStringLiteral("A%231.pdf");
+    QTest::newRow("question mark") << product << 0 << QStringLiteral("A?1") << kItem + QStringLiteral("A%3F1.pdf");
+    QTest::newRow("slash and dots") << product << 0 << QStringLiteral("../x/1")
+                                    << kItem + QStringLiteral("..%2Fx%2F1.pdf");
+    QTest::newRow("percent and brackets")
+        << product << 0 << QStringLiteral("%41[1]") << kItem + QStringLiteral("%2541%5B1%5D.pdf");
+    QTest::newRow("kept as they are") << product << 0 << QStringLiteral("a-b_c.d~e(1)+2,3;4=5:6@7!8$9&'*")
+                                      << kItem + QStringLiteral("a-b_c.d~e(1)+2,3;4=5:6@7!8$9&'*.pdf");
+    QTest::newRow("exploded") << QStringLiteral("爆炸框") << 2 << QStringLiteral("VC#9")
+                              << kExploded + QStringLiteral("VC%239.xls");
+    QTest::newRow("structure") << QStringLiteral("结构数据框") << 3 << QStringLiteral("X?2")
+                               << kStructure + QStringLiteral("X%3F2.xls");
+}
+
+// Enter in a box opens what its "确  定" opens.
+void HandbookTest::enterOpensTheCodeAsOneName()
+{
+    QFETCH(QString, box);
+    QFETCH(int, page);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.control<QTabWidget>(u"查手选择夹")->setCurrentIndex(page);
+    auto *edit = f.window.findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setText(typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(f.fakes.shell.opened.size(), 1);
+    QCOMPARE(f.lastOpened(), expected);
+    QVERIFY(f.window.isMinimized());
 }
 
 void HandbookTest::commonParts_data()

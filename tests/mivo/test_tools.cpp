@@ -45,6 +45,19 @@ struct Fixture {
         window->capturePage()->pointerPosition = [] { return std::nullopt; };
         fakes.screen.image = QImage(640, 480, QImage::Format_RGB32);
         fakes.screen.image.fill(qRgb(10, 20, 30));
+        // A home of the test's own, with a pictures folder; the program runs from elsewhere.
+        pictures = dir.path() + QStringLiteral("/home/Pictures");
+        QDir().mkpath(pictures);
+        qputenv("HOME", QFile::encodeName(dir.path() + QStringLiteral("/home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/home/.config")));
+    }
+    ~Fixture()
+    {
+        qputenv("HOME", home);
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
     }
     platform::Seams seams()
     {
@@ -59,11 +72,14 @@ struct Fixture {
             qFatal("missing control");
         return c;
     }
+    QByteArray home = qgetenv("HOME");
+    QByteArray configHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? qgetenv("XDG_CONFIG_HOME") : QByteArray();
     QTemporaryDir dir;
     platform::testing::FakeSeams fakes;
     WatchingShell shell;
     Application app;
     ToolsWindow *window = nullptr;
+    QString pictures;
 };
 
 void send(QWidget *w, QEvent::Type type, QPoint at)
@@ -269,6 +285,8 @@ void ToolsTest::saveLeavesTheSuffixToTheDialog()
     f.fakes.dialogs.fileNames.push_back(f.dir.path() + u'/' + typed);
     f.control<QPushButton>(u"抓图确定按钮")->click();
     QCOMPARE(f.fakes.dialogs.fileCaptions, QStringList{QStringLiteral("请选择要保存的位置并输入文件名")});
+    // It starts in the user's pictures folder, not in the program's.
+    QCOMPARE(f.fakes.dialogs.fileFolders, QStringList{f.pictures});
     // The dialog adds the suffix itself, so its overwrite question covers the file written.
     QCOMPARE(f.fakes.dialogs.saveSuffixes, QStringList{QStringLiteral("bmp")});
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files), QStringList{written});

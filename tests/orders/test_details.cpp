@@ -4,6 +4,7 @@
 #include "binview/map/bins.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderdetails.h"
+#include "binview/orders/orderentry.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace binview;
 using platform::testing::MessageRecord;
@@ -257,6 +259,42 @@ private Q_SLOTS:
             click(d, "按钮取消");
         });
         QCOMPARE(app.store().rows().at(1).remarks, QStringLiteral("改"));
+    }
+
+    // The remarks box takes at most kRemarksMaxLength characters; an older order's longer remarks
+    // open whole and can be shortened, not lengthened.
+    void remarksLimit()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addFour(app);
+        const QString older(kRemarksMaxLength + 3000, u'旧');
+        OrderRecord r = app.store().rows().at(0);
+        r.remarks = older;
+        QVERIFY(app.store().update(r.id, r));
+        app.fullRefresh();
+        openOnRow(f, app, 0, [&](QDialog *d) {
+            auto *box = testenv::child<QPlainTextEdit>(d, "编辑框备注");
+            QCOMPARE(box->toPlainText(), older);
+            click(d, "按钮修改");
+            box->moveCursor(QTextCursor::End);
+            box->insertPlainText(QStringLiteral("新"));
+            QCOMPARE(box->toPlainText(), older);
+            box->textCursor().deletePreviousChar();
+            click(d, "按钮修改");
+        });
+        QCOMPARE(app.store().rows().at(0).remarks, older.chopped(1));
+
+        openOnRow(f, app, 1, [&](QDialog *d) {
+            click(d, "按钮修改");
+            auto *box = testenv::child<QPlainTextEdit>(d, "编辑框备注");
+            box->moveCursor(QTextCursor::End);
+            box->insertPlainText(QString(kRemarksMaxLength + 500, u'长')); // pasted after "二"
+            QCOMPARE(box->toPlainText(), u'二' + QString(kRemarksMaxLength - 1, u'长'));
+            QCOMPARE(box->textCursor().position(), kRemarksMaxLength);
+            click(d, "按钮修改");
+        });
+        QCOMPARE(app.store().rows().at(1).remarks.size(), kRemarksMaxLength);
     }
 
     // Dates typed with digits are saved as typed; a text that is not a date is named and nothing

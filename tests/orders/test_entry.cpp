@@ -10,6 +10,7 @@
 
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 using namespace binview;
 using platform::testing::MessageRecord;
@@ -164,6 +166,57 @@ private Q_SLOTS:
         QVERIFY(!orderEntryWindow(app));
         QCOMPARE(app.state().currentBin, QStringLiteral("B8"));
         QCOMPARE(app.store().count(), 0);
+    }
+
+    // A dialog of the main window for the window manager (WM_TRANSIENT_FOR: it stays above the
+    // map), yet not modal: the map still takes right-clicks while it is open.
+    void belongsToTheMainWindowWithoutBlockingIt()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        MainWindow *main = app.mainWindow();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTest::mouseClick(main->zoneTile(QStringLiteral("B8")), Qt::RightButton);
+        main->binMenu()->hide();
+        testenv::findAction(main->binMenu(), QStringLiteral("单一库位"))->trigger();
+        OrderEntryWindow *w = orderEntryWindow(app);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowType(), Qt::Dialog);
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+        QCOMPARE(w->windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTest::mouseClick(main->zoneTile(QStringLiteral("C2")), Qt::RightButton);
+        QCOMPARE(app.state().currentBin, QStringLiteral("C2"));
+        main->binMenu()->hide();
+        QCOMPARE(orderEntryWindow(app), w);
+    }
+
+    // Remarks (and other goods' details) take at most kRemarksMaxLength characters: what is
+    // pasted beyond is not taken, so every export holds them.
+    void remarksLimit()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        trigger(app, QStringLiteral("B5"), "单一库位");
+        OrderEntryWindow *w = orderEntryWindow(app);
+        for (const char *name : {"编辑框输入备注1", "编辑框输入备注", "编辑框输入详情"}) {
+            auto *box = testenv::child<QPlainTextEdit>(w, name);
+            box->insertPlainText(QString(kRemarksMaxLength - 1, u'备'));
+            box->insertPlainText(QStringLiteral("注超"));
+            QCOMPARE(box->toPlainText(), QString(kRemarksMaxLength - 1, u'备') + u'注');
+            typeText(box, QStringLiteral("x"));
+            QCOMPARE(box->toPlainText().size(), kRemarksMaxLength);
+            box->textCursor().deletePreviousChar(); // room again
+            typeText(box, QStringLiteral("y"));
+            QCOMPARE(box->toPlainText(), QString(kRemarksMaxLength - 1, u'备') + u'y');
+            QVERIFY(box->toolTip().contains(QString::number(kRemarksMaxLength)));
+        }
+        fillOrderPage(w, QStringLiteral("1"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("1"));
+        w->confirmSingle();
+        QCOMPARE(records(app).size(), 1);
+        QCOMPARE(records(app).value(0).remarks.size(), kRemarksMaxLength);
     }
 
     void singleEntryMissingFieldThenComplete()
@@ -566,7 +619,8 @@ private Q_SLOTS:
         QCOMPARE(app.store().count(), 1);
         QCOMPARE(testenv::colourOf(app, QStringLiteral("E2")), QStringLiteral("红色"));
         QCOMPARE(orderEntryWindow(app), w);
-        QCOMPARE(testenv::child<QPlainTextEdit>(w, "编辑框输入详情")->toPlainText(), QStringLiteral("合库 2008-1234 纸箱"));
+        QCOMPARE(testenv::child<QPlainTextEdit>(w, "编辑框输入详情")->toPlainText(),
+                 QStringLiteral("合库 2008-1234 纸箱"));
 
         QTest::mouseClick(testenv::child<QPushButton>(w, "按钮确认输入新其他"), Qt::LeftButton);
         QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("加入成功！"), QStringLiteral("提示")));

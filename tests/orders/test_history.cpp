@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -250,6 +251,51 @@ private Q_SLOTS:
         QCOMPARE(userVersion(path), kStoreVersion);
         // The template carries the history from the start.
         QCOMPARE(userVersion(run.path(QStringLiteral("dat/库位数据.edb"))), kStoreVersion);
+    }
+
+    // A restored or foreign store may hold any REAL as a time: one outside the years of a date
+    // shows no time (and is no undefined behaviour on the way); the export leaves the cell empty.
+    void timeOutsideTheDatesShowsNone()
+    {
+        testenv::RunFolder run;
+        const QString path = run.path(QStringLiteral("s.edb"));
+        QVERIFY(OrderStore::createEmpty(path));
+        OrderStore store;
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        const QList<std::pair<QString, QString>> cases = {
+            {QStringLiteral("39625.5"), QStringLiteral("2008-06-26 12:00:00")},
+            {QStringLiteral("39625.999999"), QStringLiteral("2008-06-27 00:00:00")},
+            {QStringLiteral("2958465.5"), QStringLiteral("9999-12-31 12:00:00")},
+            {QStringLiteral("1e300"), QString()},
+            {QStringLiteral("-1e300"), QString()},
+            {QStringLiteral("9e999"), QString()}, // infinity
+            {QStringLiteral("3e7"), QString()},
+            {QStringLiteral("-7e5"), QString()},
+        };
+        QSqlQuery q(store.database());
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            // Ids in the order of the cases: the list shows them newest first.
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO \"操作记录\" (id, \"时间\", \"订单号\") VALUES (%1, %2, 'T%1')")
+                                .arg(i + 1)
+                                .arg(cases[i].first)),
+                     qPrintable(q.lastError().text()));
+        }
+        HistoryModel model;
+        model.setDatabase([&store] { return store.database(); });
+        model.setFilter({});
+        QCOMPARE(model.rowCount(), int(cases.size()));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const qsizetype i = model.entry(row).id - 1;
+            QCOMPARE(model.index(row, 0).data().toString(), cases[i].second);
+        }
+        QString error;
+        const ExportTable table = historyExportTable(store.database(), {}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(table.rows.size(), size_t(cases.size()));
+        for (const std::vector<ExportCell> &cells : table.rows) {
+            const qsizetype i = cells.at(3).text.mid(1).toInt() - 1;
+            QCOMPARE(exportCellText(cells.at(0)).isEmpty(), cases[i].second.isEmpty());
+        }
     }
 
     void newerStoreRefusedUntouched()

@@ -2,6 +2,7 @@
 // menus and the seams as a clerk would.
 
 #include "binview/map/bins.h"
+#include "binview/map/tableexport.h"
 #include "binview/orders/freebinswindow.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
@@ -192,6 +193,44 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages.last().text.left(11), QStringLiteral("导出成功！共5条订单。"));
     }
 
+    // An order of an older store with 1 MB of remarks: both exports go through, the cell cut
+    // with its mark, and the message says so.
+    void overlongRemarksAreCutAndSaid_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Excel") << QStringLiteral("导出Excel") << QStringLiteral("导出.xlsx");
+        QTest::newRow("CSV") << QStringLiteral("导出CSV") << QStringLiteral("导出.csv");
+    }
+    void overlongRemarksAreCutAndSaid()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        ListFixture f;
+        Application &app = f.startWithOrders();
+        testenv::addOrder(app.store(), QStringLiteral("2008-600"), QStringLiteral("E1"), QStringLiteral("XC-9"), 2,
+                          day(2008, 6, 6), 0, QString(1 << 20, u'注'));
+        refreshOrderList(app);
+        const QString path = f.run.path(file);
+        f.dialogs.fileNames = {path};
+        trigger(app, app.mainWindow()->listMenu(), command.toUtf8().constData());
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        const QString text = f.dialogs.messages[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("导出成功！共6条订单。\r\n") + path), qPrintable(text.left(200)));
+        QVERIFY2(text.contains(QStringLiteral("其中 1 个单元格超过 Excel 的上限（32767 字），已截断")),
+                 qPrintable(text));
+        QVERIFY(text.contains(kCutMark));
+        const QString cut = QString(kMaxCellLength - kCutMark.size(), u'注') + kCutMark;
+        if (file.endsWith(QStringLiteral(".xlsx"))) {
+            const testenv::XlsxSheet sheet = testenv::readXlsx(path);
+            QVERIFY2(sheet.ok, qPrintable(sheet.error));
+            QCOMPARE(sheet.cells.value(QStringLiteral("G7")).value, cut);
+            QCOMPARE(sheet.cells.value(QStringLiteral("G4")).value, kRemark);
+        } else {
+            QVERIFY(testenv::fileBytes(path).endsWith((u',' + cut + QStringLiteral("\r\n")).toUtf8()));
+        }
+    }
+
     void exportCancelledOrFailed()
     {
         ListFixture f;
@@ -243,8 +282,8 @@ private Q_SLOTS:
         for (int p = 1; p <= pages; ++p) {
             const QString text =
                 testenv::toolOutput(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
-                         QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+                                    {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                                     QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
             QVERIFY2(text.contains(QStringLiteral("订单汇总")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("打印日期：2008年6月26日")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("按区域查询：A")), qPrintable(text));
