@@ -62,9 +62,11 @@ test: test-deps build
 
 # The Debian packages binview and binview-dbgsym, built from debian/ by dpkg-buildpackage with
 # Debian's build flags, in $(PACKAGE_DIR); lintian --pedantic must have nothing to say.
+# BUILDPACKAGE_OPTIONS=-nc builds on in the package's build folder of the last run.
 PACKAGE_DIR ?= $(BUILD)/package
+BUILDPACKAGE_OPTIONS ?=
 package: test-deps
-	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	dpkg-buildpackage -us -uc -b -j$(JOBS) $(BUILDPACKAGE_OPTIONS)
 	@version=$$(dpkg-parsechangelog -S Version); arch=$$(dpkg-architecture -qDEB_HOST_ARCH); \
 	  mkdir -p $(PACKAGE_DIR) && \
 	  mv ../binview_$${version}_$$arch.deb ../binview-dbgsym_$${version}_$$arch.deb \
