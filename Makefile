@@ -63,6 +63,7 @@ test: test-deps build
 # The Debian packages binview and binview-dbgsym, built from debian/ by dpkg-buildpackage with
 # Debian's build flags, in $(PACKAGE_DIR); lintian (pedantic and informational tags included)
 # must have nothing to say.
+# dpkg-buildpackage puts its results beside the source folder; they are moved from there at once.
 # BUILDPACKAGE_OPTIONS=-nc builds on in the package's build folder of the last run.
 PACKAGE_DIR ?= $(BUILD)/package
 BUILDPACKAGE_OPTIONS ?=
