@@ -61,16 +61,20 @@ test: test-deps build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); rc=$$?; $(call PG_SKIPPED,$(BUILD)); exit $$rc
 
 # The Debian packages binview and binview-dbgsym, built from debian/ by dpkg-buildpackage with
-# Debian's build flags, in $(PACKAGE_DIR); lintian --pedantic must have nothing to say.
+# Debian's build flags, in $(PACKAGE_DIR); lintian (pedantic and informational tags included)
+# must have nothing to say.
+# dpkg-buildpackage puts its results beside the source folder; they are moved from there at once.
+# BUILDPACKAGE_OPTIONS=-nc builds on in the package's build folder of the last run.
 PACKAGE_DIR ?= $(BUILD)/package
+BUILDPACKAGE_OPTIONS ?=
 package: test-deps
-	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	dpkg-buildpackage -us -uc -b -j$(JOBS) $(BUILDPACKAGE_OPTIONS)
 	@version=$$(dpkg-parsechangelog -S Version); arch=$$(dpkg-architecture -qDEB_HOST_ARCH); \
 	  mkdir -p $(PACKAGE_DIR) && \
 	  mv ../binview_$${version}_$$arch.deb ../binview-dbgsym_$${version}_$$arch.deb \
 	     ../binview_$${version}_$$arch.buildinfo ../binview_$${version}_$$arch.changes $(PACKAGE_DIR)/ && \
 	  echo "Packages in $(PACKAGE_DIR):" && ls $(PACKAGE_DIR) && \
-	  lintian --pedantic --fail-on error,warning,info,pedantic $(PACKAGE_DIR)/binview_$${version}_$$arch.changes
+	  lintian --pedantic --display-info --fail-on error,warning,info,pedantic $(PACKAGE_DIR)/binview_$${version}_$$arch.changes
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: test-deps

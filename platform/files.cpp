@@ -139,8 +139,10 @@ bool replaceFile(const QString &path, QString *error, FileAccess access, const s
     } else if (exists) {
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return abandon(errno);
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::geteuid() == 0)
-            (void)::fchown(fd, old.st_uid, old.st_gid); // root keeps the owner; others cannot
+        // Root keeps the owner; others cannot, and the file is written all the same.
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::geteuid() == 0) {
+            [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+        }
     }
     // The data must be on disk before the name points at it; a failed sync or close is a
     // failed write (delayed allocation reports a full disk here).

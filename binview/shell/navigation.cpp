@@ -50,6 +50,16 @@ QString executable(const QString &name)
 #endif
 }
 
+// The menu titles carry their access keys (Alt+letter); F10 opens the first menu, as on other
+// desktops, and the arrow keys go on from there.
+void addMenuKey(QWidget &window, QMenuBar *bar)
+{
+    auto *key = new QAction(&window);
+    key->setShortcut(QKeySequence(Qt::Key_F10));
+    window.addAction(key);
+    QObject::connect(key, &QAction::triggered, bar, [bar] { bar->setActiveAction(bar->actions().value(0)); });
+}
+
 } // namespace
 
 QString messageBoardAddress()
@@ -86,6 +96,7 @@ QIcon commandIcon(const QString &themeName)
 Navigation::Navigation(Application &app, MainWindow &window) : QObject(&window), app_(app), window_(window)
 {
     buildMenuBar();
+    addMenuKey(window_, window_.menuBar());
     buildToolBar();
     buildWindowButtons();
     buildTrayMenu();
@@ -105,12 +116,6 @@ void Navigation::buildMenuBar()
         a->setShortcut(keys); // the menu shows the keys beside the item
     };
 
-    // The titles carry their access keys (Alt+letter); F10 opens the first menu, as on other
-    // desktops, and the arrow keys go on from there.
-    auto *menuKey = new QAction(&window_);
-    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
-    window_.addAction(menuKey);
-    connect(menuKey, &QAction::triggered, bar, [bar] { bar->setActiveAction(bar->actions().value(0)); });
     QMenu *login = bar->addMenu(QStringLiteral("系统登陆(&S)"));
     decorate(add(login, QStringLiteral("重登录"), [this] { reLogin(app_); }), QStringLiteral("system-users"));
     login->addSeparator();

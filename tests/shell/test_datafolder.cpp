@@ -56,7 +56,7 @@ void setTreeMode(const QString &folder, mode_t dirs, mode_t files)
         chmod(QFile::encodeName(e).constData(), QFileInfo(e).isDir() ? dirs : files);
 }
 
-// A program folder as the package installs it, made read-only like /opt/binview for a clerk.
+// A program folder as the package installs it, read-only like /usr/lib/binview for a clerk.
 struct InstalledProgram {
     InstalledProgram()
     {
@@ -101,7 +101,7 @@ private Q_SLOTS:
     }
 
     // Portable only by the marker: neither a writable program folder (root may write into
-    // /opt/binview) nor a read-only one decides it.
+    // /usr/lib/binview) nor a read-only one decides it.
     void decision_data()
     {
         QTest::addColumn<bool>("marker");
@@ -241,8 +241,8 @@ private Q_SLOTS:
         QFETCH(QString, relative);
         QFETCH(bool, installed);
         platform::testing::FakeSeams fakes;
-        const Application installedApp(fakes.seams(), QStringLiteral("/opt/binview"), QStringLiteral("/home/clerk/d"));
-        QVERIFY(installedApp.path(relative).startsWith(installed ? QStringLiteral("/opt/binview/")
+        const Application installedApp(fakes.seams(), QStringLiteral("/usr/lib/binview"), QStringLiteral("/home/clerk/d"));
+        QVERIFY(installedApp.path(relative).startsWith(installed ? QStringLiteral("/usr/lib/binview/")
                                                                  : QStringLiteral("/home/clerk/d/")));
         const Application portable(fakes.seams(), QStringLiteral("/srv/run"));
         QCOMPARE(portable.path(relative), QStringLiteral("/srv/run/") + relative);
