@@ -509,6 +509,16 @@ bool OrderStore::readRows()
         sqlite3_finalize(st);
         return false;
     }
+    // Room for the rows and the orders of a while as well, found over the smallest index: a
+    // vector grown by doubling would hold twice their room and copy them meanwhile.
+    sqlite3_stmt *count = nullptr;
+    const QByteArray countSql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8();
+    if (sqlite3_prepare_v2(db, countSql.constData(), -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+        const auto n = static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_column_int64(count, 0), 0));
+        rows_.reserve(n + n / 4 + 16);
+    }
+    sqlite3_finalize(count);
     RecordReader reader;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
