@@ -12,18 +12,10 @@
 
 #include <sqlite3.h>
 
-#include <malloc.h>
-#include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
-#include <condition_variable>
-#include <deque>
-#include <future>
-#include <mutex>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -191,77 +183,6 @@ public:
         r.removed = removed(st);
     }
 
-    // The same record in two steps, for two threads: pack() turns the statement's row into
-    // bytes (no string made), unpack() the bytes into the record.
-    static void pack(sqlite3_stmt *st, std::vector<char> &out)
-    {
-        const qint64 rowId = id(st);
-        const int count = quantity(st);
-        const double in = number(st, 5);
-        const double ship = number(st, 6);
-        const char gone = removed(st) ? 1 : 0;
-        // The texts first, so that the row goes into the block in one step: growing the block
-        // field by field cost a good part of what stepping the statement costs.
-        static constexpr std::array<int, 4> kColumns{1, 2, 3, 7};
-        std::array<const char *, 4> texts{};
-        std::array<int, 4> sizes{};
-        std::array<QByteArray, 4> converted;
-        size_t total = sizeof rowId + sizeof count + sizeof in + sizeof ship + 1 + sizeof sizes;
-        for (size_t i = 0; i < kColumns.size(); ++i) {
-            const int column = kColumns[i];
-            if (sqlite3_column_type(st, column) == SQLITE_TEXT) {
-                texts[i] = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-                sizes[i] = sqlite3_column_bytes(st, column);
-            } else {
-                // Other kinds as the driver gives them, a null text as length -1.
-                const QString text = driverValue(st, column).toString();
-                converted[i] = text.toUtf8();
-                texts[i] = converted[i].constData();
-                sizes[i] = text.isNull() ? -1 : int(converted[i].size());
-            }
-            total += static_cast<size_t>(std::max(sizes[i], 0));
-        }
-        const size_t start = out.size();
-        out.resize(start + total);
-        char *at = out.data() + start;
-        const auto put = [&at](const void *data, size_t size) {
-            std::memcpy(at, data, size);
-            at += size;
-        };
-        put(&rowId, sizeof rowId);
-        put(&count, sizeof count);
-        put(&in, sizeof in);
-        put(&ship, sizeof ship);
-        put(&gone, 1);
-        for (size_t i = 0; i < kColumns.size(); ++i) {
-            put(&sizes[i], sizeof sizes[i]);
-            if (sizes[i] > 0)
-                put(texts[i], static_cast<size_t>(sizes[i]));
-        }
-    }
-    const char *unpack(const char *at, OrderRecord &r)
-    {
-        at = get(at, &r.id, sizeof r.id);
-        at = get(at, &r.quantity, sizeof r.quantity);
-        at = get(at, &r.dateIn, sizeof r.dateIn);
-        at = get(at, &r.shipDate, sizeof r.shipDate);
-        r.removed = *at++ != 0;
-        const auto text = [&at](TextColumn &column, bool shared) {
-            int size = 0;
-            at = get(at, &size, sizeof size);
-            if (size < 0)
-                return QString();
-            const char *bytes = at;
-            at += size;
-            return column.fromBytes(bytes, size, shared);
-        };
-        r.orderNo = text(orderNos_, false);
-        r.bin = text(bins_, true);
-        r.model = text(models_, true);
-        r.remarks = text(remarks_, true);
-        return at;
-    }
-
 private:
     static qint64 id(sqlite3_stmt *st)
     {
@@ -285,107 +206,10 @@ private:
         return sqlite3_column_type(st, 8) == SQLITE_INTEGER ? sqlite3_column_int64(st, 8) != 0
                                                             : driverValue(st, 8).toInt() != 0;
     }
-    static const char *get(const char *at, void *to, size_t size)
-    {
-        std::memcpy(to, at, size);
-        return at + size;
-    }
     TextColumn orderNos_;
     TextColumn bins_;
     TextColumn models_;
     TextColumn remarks_;
-};
-
-// Blocks of packed rows from the thread that steps the statement to the one that makes the
-// records; used blocks go back to be filled again, so a few are ever made.
-class RowPipe {
-public:
-    static constexpr int kRowsPerBlock = 512;
-    // How many blocks may wait to be taken (at first any number).
-    void limit(size_t blocks)
-    {
-        std::lock_guard lock(mutex_);
-        limit_ = blocks;
-    }
-    struct Block {
-        std::vector<char> bytes;
-        int rows = 0;
-        int part = 0; // which statement's rows
-    };
-    explicit RowPipe(int senders) : open_(senders) {}
-    // The stepping side.
-    Block empty()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty()) {
-            // Room for a block of usual rows: growing by doubling would leave most blocks half
-            // empty.
-            Block b;
-            b.bytes.reserve(kRowsPerBlock * 80);
-            return b;
-        }
-        Block b = std::move(spare_.back());
-        spare_.pop_back();
-        b.bytes.clear();
-        b.rows = 0;
-        return b;
-    }
-    // Waits while the other side is that far behind: what is read ahead stays small.
-    void send(Block &&b)
-    {
-        {
-            std::unique_lock lock(mutex_);
-            room_.wait(lock, [this] { return stopped_ || full_.size() < limit_; });
-            if (stopped_)
-                return;
-            full_.push_back(std::move(b));
-        }
-        ready_.notify_one();
-    }
-    void close() // by each sender when it is done
-    {
-        {
-            std::lock_guard lock(mutex_);
-            --open_;
-        }
-        ready_.notify_one();
-    }
-    // The making side: false once closed and drained.
-    bool receive(Block &b)
-    {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return open_ == 0 || !full_.empty(); });
-        if (full_.empty())
-            return false;
-        b = std::move(full_.front());
-        full_.pop_front();
-        room_.notify_all();
-        return true;
-    }
-    void giveBack(Block &&b)
-    {
-        std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(b));
-    }
-    // Nothing more is taken: a sender waiting for room goes on (and its blocks go nowhere).
-    void stop()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        room_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable room_;
-    std::deque<Block> full_;
-    std::vector<Block> spare_;
-    int open_;
-    bool stopped_ = false;
-    size_t limit_ = SIZE_MAX;
 };
 
 // Texts written as UTF-16 are turned into UTF-8 by SQLite, which also takes a leading byte
@@ -665,32 +489,7 @@ bool OrderStore::reload()
     loadedVersion_ = file_.dataVersion();
     loaded_ = true;
     reportEverything();
-    releaseCache();
-    // The reading's own buffers, and the old rows' texts when reading again, were freed among
-    // the new rows being made: what of the heap is left unused goes back to the system,
-    // instead of staying with the process.
-    malloc_trim(0);
     return true;
-}
-
-qint64 OrderStore::releaseCache()
-{
-    // The rows are in memory: the pages a whole read or a long write went through would only
-    // take room until the next one. Single-row work reads its few pages again.
-    sqlite3 *db = sqliteHandle(file_.database());
-    if (!db || !sqlite3_get_autocommit(db))
-        return 0;
-    const sqlite3_int64 before = sqlite3_memory_used();
-    sqlite3_db_release_memory(db);
-    return before - sqlite3_memory_used();
-}
-
-void OrderStore::writeDone()
-{
-    // Freed room stays with the process (glibc keeps it for the next allocations): after a
-    // long write it goes back to the system, so that what follows does not add to it.
-    if (releaseCache() >= 1024 * 1024)
-        malloc_trim(0);
 }
 
 // The rows straight from SQLite's statement interface when the driver is SQLite's: reading
@@ -698,268 +497,40 @@ void OrderStore::writeDone()
 // text).
 bool OrderStore::readRows()
 {
+    // The caller's work first: one thread reads the rows, from one statement.
+    if (std::function<void()> meanwhile = std::exchange(meanwhile_, {}))
+        meanwhile();
     sqlite3 *db = sqliteHandle(file_.database());
-    std::function<void()> meanwhile = std::exchange(meanwhile_, {});
-    readInParallel_ = false;
-    if (!db) {
-        if (meanwhile)
-            meanwhile();
+    if (!db)
         return readRowsThroughDriver();
-    }
-    const auto fail = [this](sqlite3 *conn) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(conn));
-        return false;
-    };
-    const auto prepare = [](sqlite3 *conn, const QString &sql, std::initializer_list<qint64> values = {}) {
-        sqlite3_stmt *st = nullptr;
-        bool ok = sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
-        int i = 0;
-        for (qint64 v : values)
-            ok = ok && sqlite3_bind_int64(st, ++i, v) == SQLITE_OK;
-        if (!ok) {
-            sqlite3_finalize(st);
-            return static_cast<sqlite3_stmt *>(nullptr);
-        }
-        return st;
-    };
-    // The first row's values; false when there was none.
-    const auto firstValues = [](sqlite3_stmt *st, std::initializer_list<qint64 *> to) {
-        const bool got = st && sqlite3_step(st) == SQLITE_ROW;
-        if (got) {
-            int i = 0;
-            for (qint64 *v : to)
-                *v = sqlite3_column_int64(st, i++);
-        }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, selectAllSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);
-        return got;
-    };
-    // A read transaction for the whole reading: no writer gets in between its statements (or
-    // between this connection and a second one, below).
-    const bool ownTransaction =
-        sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    struct EndRead {
-        sqlite3 *db;
-        bool own;
-        ~EndRead()
-        {
-            // It wrote nothing: COMMIT ends it whatever statements are still open.
-            if (own && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-    } endRead{db, ownTransaction};
-    qint64 low = 0;
-    qint64 high = 0;
-    // Each in a statement of its own: both in one would walk the table.
-    firstValues(prepare(db, QStringLiteral("SELECT (SELECT min(id) FROM \"%1\"), (SELECT max(id) FROM \"%1\")")
-                                .arg(kTableName)),
-                {&low, &high});
-    // The ids are unique: there are at most this many rows. Counting them would walk the whole
-    // table; a long one is counted on a stepping thread, below.
-    const quint64 span = high >= low ? static_cast<quint64>(high) - static_cast<quint64>(low) + 1 : 0;
-    const auto room = [this](qint64 n) {
-        // Room for the orders of a while as well: growing a long vector copies it whole and
-        // holds it twice meanwhile.
-        rows_.reserve(static_cast<size_t>(n + n / 4 + 16));
-        // The part the rows fill now is megabytes, each page of it touched as the rows come: in
-        // pages of 2 MB the system clears it in a few steps instead of a fault per 4 KB.
-        constexpr quintptr kLargePage = 2 * 1024 * 1024;
-        const auto from = reinterpret_cast<quintptr>(rows_.data());
-        const quintptr begin = (from + kLargePage - 1) & ~(kLargePage - 1);
-        const quintptr end = (from + static_cast<quintptr>(n) * sizeof(OrderRecord)) & ~(kLargePage - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-    };
-
-    if (span < static_cast<quint64>(std::max<qint64>(parallelFrom_, 0))) {
-        room(static_cast<qint64>(span));
-        if (meanwhile)
-            meanwhile();
-        sqlite3_stmt *st = prepare(db, selectAllSql());
-        if (!st)
-            return fail(db);
-        RecordReader reader;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            OrderRecord &r = rows_.emplace_back();
-            reader.read(st, r);
-            if (r.removed)
-                marked_.push_back(r.id);
-        }
-        sqlite3_finalize(st);
-        return rc == SQLITE_DONE || fail(db);
-    }
-
-    // A long table: other threads step the statements and pack the rows, and this one makes the
-    // records (every string of the store is made on the thread that will free it). Where the
-    // file can be opened a second time within this read transaction, the rows above the middle
-    // id are stepped through that second connection at the same time, from the last one down,
-    // after counting all rows there. Nothing else uses this connection meanwhile: the caller's
-    // work leaves the store alone.
-    readInParallel_ = true;
-    // The stepping threads allocate little (SQLite's page buffers) but would each get a heap of
-    // their own, whose freed memory the main thread never reuses: one heap for all threads. And
-    // the rows' vector (megabytes) is always mapped on its own, so that its room goes back to
-    // the system when a reload frees it: glibc would otherwise raise its threshold when the
-    // first one is freed and serve the next from the heap, where it stays once freed.
-    static std::once_flag heapSettings;
-    std::call_once(heapSettings, [] {
-        mallopt(M_ARENA_MAX, 1);
-        mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    });
-    const qint64 middle = low + static_cast<qint64>((static_cast<quint64>(high) - static_cast<quint64>(low)) / 2);
-    sqlite3 *second = nullptr;
-    if (ownTransaction) {
-        const char *file = sqlite3_db_filename(db, "main");
-        if (file && *file &&
-            sqlite3_open_v2(file, &second, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(second, 3000);
-            // One pass over its half: no page is read twice, a cache would only take memory.
-            sqlite3_exec(second, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
-        } else {
-            sqlite3_close_v2(second);
-            second = nullptr;
-        }
-    }
-    struct Close {
-        sqlite3 *&db;
-        ~Close() { sqlite3_close_v2(db); }
-    } closeSecond{second};
-    const bool split = second != nullptr;
-    // The same for this connection while it steps its half: a cache that is filled once and
-    // then given back costs a page fault per page of it. Afterwards it is as it was.
-    std::optional<qint64> cacheSize;
-    if (qint64 size = 0; firstValues(prepare(db, QStringLiteral("PRAGMA cache_size")), {&size})) {
-        cacheSize = size;
-        sqlite3_exec(db, "PRAGMA cache_size=-64", nullptr, nullptr, nullptr);
-    }
-    struct RestoreCache {
-        sqlite3 *db;
-        std::optional<qint64> size;
-        ~RestoreCache()
-        {
-            if (size)
-                sqlite3_exec(db, ("PRAGMA cache_size=" + std::to_string(*size)).c_str(), nullptr, nullptr, nullptr);
-        }
-    } restoreCache{db, cacheSize};
-    const QString countSql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName);
-    std::promise<qint64> counted;
-    std::future<qint64> total = counted.get_future();
-    if (!split) {
-        qint64 n = -1;
-        firstValues(prepare(db, countSql), {&n});
-        if (n < 0)
-            return fail(db);
-        counted.set_value(n);
-    }
-    sqlite3_stmt *lower = split ? prepare(db, selectRowsSql(QStringLiteral("WHERE id <= ? ORDER BY id")), {middle})
-                                : prepare(db, selectAllSql());
-    sqlite3_stmt *upper =
-        split ? prepare(second, selectRowsSql(QStringLiteral("WHERE id > ? ORDER BY id DESC")), {middle}) : nullptr;
-    sqlite3_stmt *count = split ? prepare(second, countSql) : nullptr;
-    struct Finalize {
-        std::array<sqlite3_stmt *, 3> st;
-        ~Finalize()
-        {
-            for (sqlite3_stmt *s : st)
-                sqlite3_finalize(s);
-        }
-    } finalize{{lower, upper, count}};
-    if (!lower || (split && (!upper || !count)))
-        return fail(lower ? second : db);
-    RowPipe pipe(split ? 2 : 1);
-    // What is read ahead while this thread is kept by the caller's work and makes room for the
-    // rows.
-    pipe.limit(32);
-    std::array<int, 2> results{SQLITE_DONE, SQLITE_DONE};
-    const auto step = [&pipe, &results](sqlite3_stmt *st, int part) {
-        RowPipe::Block block = pipe.empty();
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            RecordReader::pack(st, block.bytes);
-            if (++block.rows == RowPipe::kRowsPerBlock) {
-                block.part = part;
-                pipe.send(std::move(block));
-                block = pipe.empty();
-            }
-        }
-        if (block.rows > 0) {
-            block.part = part;
-            pipe.send(std::move(block));
-        }
-        results[static_cast<size_t>(part)] = rc;
-        pipe.close();
-    };
-    const auto countThenStep = [&] {
-        const int rc = sqlite3_step(count);
-        if (rc != SQLITE_ROW) {
-            counted.set_value(-1);
-            results[1] = rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
-            pipe.close();
-            return;
-        }
-        counted.set_value(sqlite3_column_int64(count, 0));
-        step(upper, 1);
-    };
-    // The lower part fills the places from the first up, the upper part from the last down:
-    // however many rows a damaged file gives, they never meet.
-    qint64 n = -1;
-    qint64 up = 0;    // the next place of the lower part
-    qint64 down = -1; // the next place of the upper part
-    bool fits = true;
-    {
-        std::thread lowerStepper(step, lower, 0);
-        std::thread upperStepper;
-        if (split)
-            upperStepper = std::thread(countThenStep);
-        struct Join { // also when the caller's work throws
-            RowPipe &pipe;
-            std::thread &a;
-            std::thread &b;
-            ~Join()
-            {
-                pipe.stop();
-                a.join();
-                if (b.joinable())
-                    b.join();
-            }
-        } join{pipe, lowerStepper, upperStepper};
-        if (meanwhile)
-            meanwhile();
-        n = total.get();
-        fits = n >= 0;
-        if (fits) {
-            room(n);
-            rows_.resize(static_cast<size_t>(n));
-            down = n - 1;
-        }
-        // From now on the blocks read ahead are kept few.
-        pipe.limit(16);
-        RecordReader reader;
-        RowPipe::Block block;
-        while (fits && pipe.receive(block)) {
-            const bool first = block.part == 0;
-            const char *at = block.bytes.data();
-            for (int i = 0; i < block.rows && fits; ++i) {
-                fits = up <= down;
-                if (fits) {
-                    OrderRecord &r = rows_[static_cast<size_t>(first ? up++ : down--)];
-                    at = reader.unpack(at, r);
-                    if (r.removed)
-                        marked_.push_back(r.id);
-                }
-            }
-            pipe.giveBack(std::move(block));
-        }
-    }
-    if (results[0] != SQLITE_DONE)
-        return fail(db);
-    if (results[1] != SQLITE_DONE)
-        return fail(second);
-    if (!fits || up != down + 1) {
-        error_ = QStringLiteral("文件已损坏");
         return false;
     }
-    return true;
+    // Room for the rows and the orders of a while as well, found over the smallest index: a
+    // vector grown by doubling would hold twice their room and copy them meanwhile.
+    sqlite3_stmt *count = nullptr;
+    const QByteArray countSql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName).toUtf8();
+    if (sqlite3_prepare_v2(db, countSql.constData(), -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW) {
+        const auto n = static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_column_int64(count, 0), 0));
+        rows_.reserve(n + n / 4 + 16);
+    }
+    sqlite3_finalize(count);
+    RecordReader reader;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        OrderRecord &r = rows_.emplace_back();
+        reader.read(st, r);
+        if (r.removed)
+            marked_.push_back(r.id);
+    }
+    if (rc != SQLITE_DONE)
+        error_ = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
 bool OrderStore::readRowsThroughDriver()
@@ -1547,7 +1118,6 @@ bool OrderStore::commitTransaction()
         reload();
         return false;
     }
-    writeDone();
     return true;
 }
 
@@ -1722,10 +1292,8 @@ bool OrderStore::endWrite(bool ok)
         return endServerWrite(ok);
     if (ok) {
         QSqlQuery &q = statement(QStringLiteral("RELEASE \"写入\""));
-        if (q.exec()) {
-            writeDone();
+        if (q.exec())
             return true;
-        }
         error_ = q.lastError().text();
     }
     // Undoes the write and its entry; the transaction around them, if any, goes on.

@@ -89,8 +89,8 @@ public:
 
     // Opens the store at path. Opening the store that is already open is harmless.
     Status open(const QString &path);
-    // As open(path), running meanwhile on this thread while the rows are read from a file on
-    // another: meanwhile must not use the store. It runs once in any case.
+    // As open(path), running meanwhile once before the rows are read (or the store failed to
+    // open): meanwhile must not use the store.
     Status open(const QString &path, std::function<void()> meanwhile);
     void close();
     bool isOpen() const { return file_.isOpen(); }
@@ -144,9 +144,6 @@ public:
     // file gains the history on open.
     void setActor(std::function<QString()> actor) { actor_ = std::move(actor); }
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-    // From how many rows a file is read by two threads at once (tests lower it).
-    void setReadInParallelFrom(qint64 rows) { parallelFrom_ = rows; }
-    bool lastReadInParallel() const { return readInParallel_; }
     // An entry of its own for what is no write of records (initialisation, restore).
     bool recordEvent(HistoryAction action, const QString &details);
     // The open file's connection, for reading the history.
@@ -275,10 +272,6 @@ private:
     // The same at a given moment, by a given user.
     bool writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo,
                     const QString &bin, const QString &fromBin, const QString &details);
-    // Lets SQLite free the pages it keeps, outside a transaction (file stores); the bytes freed.
-    qint64 releaseCache();
-    // After a write ended: the pages go, and after a long one the heap's unused room too.
-    void writeDone();
     // The entries of the rows marked in going (one flag per row), their ids listed in ids as
     // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
     // when this connection cannot (then nothing was written); false, with the reason, when the
@@ -306,8 +299,6 @@ private:
     std::function<QString()> actor_;
     std::function<QDateTime()> clock_;
     std::function<void()> meanwhile_; // see open(path, meanwhile)
-    qint64 parallelFrom_ = 20000;      // rows from which a file is read by two threads at once
-    bool readInParallel_ = false;
     struct Change {
         quint64 generation;
         QString oldBin;

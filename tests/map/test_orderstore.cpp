@@ -666,18 +666,14 @@ private Q_SLOTS:
     void rowsReadAsTheDriverGivesThem_data()
     {
         QTest::addColumn<int>("padding");
-        QTest::addColumn<qint64>("parallelFrom"); // rows from which two threads read the table
-        QTest::newRow("a few rows") << 0 << qint64(20000);
-        QTest::newRow("a few rows, two threads") << 0 << qint64(2);
-        QTest::newRow("a long table, two threads") << 30000 << qint64(20000);
-        QTest::newRow("a long table, one thread") << 30000 << qint64(1000000);
+        QTest::newRow("a few rows") << 0;
+        QTest::newRow("a long table") << 30000;
     }
     void rowsReadAsTheDriverGivesThem()
     {
         if (onServer)
             QSKIP("a matter of store files");
         QFETCH(int, padding);
-        QFETCH(qint64, parallelFrom);
         QTemporaryDir dir;
         const QString path = storeIn(dir);
         {
@@ -729,16 +725,14 @@ private Q_SLOTS:
             q.finish();
             db.close();
             OrderStore store;
-            store.setReadInParallelFrom(parallelFrom);
-            // The caller's work runs once, while the rows are read.
+            // The caller's work runs once.
             int meanwhile = 0;
             QCOMPARE(store.open(path, [&meanwhile] { ++meanwhile; }), OrderStore::Status::Open);
             QCOMPARE(meanwhile, 1);
-            QCOMPARE(store.lastReadInParallel(), qint64(expected.size()) >= parallelFrom);
             QCOMPARE(int(store.rows().size()), int(expected.size()));
             QCOMPARE(store.rows(), expected);
             QCOMPARE(store.rows().at(3).orderNo.isNull(), false);
-            // The store's connection keeps the page cache it had, whichever way it read.
+            // The store's connection keeps the page cache it had.
             QSqlQuery cache(store.database());
             QVERIFY(cache.exec(QStringLiteral("PRAGMA cache_size")) && cache.next());
             QCOMPARE(cache.value(0).toLongLong(), defaultCacheSize);
@@ -760,9 +754,9 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
 
-    // The threads split the table at the middle id and fill it from both ends: ids at the ends
-    // of their range, an empty table and a single row all come out whole and in order.
-    void rowsReadInParallelAtTheEdges_data()
+    // Ids at the ends of their range, an empty table and a single row all come out whole and in
+    // order.
+    void rowsReadAtTheEdges_data()
     {
         QTest::addColumn<QList<qint64>>("ids");
         QTest::newRow("no rows") << QList<qint64>{};
@@ -771,7 +765,7 @@ private Q_SLOTS:
                                                           std::numeric_limits<qint64>::max()};
         QTest::newRow("far apart") << QList<qint64>{1, 2, 1000000, 1000000000000};
     }
-    void rowsReadInParallelAtTheEdges()
+    void rowsReadAtTheEdges()
     {
         if (onServer)
             QSKIP("a matter of store files");
@@ -784,9 +778,7 @@ private Q_SLOTS:
                 QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\") VALUES (%1, 'SO%1', 'B8')").arg(id));
         QVERIFY(runOnFile(path, inserts));
         OrderStore store;
-        store.setReadInParallelFrom(0);
         QCOMPARE(store.open(path), OrderStore::Status::Open);
-        QVERIFY(store.lastReadInParallel());
         QList<qint64> read;
         for (const OrderRecord &r : store.rows()) {
             read.append(r.id);
