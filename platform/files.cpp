@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,6 +68,22 @@ bool writeAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
+// Creates a new, empty temporary file beside target ("<name>~XXXXXX.tmp"), open for writing;
+// its name in *temp. -1 with errno on failure.
+int openTempBeside(const QString &target, mode_t mode, QByteArray *temp)
+{
+    const QFileInfo info(target);
+    const QString stem = info.absolutePath() + u'/' + info.fileName() + u'~';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = QFile::encodeName(stem + randomChars() + kTempSuffix);
+        const int fd = ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void syncFolder(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -89,16 +107,40 @@ ssize_t readSome(int fd, char *buffer, qsizetype size)
     }
 }
 
+// A name this program's writes leave beside a target while they work (see isTempName), and
+// the names that earlier versions used for the same purpose.
+const QRegularExpression &tempNamePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+(~[A-Za-z0-9]{6}\\.tmp(\\.part)?|~snapshot\\.tmp|\\.edb\\.part)(-journal|-wal|-shm)?$"));
+    return pattern;
+}
+
+bool isSymLink(const QByteArray &native)
+{
+    struct stat st {};
+    return ::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QString symLinkRefusal(const QString &path)
+{
+    return QStringLiteral("“%1”是一个符号链接，不会通过它写入").arg(QDir::toNativeSeparators(path));
+}
+
 // Replaces path with what fill writes into the temporary file beside it. fill returns 0, or the
 // errno of the step that failed; the target then stays as it was and the temporary file goes.
-bool replaceFile(const QString &path, QString *error, FileAccess access, const std::function<int(int fd)> &fill)
+// The permission bits in withhold are taken from the new file (a copy keeps its source private).
+bool replaceFile(const QString &path, QString *error, FileAccess access, const std::function<int(int fd)> &fill,
+                 mode_t withhold = 0)
 {
-    // A link is followed: the file it points to is replaced, the link stays.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    if (target.isEmpty())
-        return fail(error, ENOENT);
-    const QByteArray nativeTarget = QFile::encodeName(target);
+    // A symbolic link is never written through: in a shared folder it may have been planted to
+    // make this program overwrite a file elsewhere.
+    const QByteArray nativeTarget = QFile::encodeName(path);
+    if (isSymLink(nativeTarget)) {
+        if (error)
+            *error = symLinkRefusal(path);
+        return false;
+    }
 
     struct stat old {};
     const bool exists = ::stat(nativeTarget.constData(), &old) == 0;
@@ -112,19 +154,12 @@ bool replaceFile(const QString &path, QString *error, FileAccess access, const s
             return fail(error, EACCES);
     }
 
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
+    const QString folder = QFileInfo(path).absolutePath();
     const mode_t createMode = access == FileAccess::Private || exists ? 0600 : 0666;
     QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(folder + u'/' + targetInfo.fileName() + u'~' + randomChars() + kTempSuffix);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-        if (fd < 0 && errno != EEXIST)
-            return fail(error, errno);
-    }
+    const int fd = openTempBeside(path, createMode, &temp);
     if (fd < 0)
-        return fail(error, EEXIST);
+        return fail(error, errno);
 
     auto abandon = [&](int code) {
         ::close(fd);
@@ -136,11 +171,15 @@ bool replaceFile(const QString &path, QString *error, FileAccess access, const s
     if (access == FileAccess::Private) {
         if (::fchmod(fd, 0600) != 0)
             return abandon(errno);
-    } else if (exists) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
+    } else {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return abandon(errno);
+        const mode_t mode = (exists ? old.st_mode : made.st_mode) & 07777 & ~withhold;
+        if (::fchmod(fd, mode) != 0)
             return abandon(errno);
         // Root keeps the owner; others cannot, and the file is written all the same.
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::geteuid() == 0) {
+        if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::geteuid() == 0) {
             [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
         }
     }
@@ -216,17 +255,22 @@ bool copyFileAtomic(const QString &src, const QString &dst, QString *error)
         return fail(error, code);
     }
     const std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
-    const bool ok = replaceFile(dst, error, FileAccess::Shared, [&](int out) {
-        for (;;) {
-            const ssize_t n = readSome(in, buffer.get(), kCopyChunk);
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                return 0;
-            if (!writeAll(out, buffer.get(), n))
-                return errno;
-        }
-    });
+    // The copy is never more open than its source: an owner-only store gives owner-only copies.
+    const mode_t withhold = 0066 & ~st.st_mode;
+    const bool ok = replaceFile(
+        dst, error, FileAccess::Shared,
+        [&](int out) {
+            for (;;) {
+                const ssize_t n = readSome(in, buffer.get(), kCopyChunk);
+                if (n < 0)
+                    return errno;
+                if (n == 0)
+                    return 0;
+                if (!writeAll(out, buffer.get(), n))
+                    return errno;
+            }
+        },
+        withhold);
     ::close(in);
     return ok;
 }
@@ -253,20 +297,84 @@ bool isTempNameOf(const QString &name, const QString &target)
 
 int removeStaleTempFiles(const QString &path)
 {
-    const QFileInfo info(path);
-    const QDir folder = info.absoluteDir();
+    const QString base = QFileInfo(path).fileName();
+    return removeTempFiles(QFileInfo(path).absolutePath(),
+                           [&base](const QString &name) { return isTempNameOf(name, base); });
+}
+
+bool isTempName(const QString &name)
+{
+    return tempNamePattern().match(name).hasMatch();
+}
+
+QString tempNameTarget(const QString &name)
+{
+    static const QRegularExpression suffix(
+        QStringLiteral("(~[A-Za-z0-9]{6}\\.tmp(\\.part)?|~snapshot\\.tmp|(?<=\\.edb)\\.part)(-journal|-wal|-shm)?$"));
+    if (!isTempName(name))
+        return {};
+    QString target = name;
+    for (QRegularExpressionMatch m = suffix.match(target); m.hasMatch() && m.capturedStart() > 0;
+         m = suffix.match(target))
+        target.truncate(m.capturedStart());
+    return target;
+}
+
+int removeTempFiles(const QString &folder, const std::function<bool(const QString &)> &only, int minAgeSeconds)
+{
+    const QDir dir(folder);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
     int removed = 0;
     const QStringList names =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (!isTempNameOf(name, path))
+        if (!isTempName(name) || (only && !only(name)))
             continue;
-        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
         struct stat st {};
-        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(native.constData()) == 0)
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (minAgeSeconds > 0 && QDateTime::fromSecsSinceEpoch(st.st_mtime, Qt::UTC) > before)
+            continue;
+        if (::unlink(native.constData()) == 0)
             ++removed;
     }
     return removed;
+}
+
+bool createTempBeside(const QString &target, QString *temp, QString *error, const QString &permissionsOf)
+{
+    struct stat like {};
+    mode_t mode = 0666;
+    if (!permissionsOf.isEmpty() && ::stat(QFile::encodeName(permissionsOf).constData(), &like) == 0)
+        mode = (like.st_mode & 0066) | 0600;
+    QByteArray name;
+    const int fd = openTempBeside(target, mode, &name);
+    if (fd < 0)
+        return fail(error, errno);
+    ::close(fd);
+    *temp = QFile::decodeName(name);
+    return true;
+}
+
+FileAccess accessLike(const QString &source)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(source).constData(), &st) == 0 && (st.st_mode & 0066) == 0)
+        return FileAccess::Private;
+    return FileAccess::Shared;
+}
+
+bool restrictLike(const QString &path, const QString &source)
+{
+    struct stat like {};
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(QFile::encodeName(source).constData(), &like) != 0 || ::lstat(native.constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return false;
+    const mode_t mode = st.st_mode & 07777 & ~(0066 & ~like.st_mode);
+    return mode == (st.st_mode & 07777) || ::chmod(native.constData(), mode) == 0;
 }
 
 bool makeFolder(const QString &path)

@@ -3,11 +3,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancehost.h"
 #include "binview/maintenance/maintenancepanel.h"
-#include "binview/map/bins.h"
-#include "binview/map/colours.h"
-#include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/map/storesnapshot.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -21,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,19 +37,13 @@ const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
 const QString kFolderFailed = QStringLiteral("无法创建备份文件夹“%1”。");
 const QString kPictureFailed = QStringLiteral("无法写入库位图“%1”。");
 const QString kCopyFailed = QStringLiteral("无法复制订单数据到“%1”：%2");
+const QString kLinkRefused = QStringLiteral("“%1”是一个符号链接，不会通过它写入。");
+const QString kKeepEarlierFailed = QStringLiteral("无法保留当天较早的备份“%1”。");
+const QString kEarlierKept = QStringLiteral("（当天较早的备份另存为“%1”）");
+const QString kOtherDay = QStringLiteral("日期框不是今天：备份存入了%1的文件夹“%2”。");
 const QString kHistoryTitle = QStringLiteral("请选择已经备份的日期");
 const QString kHistoryOk = QStringLiteral("确定");
 const QString kRestore = QStringLiteral("恢复此备份");
-const QString kBeforeRestore = QStringLiteral("恢复前");
-const QString kAskRestore = QStringLiteral("是否用%1的备份恢复订单数据？\n恢复前的订单数据将先另存为“恢复前”备份。");
-const QString kRestoreTitle = QStringLiteral("警告");
-const QString kNoStoreInBackup = QStringLiteral("%1没有订单数据的备份。");
-const QString kKeepFailed = QStringLiteral("无法保存恢复前的备份：%1");
-const QString kBackupUnusable = QStringLiteral("备份不能使用：%1");
-const QString kReplaceFailed = QStringLiteral("无法替换订单数据文件：%1");
-const QString kRestoreFailed = QStringLiteral("恢复失败！%1\n当前的订单数据没有改变。");
-const QString kRestored = QStringLiteral("已恢复%1的备份。\n恢复前的订单数据保存在“%2”。");
-const QString kRestoredWhat = QStringLiteral("%1的备份");
 
 QAtomicInt snapshotCounter;
 
@@ -63,31 +52,16 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The snapshot being written beside dst, and the side files SQLite may create for it.
-QStringList snapshotWorkFiles(const QString &dst)
-{
-    const QString part = dst + QStringLiteral(".part");
-    return {part, part + QStringLiteral("-journal"), part + QStringLiteral("-wal"), part + QStringLiteral("-shm")};
-}
-
-void removeSnapshotWorkFiles(const QString &dst)
-{
-    for (const QString &file : snapshotWorkFiles(dst)) {
-        if (QFileInfo(file).isFile())
-            QFile::remove(file);
-    }
-}
-
 } // namespace
 
 void removeBackupLeftovers(const QString &root)
 {
-    const QStringList days = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &day : days) {
-        const QString copy = root + u'/' + day + u'/' + day + QStringLiteral(".edb");
-        removeSnapshotWorkFiles(copy);
-        platform::removeStaleTempFiles(copy);
-        platform::removeStaleTempFiles(root + u'/' + day + u'/' + kPictureName);
+    // The dated folders and the safety copies alike; a link is not followed.
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &folder : folders) {
+        const QStringList own{folder + QStringLiteral(".edb"), kPictureName};
+        platform::removeTempFiles(root + u'/' + folder,
+                                  [&own](const QString &name) { return own.contains(platform::tempNameTarget(name)); });
     }
 }
 
@@ -105,10 +79,16 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
         return fail(QStringLiteral("文件“%1”不存在").arg(shown(src)));
     // VACUUM INTO writes a fresh, complete database from one read transaction; it is written
     // beside the target and then moved over it, so a failed backup never leaves half a copy.
-    const QString part = snapshotWorkFiles(dst).first();
-    removeSnapshotWorkFiles(dst);
-    const QString connection = QStringLiteral("backup-snapshot-%1").arg(snapshotCounter.fetchAndAddRelaxed(1));
+    // The snapshot's file is made first, empty, so that it is never more open than the store.
+    QString part;
     QString why;
+    if (!platform::createTempBeside(dst, &part, &why, src))
+        return fail(why);
+    auto discard = [&part] {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(part + QString::fromLatin1(suffix));
+    };
+    const QString connection = QStringLiteral("backup-snapshot-%1").arg(snapshotCounter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(src);
@@ -131,131 +111,51 @@ bool copyStoreSnapshot(const QString &src, const QString &dst, QString *error)
     QSqlDatabase::removeDatabase(connection);
     if (why.isEmpty() && !platform::copyFileAtomic(part, dst, &why) && why.isEmpty())
         why = QStringLiteral("写入失败");
-    removeSnapshotWorkFiles(dst);
+    discard();
     return why.isEmpty() ? true : fail(why);
 }
 
-QString beforeRestoreName(const QDateTime &now)
+namespace {
+
+bool isLink(const QString &path)
 {
-    const QTime t = now.time();
-    const QDateTime whole(now.date(), QTime(t.hour(), t.minute(), t.second()));
-    return kBeforeRestore + platform::dateToText(platform::dateFromDateTime(whole));
+    return QFileInfo(path).isSymLink();
 }
 
-bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QString *error)
+// The name an earlier backup of the day keeps beside the new one: its own time after the name
+// ("2008年6月25日 9时30分5秒.edb"), never one that is taken.
+QString keptName(const QString &folder, const QString &file)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const QString dayName = backupFolderName(day);
-    const QString backup = host.path(kBackupRoot + u'/' + dayName + u'/' + dayName + QStringLiteral(".edb"));
-    if (!QFileInfo(backup).isFile())
-        return fail(kNoStoreInBackup.arg(dayName));
-    const QString live = host.storePath();
-    const bool onServer = platform::isServerLocator(live);
-
-    // 1. The live store, as it is, becomes a backup of its own beside the dated ones. A store
-    // SQLite cannot read is kept byte for byte.
-    const QString name = beforeRestoreName(host.seams().clock->now());
-    const QString folder = host.path(kBackupRoot + u'/' + name);
-    if (onServer || QFileInfo(live).isFile()) {
-        const QString copy = folder + u'/' + name + QStringLiteral(".edb");
-        QString why;
-        if (!platform::makeFolder(folder))
-            return fail(kKeepFailed.arg(kFolderFailed.arg(shown(folder))));
-        if (!copyStoreSnapshot(live, copy, &why) && (onServer || !platform::copyFileAtomic(live, copy, &why)))
-            return fail(kKeepFailed.arg(why));
-    }
-    if (kept)
-        *kept = name;
-
-    // 2. The backup is read into a copy beside the live store (the backup itself is never
-    // changed), checked by opening it as a store, which brings an older one up to date, and
-    // given the entry of its restore. The copy's name is one the next start clears away.
-    QString prepared;
-    do {
-        prepared = (onServer ? host.path(QStringLiteral("库位数据.edb")) : live) + u'~' + QString::number(QRandomGenerator::global()->generate() % 900000 + 100000) +
-                   QStringLiteral(".tmp");
-    } while (QFileInfo::exists(prepared));
-    auto discard = [&prepared] {
-        for (const char *suffix : {"", "-journal"})
-            QFile::remove(prepared + QString::fromLatin1(suffix));
-    };
-    QString why;
-    if (!copyStoreSnapshot(backup, prepared, &why)) {
-        discard();
-        return fail(kBackupUnusable.arg(why));
-    }
-    {
-        OrderStore check;
-        RunState &state = host.state();
-        const platform::Seams &seams = host.seams();
-        check.setActor([&state] { return state.loggedInUser; });
-        check.setClock([&seams] { return seams.clock->now(); });
-        if (check.open(prepared) != OrderStore::Status::Open) {
-            const QString reason = check.errorText();
-            check.close();
-            discard();
-            return fail(kBackupUnusable.arg(reason));
-        }
-        const bool recorded = check.recordEvent(HistoryAction::Restored, kRestoredWhat.arg(dayName));
-        const QString reason = check.errorText();
-        check.close();
-        if (!recorded) {
-            discard();
-            return fail(kBackupUnusable.arg(reason));
-        }
-    }
-
-    // 3. The store is closed, so no connection of ours writes the old records back, and the
-    // checked copy replaces it in one rename.
-    host.store().close();
-    if (onServer) {
-        // Onto the server in one transaction; the other clerks' programs refresh on its news.
-        const bool loaded = loadSnapshotIntoServer(prepared, live, &why);
-        discard();
-        host.store().open(live);
-        if (!loaded)
-            return fail(kReplaceFailed.arg(why));
-    } else if (!platform::copyFileAtomic(prepared, live, &why)) {
-        discard();
-        host.store().open(live);
-        return fail(kReplaceFailed.arg(why));
-    }
-    discard();
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(live + QString::fromLatin1(suffix));
-    host.store().open(live);
-
-    // 4. Every bin's colour comes from the restored orders: green, then the full colour pass.
-    QStringList all;
-    for (const Bin &bin : bins())
-        all.append(bin.code);
-    host.setColourWords(all, kGreen);
-    host.fullRefresh();
-    return true;
+    const QFileInfo info(folder + u'/' + file);
+    const QTime t = info.lastModified().time();
+    const QString stem =
+        info.completeBaseName() + u' ' + QStringLiteral("%1时%2分%3秒").arg(t.hour()).arg(t.minute()).arg(t.second());
+    const QString suffix = u'.' + info.suffix();
+    QString name = stem + suffix;
+    for (int n = 2; QFileInfo::exists(folder + u'/' + name) || isLink(folder + u'/' + name); ++n)
+        name = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(suffix);
+    return name;
 }
 
-bool restoreBackupCommand(MaintenanceHost &host, QWidget *parent, const QDate &day)
+// Sets an earlier backup of the day aside under its time: a second backup never replaces the
+// first. The name it was given, or empty when there was none.
+QString keepEarlierBackup(const QString &folder, const QString &copyName, QStringList *failures)
 {
-    platform::Dialogs &dialogs = *host.seams().dialogs;
-    const QString dayName = backupFolderName(day);
-    if (dialogs.message(parent, kAskRestore.arg(dayName), kRestoreTitle, platform::Icon::Warning,
-                        platform::Buttons::OkCancel) != platform::Answer::Ok)
-        return false;
-    QString kept;
-    QString why;
-    if (!restoreBackup(host, day, &kept, &why)) {
-        dialogs.message(parent, kRestoreFailed.arg(why), kRestoreTitle, platform::Icon::Critical,
-                        platform::Buttons::Ok);
-        return false;
+    const QString copy = folder + u'/' + copyName;
+    if (!QFileInfo(copy).isFile())
+        return {};
+    const QString kept = keptName(folder, copyName);
+    if (!QFile::rename(copy, folder + u'/' + kept)) {
+        failures->append(kKeepEarlierFailed.arg(shown(copy)));
+        return {};
     }
-    dialogs.message(parent, kRestored.arg(dayName, kept), kAskTitle, platform::Icon::Information,
-                    platform::Buttons::Ok);
-    return true;
+    const QString picture = folder + u'/' + kPictureName;
+    if (QFileInfo(picture).isFile())
+        QFile::rename(picture, folder + u'/' + keptName(folder, kPictureName));
+    return kept;
 }
+
+} // namespace
 
 void backupCommand(MaintenanceHost &host)
 {
@@ -269,28 +169,49 @@ void backupCommand(MaintenanceHost &host)
         platform::Answer::Yes)
         return;
 
-    const QString day = backupFolderName(panel->controls.today().date());
+    const QDate date = panel->controls.today().date();
+    const QString day = backupFolderName(date);
     const QString folder = host.path(kBackupRoot + u'/' + day);
+    const QString copyName = day + QStringLiteral(".edb");
     QStringList failures;
+    QString earlier;
+    // Nothing is written through a symbolic link planted among the backups.
+    for (const QString &path : {folder, folder + u'/' + copyName, folder + u'/' + kPictureName}) {
+        if (isLink(path))
+            failures.append(kLinkRefused.arg(shown(path)));
+    }
     // A missing backup root is created along with the day's folder.
-    if (!platform::makeFolder(folder)) {
+    if (!failures.isEmpty()) {
+        // nothing is written
+    } else if (!platform::makeFolder(folder)) {
         failures.append(kFolderFailed.arg(shown(folder)));
     } else {
+        // The earlier backup must be safe before anything of the new one is written.
+        earlier = keepEarlierBackup(folder, copyName, &failures);
         const QString picture = folder + u'/' + kPictureName;
-        if (!saveMapPicture(host, picture))
-            failures.append(kPictureFailed.arg(shown(picture)));
-        const QString copy = folder + u'/' + day + QStringLiteral(".edb");
+        const QString copy = folder + u'/' + copyName;
         QString why;
-        if (!copyStoreSnapshot(host.storePath(), copy, &why))
-            failures.append(kCopyFailed.arg(shown(copy), why));
+        if (failures.isEmpty()) {
+            if (!saveMapPicture(host, picture, platform::accessLike(host.storePath())))
+                failures.append(kPictureFailed.arg(shown(picture)));
+            if (!copyStoreSnapshot(host.storePath(), copy, &why))
+                failures.append(kCopyFailed.arg(shown(copy), why));
+        }
     }
     // A step that failed is named so the day is not taken as saved; success is confirmed on the
-    // status line, without a box to close.
+    // status line, without a box to close, unless the backup went under another day than today:
+    // that the clerk must see, with the folder it went to.
+    QString done = kBackedUp.arg(day);
+    if (!earlier.isEmpty())
+        done += kEarlierKept.arg(earlier);
     if (!failures.isEmpty())
         dialogs.message(window, kIncomplete + u'\n' + failures.join(u'\n'), kAskTitle, platform::Icon::Warning,
                         platform::Buttons::Ok);
+    else if (date != host.seams().clock->now().date())
+        dialogs.message(window, done + u'\n' + kOtherDay.arg(day, shown(folder)), kAskTitle,
+                        platform::Icon::Information, platform::Buttons::Ok);
     else
-        host.showStatus(kBackedUp.arg(day));
+        host.showStatus(done);
 }
 
 void backupHistoryCommand(MaintenanceHost &host)
@@ -299,7 +220,9 @@ void backupHistoryCommand(MaintenanceHost &host)
     dialog.setObjectName(QStringLiteral("备份查看窗口"));
     dialog.setWindowTitle(kHistoryTitle);
     dialog.setFixedSize(273, 77);
-    auto *date = new QDateEdit(host.seams().clock->now().date(), &dialog);
+    // The day the backups are filed under: the date box's, as "数据备份" takes it.
+    const MaintenancePanel *panel = host.maintenancePanel();
+    auto *date = new QDateEdit(panel ? panel->controls.today().date() : host.seams().clock->now().date(), &dialog);
     date->setObjectName(QStringLiteral("日期框备份"));
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date->setCalendarPopup(true);

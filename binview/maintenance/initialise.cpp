@@ -1,3 +1,4 @@
+#include "binview/maintenance/backup.h"
 #include "binview/maintenance/maintenance.h"
 
 #include "binview/maintenance/maintenancepanel.h"
@@ -13,9 +14,10 @@
 namespace binview {
 
 namespace {
-const QString kAsk = QStringLiteral("是否决定初始化系统?");
+const QString kAsk = QStringLiteral("是否决定初始化系统?\n初始化前的订单数据将先另存为“初始化前”备份。");
 const QString kAskTitle = QStringLiteral("警告");
 const QString kFailed = QStringLiteral("初始化失败！");
+const QString kKeepFailed = QStringLiteral("初始化失败！无法保存初始化前的备份：%1\n订单数据没有改变。");
 const QString kAskServer =
     QStringLiteral("订单保存在服务器上，初始化将删除所有操作员共用的全部订单和操作记录，且无法撤销。\n确定要继续吗?");
 const QString kDone = QStringLiteral("初始化完毕！请重新进入！");
@@ -49,6 +51,15 @@ void initialiseCommand(MaintenanceHost &host)
     if (onServer && dialogs.message(window, kAskServer, kAskTitle, platform::Icon::Warning, platform::Buttons::OkCancel,
                                     platform::Answer::Cancel) != platform::Answer::Ok)
         return;
+
+    // The orders and their history are kept first, as a restore keeps them: an initialisation
+    // can be undone by restoring that copy.
+    QString kept;
+    QString why;
+    if (!keepStoreCopy(host, kBeforeInitialise, &kept, &why)) {
+        say(kKeepFailed.arg(why));
+        return;
+    }
 
     if (!platform::copyFileAtomic(host.path(kColourTemplate), host.colourTablePath())) {
         say(kFailed);

@@ -88,13 +88,14 @@ QByteArray bitmapFileData(const QImage &image)
     return data;
 }
 
-bool saveMapPicture(MaintenanceHost &host, const QString &path)
+bool saveMapPicture(MaintenanceHost &host, const QString &path, platform::FileAccess access)
 {
     const QImage picture = mapPagePicture(host);
     if (picture.isNull())
         return false;
     // Straight into the file: no copy of the picture's size meanwhile.
-    return platform::writeFileAtomicWith(path, [&picture](QIODevice &out) { return writeBitmap(picture, out); });
+    return platform::writeFileAtomicWith(
+        path, [&picture](QIODevice &out) { return writeBitmap(picture, out); }, nullptr, access);
 }
 
 } // namespace binview

@@ -2,6 +2,8 @@
 // Backup and history, initialisation, printing, settings with the start-up reminder, and the
 // short-term forecast chart.
 
+#include "platform/files.h"
+
 #include <QDate>
 #include <QImage>
 #include <QString>
@@ -19,7 +21,9 @@ void initialiseCommand(MaintenanceHost &host);    // "程序初始"
 void printMapCommand(MaintenanceHost &host);      // "打印库位图"
 void clearForecastChart(MaintenanceHost &host);   // part of "短期预警"
 // Saves the picture of the welcome page's canvas area (what the tab control shows there).
-bool saveMapPicture(MaintenanceHost &host, const QString &path);
+// With FileAccess::Private the picture is owner-only.
+bool saveMapPicture(MaintenanceHost &host, const QString &path,
+                    platform::FileAccess access = platform::FileAccess::Shared);
 
 // The map page picture: the 767 x 509 area at (2, 8) of the tab page area, as the page in
 // front shows it.

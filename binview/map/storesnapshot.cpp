@@ -2,6 +2,7 @@
 
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/storecopy.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
 
@@ -30,10 +31,13 @@ struct Table {
 
 const Table kTables[] = {{kTableName, kOrderColumns, 9}, {kHistoryTable, kHistoryColumns, 8}};
 
-// Copies every row of each table from one connection to the other, ids and all.
-bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why)
+// Copies every row of each table (the first only when ordersOnly) from one connection to the
+// other, ids and all.
+bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why, bool ordersOnly = false)
 {
     for (const Table &t : kTables) {
+        if (ordersOnly && t.name != kTableName)
+            continue;
         QSqlQuery read(from);
         read.setForwardOnly(true);
         if (!read.exec(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY id").arg(t.columns, t.name))) {
@@ -98,9 +102,7 @@ private:
 bool writeServerSnapshot(const QString &locator, const QString &path, QString *error)
 {
     QString why;
-    const QString part = path + QStringLiteral("~snapshot.tmp");
-    QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-journal"));
+    const QString part = unusedTempName(path);
     platform::RecordFile server(OrderStore::kApplicationId);
     if (server.open(locator) != platform::RecordFile::Status::Open) {
         why = server.errorText().isEmpty() ? QStringLiteral("无法连接订单数据库服务器") : server.errorText();
@@ -133,8 +135,9 @@ bool writeServerSnapshot(const QString &locator, const QString &path, QString *e
     return why.isEmpty();
 }
 
-bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error)
+bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error, SnapshotPart part)
 {
+    const bool ordersOnly = part == SnapshotPart::OrdersOnly;
     QString why;
     platform::RecordFile server(OrderStore::kApplicationId);
     if (server.open(locator) != platform::RecordFile::Status::Open) {
@@ -144,10 +147,13 @@ bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString
         QSqlDatabase dst = server.database();
         QSqlQuery q(dst);
         bool ok = file.error().isEmpty() && dst.transaction() &&
-                  q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) &&
-                  q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)) && copyRows(file.db(), dst, &why);
+                  (ordersOnly || q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable))) &&
+                  q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)) &&
+                  copyRows(file.db(), dst, &why, ordersOnly);
         // New records go on after the highest id read back.
         for (const Table &t : kTables) {
+            if (ordersOnly && t.name != kTableName)
+                continue;
             ok = ok && q.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('\"%1\"', 'id'), "
                                              "coalesce(max(id), 0) + 1, false) FROM \"%1\"")
                                   .arg(t.name));

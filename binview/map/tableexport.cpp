@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -229,24 +229,39 @@ QByteArray csvBytes(const ExportTable &table)
     return out;
 }
 
-bool writeCsv(const ExportTable &table, const QString &path, QString *error)
+namespace {
+
+// An export killed mid-way leaves its temporary files beside its target: "<name>.xlsx~XXXXXX.tmp"
+// (and, from earlier versions, the workbook's scratch ".<name>.xlsx~XXXXXX.tmp"). Only those
+// untouched for ten minutes go: another program may be exporting into the folder right now.
+void removeExportLeftovers(const QString &path)
 {
-    return platform::writeFileAtomic(path, csvBytes(table), error);
+    static const QRegularExpression exportTemp(QStringLiteral("\\.(xlsx|csv)~[A-Za-z0-9]{6}\\.tmp$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    platform::removeTempFiles(
+        QFileInfo(path).absolutePath(), [](const QString &name) { return exportTemp.match(name).hasMatch(); }, 10 * 60);
 }
 
-bool writeXlsx(const ExportTable &table, const QString &path, QString *error)
+} // namespace
+
+bool writeCsv(const ExportTable &table, const QString &path, QString *error, platform::FileAccess access)
 {
+    removeExportLeftovers(path);
+    return platform::writeFileAtomic(path, csvBytes(table), error, access);
+}
+
+bool writeXlsx(const ExportTable &table, const QString &path, QString *error, platform::FileAccess access)
+{
+    removeExportLeftovers(path);
     QString why;
     // libxlsxwriter writes the file itself: it writes a scratch file beside the target, which is
-    // then read back and put in place by the checked atomic write.
-    const QFileInfo target(path);
-    QTemporaryFile scratch(target.absoluteDir().filePath(QStringLiteral(".%1~XXXXXX.tmp").arg(target.fileName())));
-    bool ok = scratch.open();
-    if (!ok)
-        why = scratch.errorString();
-    const QString scratchPath = scratch.fileName();
+    // then read back and put in place by the checked atomic write. The scratch has a temporary
+    // name, so that the next start or export clears it away should the program be killed.
+    QString scratchPath;
+    bool ok = platform::createTempBeside(path, &scratchPath, &why);
     if (ok) {
-        scratch.close();
+        if (access == platform::FileAccess::Private)
+            QFile::setPermissions(scratchPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ok = writeWorkbook(table, scratchPath, &why);
     }
     QByteArray bytes;
@@ -256,8 +271,10 @@ bool writeXlsx(const ExportTable &table, const QString &path, QString *error)
         ok = false;
         why = QStringLiteral("the workbook came out empty");
     }
+    if (!scratchPath.isEmpty())
+        QFile::remove(scratchPath);
     if (ok)
-        ok = platform::writeFileAtomic(path, bytes, &why);
+        ok = platform::writeFileAtomic(path, bytes, &why, access);
     if (!ok && error)
         *error = why;
     return ok;

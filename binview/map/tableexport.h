@@ -3,6 +3,8 @@
 // (.xlsx, with real numbers and dates) or a CSV file that Excel opens with its Chinese intact.
 // Both writes replace the target atomically: a failed export leaves the old file as it was.
 
+#include "platform/files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -52,8 +54,13 @@ QString exportCellText(const ExportCell &cell);
 // written with a leading apostrophe, so opening the file never runs it.
 QByteArray csvBytes(const ExportTable &table);
 
-// False, with the reason in *error and the target untouched, when any step fails.
-bool writeCsv(const ExportTable &table, const QString &path, QString *error = nullptr);
-bool writeXlsx(const ExportTable &table, const QString &path, QString *error = nullptr);
+// False, with the reason in *error and the target untouched, when any step fails. With
+// FileAccess::Private the file is owner-only (an export of an owner-only store). Each first
+// removes what an export to the same folder killed mid-way left there (its temporary files,
+// once nothing has written them for a while).
+bool writeCsv(const ExportTable &table, const QString &path, QString *error = nullptr,
+              platform::FileAccess access = platform::FileAccess::Shared);
+bool writeXlsx(const ExportTable &table, const QString &path, QString *error = nullptr,
+               platform::FileAccess access = platform::FileAccess::Shared);
 
 } // namespace binview

@@ -5,6 +5,7 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
+#include "platform/files.h"
 #include "platform/seams.h"
 
 #include <QDir>
@@ -101,7 +102,9 @@ void exportOrderList(OrderHost &host, ExportFormat format)
         return;
     const ExportTable table = exportTableOf(shownList(*commands->controls().listView));
     QString error;
-    const bool written = xlsx ? writeXlsx(table, path, &error) : writeCsv(table, path, &error);
+    // An owner-only store gives owner-only exports.
+    const platform::FileAccess access = platform::accessLike(host.storePath());
+    const bool written = xlsx ? writeXlsx(table, path, &error, access) : writeCsv(table, path, &error, access);
     if (!written) {
         dialogs.message(window, listtext::kExportFailed.arg(error), ordertext::kWarning, platform::Icon::Critical,
                         platform::Buttons::Ok);

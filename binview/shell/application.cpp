@@ -32,7 +32,6 @@ namespace binview {
 namespace {
 const QString kStoreFile = QStringLiteral("库位数据.edb");
 const QString kColourFile = QStringLiteral("clor.ini");
-const QString kMapPictureFile = QStringLiteral("pic/pic.jpeg");
 const QString kServerProblem =
     QStringLiteral("订单数据库服务器“%1”无法使用：%2。\n程序将显示空的库位图，新的订单无法保存；"
                    "连接成功后库位图会自动刷新。");
@@ -143,10 +142,18 @@ QString Application::colourTablePath() const
 
 void Application::removeLeftovers()
 {
-    // Only the temporary names of the program's own writes, beside its own files.
-    for (const QString &file :
-         {dataPath(kStoreFile), colourTablePath(), path(kSettingsFile), path(accounts::kFileName), path(kMapPictureFile)})
-        platform::removeStaleTempFiles(file);
+    // Only the temporary names of the program's own files (a write, a snapshot, a restore or an
+    // export killed mid-way), in the folders it writes: the data folder, its pictures and every
+    // backup folder. A user's file of a similar name is left alone.
+    const QStringList own{kStoreFile, kColourFile, kSettingsFile, accounts::kFileName};
+    platform::removeTempFiles(dataDir_, [&own](const QString &name) {
+        const QString target = platform::tempNameTarget(name);
+        return own.contains(target) || target.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive) ||
+               target.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    });
+    platform::removeTempFiles(dataPath(QStringLiteral("pic")), [](const QString &name) {
+        return platform::tempNameTarget(name) == QLatin1String("pic.jpeg");
+    });
     removeBackupLeftovers(path(kBackupRoot));
 }
 

@@ -16,10 +16,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,26 +151,99 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
     }
 
-    void secondBackupReplacesTheDay()
+    // A second backup of the day never replaces the first: the earlier files are kept beside
+    // it under their own time, and the status line says so.
+    void secondBackupKeepsTheFirst()
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
         backupCommand(app);
         const QString folder = f.run.path(QStringLiteral("备份/2008年6月26日"));
         QCOMPARE(orderNumbers(folder + QStringLiteral("/2008年6月26日.edb")), QStringList{});
+        const QDateTime earlier(QDate(2008, 6, 26), QTime(9, 30, 5));
+        for (const char *name : {"/2008年6月26日.edb", "/库位图.jpg"}) {
+            QFile file(folder + QString::fromUtf8(name));
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        }
         addTwo(app.store());
         backupCommand(app);
-        QCOMPARE(listing(folder), (QStringList{"2008年6月26日.edb", "库位图.jpg"}));
+        QCOMPARE(listing(folder), (QStringList{"2008年6月26日 9时30分5秒.edb", "2008年6月26日.edb",
+                                               "库位图 9时30分5秒.jpg", "库位图.jpg"}));
         QCOMPARE(orderNumbers(folder + QStringLiteral("/2008年6月26日.edb")), (QStringList{"SO-1", "SO-2"}));
+        QCOMPARE(orderNumbers(folder + QStringLiteral("/2008年6月26日 9时30分5秒.edb")), QStringList{});
+        QCOMPARE(app.mainWindow()->statusLine()->text(),
+                 QStringLiteral("数据备份完成：2008年6月26日（当天较早的备份另存为“2008年6月26日 9时30分5秒.edb”）"));
     }
 
-    void dateComesFromTheTodayBox()
+    // With the date box ahead of today, the backup goes under the box's day, the clerk is told
+    // which folder it went to, and "备份查看" opens on the same day (so the restore offered is
+    // that backup, not an older one).
+    void lookAheadBackupIsNamedAndViewedOnItsDay()
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
         app.mainWindow()->todayBox()->setDate(QDate(2010, 1, 2));
         backupCommand(app);
-        QVERIFY(QFileInfo::exists(f.run.path(QStringLiteral("备份/2010年1月2日/2010年1月2日.edb"))));
+        const QString folder = f.run.path(QStringLiteral("备份/2010年1月2日"));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/2010年1月2日.edb")));
+        QCOMPARE(f.fakes.dialogs.messages.size(), 2);
+        const QString said = f.fakes.dialogs.messages.last().text;
+        QVERIFY2(said.contains(QStringLiteral("日期框不是今天")) && said.contains(QDir::toNativeSeparators(folder)),
+                 qPrintable(said));
+        QDate shown;
+        f.fakes.dialogs.modalDrivers.push_back(
+            [&](QDialog *d) { shown = d->findChild<QDateEdit *>(QStringLiteral("日期框备份"))->date(); });
+        backupHistoryCommand(app);
+        QCOMPARE(shown, QDate(2010, 1, 2));
+    }
+
+    // A link planted among the backups (the day's store copy or picture, or the day's folder
+    // itself) is never written through: the backup says so and the file it points to stays.
+    void plantedLinkIsRefused_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("store copy") << "备份/2008年6月26日/2008年6月26日.edb";
+        QTest::newRow("picture") << "备份/2008年6月26日/库位图.jpg";
+        QTest::newRow("day folder") << "备份/2008年6月26日";
+    }
+    void plantedLinkIsRefused()
+    {
+        QFETCH(QString, link);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        QTemporaryDir elsewhere;
+        const bool folderLink = !link.endsWith(QStringLiteral(".edb")) && !link.endsWith(QStringLiteral(".jpg"));
+        const QString victim =
+            elsewhere.filePath(folderLink ? QStringLiteral("2008年6月26日.edb") : QStringLiteral("victim"));
+        QVERIFY(platform::writeFileAtomic(victim, "someone else's file"));
+        QVERIFY(platform::makeFolder(
+            f.run.path(folderLink ? QStringLiteral("备份") : QStringLiteral("备份/2008年6月26日"))));
+        QVERIFY(QFile::link(folderLink ? elsewhere.path() : victim, f.run.path(link)));
+        backupCommand(app);
+        QCOMPARE(f.fakes.dialogs.messages.size(), 2);
+        const QString said = f.fakes.dialogs.messages.last().text;
+        QVERIFY2(said.startsWith(QStringLiteral("备份未完成！")) && said.contains(QStringLiteral("符号链接")),
+                 qPrintable(said));
+        QCOMPARE(fileBytes(victim), QByteArray("someone else's file"));
+        QCOMPARE(listing(elsewhere.path()), QStringList{QFileInfo(victim).fileName()});
+        QVERIFY(QFileInfo(f.run.path(link)).isSymLink());
+    }
+
+    // The copy and the picture of an owner-only store are owner-only.
+    void backupIsAsPrivateAsTheStore()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addTwo(app.store());
+        QVERIFY(::chmod(QFile::encodeName(app.storePath()).constData(), 0600) == 0);
+        backupCommand(app);
+        const QString folder = f.run.path(QStringLiteral("备份/2008年6月26日"));
+        for (const char *name : {"/2008年6月26日.edb", "/库位图.jpg"}) {
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(folder + QString::fromUtf8(name)).constData(), &st) == 0);
+            QCOMPARE(int(st.st_mode & 0777), 0600);
+        }
+        QCOMPARE(orderNumbers(folder + QStringLiteral("/2008年6月26日.edb")), (QStringList{"SO-1", "SO-2"}));
     }
 
     void failedStepIsNamed_data()

@@ -15,6 +15,7 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
@@ -61,7 +62,7 @@ private Q_SLOTS:
 
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
         const auto &ask = f.fakes.dialogs.messages.first();
-        QCOMPARE(ask.text, QStringLiteral("是否决定初始化系统?"));
+        QCOMPARE(ask.text, QStringLiteral("是否决定初始化系统?\n初始化前的订单数据将先另存为“初始化前”备份。"));
         QCOMPARE(ask.title, QStringLiteral("警告"));
         QCOMPARE(ask.icon, platform::Icon::None);
         QCOMPARE(ask.buttons, platform::Buttons::OkCancel);
@@ -70,6 +71,8 @@ private Q_SLOTS:
         QVERIFY(app.store().isOpen());
         QCOMPARE(app.store().rowCount(), 2);
         QCOMPARE(f.fakes.quitter.quits, 0);
+        QCOMPARE(QDir(f.run.path(QStringLiteral("备份"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("2008年6月25日")});
     }
 
     void successResetsAndEnds()
@@ -91,7 +94,8 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!app.mainWindow());
 
-        QCOMPARE(testenv::fileBytes(app.colourTablePath()), testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini"))));
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()),
+                 testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini"))));
         // The template's store, whose history starts with the initialisation.
         {
             OrderStore store;
@@ -110,7 +114,21 @@ private Q_SLOTS:
         app.mapRefresh();
         f.app.reset();
         QCOMPARE(storedRows(f.run.path(QStringLiteral("库位数据.edb"))), 0);
-        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("clor.ini"))), testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini"))));
+        QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("clor.ini"))),
+                 testenv::fileBytes(f.run.path(QStringLiteral("dat/clor.ini"))));
+
+        // The orders and their history as they were are kept, as before a restore.
+        {
+            const QString kept =
+                f.run.path(QStringLiteral("备份/初始化前2008年6月26日10时/初始化前2008年6月26日10时.edb"));
+            OrderStore store;
+            QCOMPARE(store.open(kept), OrderStore::Status::Open);
+            QCOMPARE(store.rowCount(), 2);
+            HistoryModel history;
+            history.setDatabase([&store] { return store.database(); });
+            history.setFilter({});
+            QCOMPARE(history.rowCount(), 2);
+        }
 
         // Users, settings and backups are as they were.
         QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("ups.dat"))), QByteArray("users"));
@@ -157,6 +175,25 @@ private Q_SLOTS:
         QCOMPARE(app.store().rowCount(), 2);
         app.mapRefresh();
         QCOMPARE(platform::readProfileString(app.colourTablePath(), QStringLiteral("B8"), kColourKey), kRed);
+    }
+
+    // Without its safety copy, nothing is initialised.
+    void safetyCopyFailureChangesNothing()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(f, app);
+        QVERIFY(QDir(f.run.path(QStringLiteral("备份"))).removeRecursively());
+        QVERIFY(platform::writeFileAtomic(f.run.path(QStringLiteral("备份")), "not a folder"));
+        const QByteArray colours = testenv::fileBytes(app.colourTablePath());
+        initialiseCommand(app);
+        QCOMPARE(f.fakes.dialogs.messages.size(), 2);
+        const QString said = f.fakes.dialogs.messages.last().text;
+        QVERIFY2(said.startsWith(QStringLiteral("初始化失败！无法保存初始化前的备份")), qPrintable(said));
+        QCOMPARE(f.fakes.quitter.quits, 0);
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()), colours);
+        QVERIFY(app.store().isOpen());
+        QCOMPARE(app.store().rowCount(), 2);
     }
 };
 

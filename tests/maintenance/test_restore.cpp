@@ -19,8 +19,11 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace binview;
 
@@ -68,7 +71,91 @@ void prepare(testenv::BinviewFixture &f, Application &app)
 
 QStringList leftovers(testenv::BinviewFixture &f)
 {
-    return QDir(f.run.dir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*-journal")}, QDir::Files);
+    return QDir(f.run.dir.path())
+        .entryList({QStringLiteral("*.tmp*"), QStringLiteral("*-journal"), QStringLiteral("*.part*")}, QDir::Files);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// Runs statements on the SQLite file at path.
+void runOn(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("craft"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(sql + u' ' + q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+}
+
+// A backup made by hand: our marks, an order table as loose as SQLite allows (no kinds, no
+// constraints) holding SO-1 (B8) and SO-2 (C2), a history, then the statements of the case.
+void craftBackup(const QString &path, const QStringList &statements)
+{
+    QFile::remove(path);
+    QStringList all{
+        QStringLiteral("PRAGMA application_id=%1").arg(OrderStore::kApplicationId),
+        QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion),
+        QStringLiteral("CREATE TABLE \"库位数据\" (id INTEGER PRIMARY KEY, \"订单号\", \"区域\", \"型号\", "
+                       "\"订单数量\", \"入库日期\", \"出货日期\", \"备注\", \"已删除\")"),
+        QStringLiteral("INSERT INTO \"库位数据\" VALUES (1, 'SO-1', 'B8', 'X', 1, %1, %2, '', 0)")
+            .arg(day(2008, 6, 20))
+            .arg(day(2008, 6, 27)),
+        QStringLiteral("INSERT INTO \"库位数据\" VALUES (2, 'SO-2', 'C2', 'Y', 2, %1, 0, '', 0)").arg(day(2008, 6, 20)),
+    };
+    all += historySchema();
+    runOn(path, all + statements);
+}
+
+// The schema objects of a store file: type and name.
+QStringList schemaOf(const QString &path)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT type, name FROM sqlite_master ORDER BY name"), db);
+            while (q.next())
+                out.append(q.value(0).toString() + u' ' + q.value(1).toString());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    return out;
+}
+
+// The backup's -wal side file holds an order (SO-WAL) its main file does not: what a write
+// through another program left beside it.
+void addLogBeside(const QString &path)
+{
+    runOn(path, {QStringLiteral("PRAGMA journal_mode=WAL")});
+    const QByteArray main = testenv::fileBytes(path);
+    QByteArray log;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("log"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"库位数据\" VALUES (3, 'SO-WAL', 'E1', 'Z', 3, 0, 0, '', 0)")));
+        log = testenv::fileBytes(path + QStringLiteral("-wal"));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("log"));
+    QVERIFY(log.size() > 0);
+    QVERIFY(platform::writeFileAtomic(path, main));
+    QVERIFY(platform::writeFileAtomic(path + QStringLiteral("-wal"), log));
 }
 
 } // namespace
@@ -118,10 +205,17 @@ private Q_SLOTS:
             QCOMPARE(before.open(kept), OrderStore::Status::Open);
             QCOMPARE(orderNumbers(before), QStringList({"SO-2", "SO-9"}));
         }
-        // The restore is the newest entry of the restored store's history.
+        // The history is the live store's, whole (SO-1 and SO-2 stored, SO-1 removed, SO-9 stored
+        // after the backup), with the restore as its newest entry.
         HistoryModel history;
         history.setDatabase([&store] { return store.database(); });
         history.setFilter({});
+        QCOMPARE(history.rowCount(), 5);
+        QStringList actions;
+        for (int row = 1; row < history.rowCount(); ++row)
+            actions.append(history.entry(row).action + history.entry(row).orderNo);
+        actions.sort();
+        QCOMPARE(actions, (QStringList{"入库SO-1", "入库SO-2", "入库SO-9", "删除SO-1"}));
         QCOMPARE(history.entry(0).action, QStringLiteral("恢复备份"));
         QCOMPARE(history.entry(0).details, QStringLiteral("2008年6月25日的备份"));
         QCOMPARE(history.entry(0).user, QStringLiteral("Velqa"));
@@ -134,22 +228,42 @@ private Q_SLOTS:
     void unusableBackupChangesNothing_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("statements"); // on a crafted backup
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing"
-                                 << "2008年6月25日没有订单数据的备份。";
-        QTest::newRow("damaged") << "damaged"
-                                 << "备份不能使用";
-        QTest::newRow("foreign") << "foreign"
-                                 << "不是本系统的订单数据文件";
-        QTest::newRow("no order table") << "no order table"
-                                        << "文件已损坏";
-        QTest::newRow("newer") << "newer"
-                               << "比本程序新";
+        const QString order = QStringLiteral("UPDATE \"库位数据\" SET %1 WHERE id = %2");
+        QTest::newRow("missing") << "missing" << QStringList() << "2008年6月25日没有订单数据的备份。";
+        QTest::newRow("damaged") << "damaged" << QStringList() << "备份不能使用：文件已损坏";
+        QTest::newRow("foreign") << "crafted" << QStringList{"PRAGMA application_id=0"} << "不是本系统的订单数据文件";
+        QTest::newRow("no order table") << "crafted" << QStringList{"DROP TABLE \"库位数据\""}
+                                        << "文件已损坏：没有“库位数据”表";
+        QTest::newRow("a view in place of the table")
+            << "crafted" << QStringList{"DROP TABLE \"库位数据\"", "CREATE VIEW \"库位数据\" AS SELECT 1 AS id"}
+            << "文件已损坏：“库位数据”不是数据表";
+        QTest::newRow("a column missing")
+            << "crafted" << QStringList{"ALTER TABLE \"库位数据\" DROP COLUMN \"备注\""} << "“库位数据”表没有“备注”列";
+        QTest::newRow("later version") << "crafted"
+                                       << QStringList{QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion + 1)}
+                                       << "比本程序新";
+        QTest::newRow("NULL text") << "crafted" << QStringList{order.arg("\"型号\" = NULL").arg(2)}
+                                   << "第2条订单（订单号“SO-2”）的“型号”应为文字，却是空值";
+        QTest::newRow("REAL quantity") << "crafted" << QStringList{order.arg("\"订单数量\" = 2.5").arg(2)}
+                                       << "第2条订单（订单号“SO-2”）的“订单数量”应为整数，却是小数 2.5";
+        QTest::newRow("quantity past an int") << "crafted" << QStringList{order.arg("\"订单数量\" = 4294967296").arg(1)}
+                                              << "第1条订单（订单号“SO-1”）的“订单数量”应为整数，却是整数 4294967296";
+        QTest::newRow("text date") << "crafted" << QStringList{order.arg("\"出货日期\" = 'soon'").arg(1)}
+                                   << "第1条订单（订单号“SO-1”）的“出货日期”应为日期，却是文字“soon”";
+        QTest::newRow("date out of range") << "crafted" << QStringList{order.arg("\"入库日期\" = 1e300").arg(1)}
+                                           << "第1条订单（订单号“SO-1”）的“入库日期”应为日期，却是小数 1e+300";
+        QTest::newRow("number as order number") << "crafted" << QStringList{order.arg("\"订单号\" = 7").arg(2)}
+                                                << "第2条订单（订单号“7”）的“订单号”应为文字，却是整数 7";
+        QTest::newRow("blob remark") << "crafted" << QStringList{order.arg("\"备注\" = x'00ff'").arg(2)}
+                                     << "的“备注”应为文字，却是二进制数据";
     }
 
     void unusableBackupChangesNothing()
     {
         QFETCH(QString, kind);
+        QFETCH(QStringList, statements);
         QFETCH(QString, reason);
         testenv::BinviewFixture f;
         Application &app = f.start();
@@ -162,26 +276,7 @@ private Q_SLOTS:
             data.replace(0, 16, "not a database!!");
             QVERIFY(platform::writeFileAtomic(backup, data));
         } else {
-            QFile::remove(backup);
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-                db.setDatabaseName(backup);
-                QVERIFY(db.open());
-                QSqlQuery q(db);
-                if (kind == QLatin1String("foreign")) {
-                    QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"库位数据\" (x)")));
-                } else if (kind == QLatin1String("no order table")) {
-                    QVERIFY(q.exec(QStringLiteral("PRAGMA application_id=%1").arg(OrderStore::kApplicationId)));
-                    QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=1")));
-                    QVERIFY(q.exec(QStringLiteral("CREATE TABLE other (x)")));
-                } else {
-                    QVERIFY(q.exec(QStringLiteral("PRAGMA application_id=%1").arg(OrderStore::kApplicationId)));
-                    QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion + 1)));
-                    QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"库位数据\" (x)")));
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("make"));
+            craftBackup(backup, statements);
         }
         const QByteArray storeBefore = testenv::fileBytes(app.storePath());
         const QByteArray coloursBefore = testenv::fileBytes(app.colourTablePath());
@@ -199,6 +294,90 @@ private Q_SLOTS:
         QVERIFY(app.store().isOpen());
         QCOMPARE(orderNumbers(app.store()), QStringList({"SO-2", "SO-9"}));
         QCOMPARE(leftovers(f), QStringList());
+    }
+
+    // A backup that holds more than orders (a trigger that empties the orders, views, indexes,
+    // other tables, a write-ahead log beside it) gives its orders and nothing else: the live
+    // store is one of this program's making, and what is stored afterwards stays.
+    void craftedBackupGivesItsOrdersOnly_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("log");
+        QTest::newRow("trigger emptying the orders")
+            << QStringList{"CREATE TRIGGER wipe AFTER INSERT ON \"操作记录\" BEGIN DELETE FROM \"库位数据\"; END"}
+            << false;
+        QTest::newRow("views, indexes, tables")
+            << QStringList{"CREATE VIEW \"订单视图\" AS SELECT * FROM \"库位数据\"",
+                           "CREATE INDEX extra ON \"库位数据\" (\"型号\")", "CREATE TABLE spy (x)",
+                           "CREATE TRIGGER mark AFTER UPDATE ON \"库位数据\" BEGIN UPDATE \"库位数据\" SET \"型号\" = "
+                           "'x'; END"}
+            << false;
+        QTest::newRow("older version without history")
+            << QStringList{"DROP TABLE \"操作记录\"", "PRAGMA user_version=1"} << false;
+        QTest::newRow("write-ahead log beside it") << QStringList() << true;
+    }
+    void craftedBackupGivesItsOrdersOnly()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, log);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(f, app);
+        const QString backup = backupPath(f);
+        craftBackup(backup, statements);
+        if (log)
+            addLogBeside(backup);
+        QStringList sides;
+        for (const char *side : {"", "-wal", "-shm", "-journal"})
+            sides.append(QString::fromLatin1(testenv::fileBytes(backup + QString::fromLatin1(side)).toBase64()));
+
+        QString why;
+        QVERIFY2(restoreBackup(app, QDate(2008, 6, 25), nullptr, &why), qPrintable(why));
+        OrderStore &store = app.store();
+        QCOMPARE(orderNumbers(store), QStringList({"SO-1", "SO-2"}));
+        const QString fresh = f.run.path(QStringLiteral("fresh.edb"));
+        QVERIFY(OrderStore::createEmpty(fresh));
+        QCOMPARE(schemaOf(app.storePath()), schemaOf(fresh));
+        testenv::addOrder(store, QStringLiteral("SO-10"), QStringLiteral("A1"), QStringLiteral("M"), 1, 0, 0);
+        store.close();
+        QCOMPARE(store.open(app.storePath()), OrderStore::Status::Open);
+        QCOMPARE(orderNumbers(store), QStringList({"SO-1", "SO-2", "SO-10"}));
+        // The backup and what lies beside it are as they were.
+        for (int i = 0; i < 4; ++i) {
+            const char *side[] = {"", "-wal", "-shm", "-journal"};
+            QCOMPARE(QString::fromLatin1(testenv::fileBytes(backup + QString::fromLatin1(side[i])).toBase64()),
+                     sides.at(i));
+        }
+        QFile::remove(fresh);
+        QCOMPARE(leftovers(f), QStringList());
+    }
+
+    // Two restores within one second keep two copies: the order stored between them is in the
+    // second. The copies are as private as the live store.
+    void restoresWithinASecondKeepEveryCopy()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(f, app);
+        QVERIFY(::chmod(QFile::encodeName(app.storePath()).constData(), 0600) == 0);
+        QString first;
+        QString second;
+        QString why;
+        QVERIFY2(restoreBackup(app, QDate(2008, 6, 25), &first, &why), qPrintable(why));
+        testenv::addOrder(app.store(), QStringLiteral("SO-11"), QStringLiteral("A2"), QStringLiteral("M"), 1, 0, 0);
+        QVERIFY2(restoreBackup(app, QDate(2008, 6, 25), &second, &why), qPrintable(why));
+        QCOMPARE(first, QStringLiteral("恢复前2008年6月26日10时"));
+        QCOMPARE(second, QStringLiteral("恢复前2008年6月26日10时(2)"));
+        auto keptOrders = [&](const QString &name) {
+            OrderStore kept;
+            const QString path = f.run.path(QStringLiteral("备份/") + name + u'/' + name + QStringLiteral(".edb"));
+            return kept.open(path) == OrderStore::Status::Open ? orderNumbers(kept) : QStringList{"<none>"};
+        };
+        QCOMPARE(keptOrders(first), QStringList({"SO-2", "SO-9"}));
+        QCOMPARE(keptOrders(second), QStringList({"SO-1", "SO-2", "SO-11"}));
+        for (const QString &name : {first, second})
+            QCOMPARE(modeOf(f.run.path(QStringLiteral("备份/") + name + u'/' + name + QStringLiteral(".edb"))), 0600);
+        QCOMPARE(modeOf(app.storePath()), 0600);
     }
 
     void cancelChangesNothing()

@@ -8,7 +8,10 @@
 #include "support/testenv.h"
 #include "support/xlsxreader.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,6 +179,42 @@ private Q_SLOTS:
         QVERIFY(writeXlsx(sample(), path, &error));
         QVERIFY(testenv::fileBytes(path).startsWith("PK"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("订单.xlsx")});
+    }
+
+    // An export killed mid-way leaves its temporary files beside its target; the next export to
+    // that folder removes them (not one another program may be writing now, nor other files).
+    // An owner-only export stays owner-only.
+    void exportClearsItsLeftoversAndKeepsPrivacy()
+    {
+        QTemporaryDir dir;
+        const QStringList aged{QStringLiteral("旧导出.xlsx~Ab12Cd.tmp"), QStringLiteral(".旧导出.xlsx~Zz12Cd.tmp"),
+                               QStringLiteral("清单.csv~Ab12Cd.tmp")};
+        const QStringList stay{QStringLiteral("报告.docx~Ab12Cd.tmp"), QStringLiteral("notes.txt")};
+        const QString young = QStringLiteral("正在导出.xlsx~Qq12Cd.tmp");
+        for (const QString &name : aged + stay + QStringList{young}) {
+            QVERIFY(platform::writeFileAtomic(dir.filePath(name), "x"));
+            if (name == young)
+                continue;
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        const QString xlsx = dir.filePath(QStringLiteral("订单.xlsx"));
+        const QString csv = dir.filePath(QStringLiteral("订单.csv"));
+        QString error;
+        QVERIFY2(writeXlsx(sample(), xlsx, &error, platform::FileAccess::Private), qPrintable(error));
+        QVERIFY2(writeCsv(sample(), csv, &error, platform::FileAccess::Private), qPrintable(error));
+        QStringList expected = stay + QStringList{young, QStringLiteral("订单.xlsx"), QStringLiteral("订单.csv")};
+        expected.sort();
+        QStringList found = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        found.sort();
+        QCOMPARE(found, expected);
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (const QString &path : {xlsx, csv}) {
+            QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadOwner);
+            QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+        }
     }
 };
 

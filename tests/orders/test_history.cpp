@@ -121,8 +121,8 @@ private Q_SLOTS:
                                     << ""
                                     << ""
                                     << "";
-        // The backup's two entries and the restore; the entry of SO-3 stays with the store replaced.
-        QTest::newRow("restore") << Change::Restore << 3 << "恢复备份"
+        // The whole history (two entries before the backup, SO-3 after it) and the restore.
+        QTest::newRow("restore") << Change::Restore << 4 << "恢复备份"
                                  << ""
                                  << ""
                                  << ""

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -266,16 +267,128 @@ private Q_SLOTS:
         QCOMPARE(modeOf(fresh), 0600);
     }
 
-    void linkIsFollowed()
+    // A link planted where a file is written (it may point anywhere) is never written through:
+    // neither the link nor the file it points to changes, and the reason says so.
+    void linkIsRefused()
     {
         QTemporaryDir dir;
         const QString real = dir.filePath(QStringLiteral("real.ini"));
         const QString link = dir.filePath(QStringLiteral("clor.ini"));
         QVERIFY(platform::writeFileAtomic(real, "old"));
         QVERIFY(QFile::link(real, link));
-        QVERIFY(platform::writeFileAtomic(link, "new"));
+        QString why;
+        QVERIFY(!platform::writeFileAtomic(link, "new", &why));
+        QVERIFY2(why.contains(QStringLiteral("符号链接")), qPrintable(why));
+        QVERIFY(!platform::copyFileAtomic(real, link, &why));
+        QVERIFY(!platform::writeFileAtomicWith(link, [](QIODevice &out) { return out.write("new") == 3; }));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(fileBytes(real), QByteArray("new"));
+        QCOMPARE(fileBytes(real), QByteArray("old"));
+        QCOMPARE(listing(dir.path()), (QStringList{"clor.ini", "real.ini"}));
+    }
+
+    // A copy is never more open than its source (group and other permissions it lacks are
+    // taken away); the owner can always read and write it, and a target keeps its own
+    // narrower permissions.
+    void copyIsNeverMoreOpenThanItsSource_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("target"); // -1: no target yet
+        QTest::addColumn<int>("expected");
+        QTest::newRow("owner-only source, new copy") << 0600 << -1 << 0600;
+        QTest::newRow("group-readable source, new copy") << 0640 << -1 << 0640;
+        QTest::newRow("read-only template, new copy") << 0444 << -1 << 0644;
+        QTest::newRow("owner-only source, open target") << 0600 << 0644 << 0600;
+        QTest::newRow("open source, owner-only target") << 0644 << 0600 << 0600;
+    }
+    void copyIsNeverMoreOpenThanItsSource()
+    {
+        QFETCH(int, source);
+        QFETCH(int, target);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("库位数据.edb"));
+        const QString dst = dir.filePath(QStringLiteral("copy.edb"));
+        const mode_t mask = ::umask(022);
+        QVERIFY(platform::writeFileAtomic(src, "data"));
+        QVERIFY(::chmod(QFile::encodeName(src).constData(), mode_t(source)) == 0);
+        if (target >= 0) {
+            QVERIFY(platform::writeFileAtomic(dst, "old"));
+            QVERIFY(::chmod(QFile::encodeName(dst).constData(), mode_t(target)) == 0);
+        }
+        const bool copied = platform::copyFileAtomic(src, dst);
+        ::umask(mask);
+        QVERIFY(copied);
+        QCOMPARE(modeOf(dst), expected);
+        QCOMPARE(fileBytes(dst), QByteArray("data"));
+        // A file made beside another to hold its contents starts as closed as it.
+        QString temp;
+        QVERIFY(platform::createTempBeside(dst, &temp, nullptr, src));
+        QCOMPARE(modeOf(temp) & 0066, source & 0066);
+        QCOMPARE(platform::accessLike(src), (source & 0066) == 0 ? FileAccess::Private : FileAccess::Shared);
+    }
+
+    void tempNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::addColumn<QString>("target"); // the file it was made for
+        QTest::newRow("a write") << "clor.ini~Ab12Cd.tmp" << true << "clor.ini";
+        QTest::newRow("a new store's journal") << "库位数据.edb~Ab12Cd.tmp-journal" << true << "库位数据.edb";
+        QTest::newRow("a store's log") << "库位数据.edb~Ab12Cd.tmp-wal" << true << "库位数据.edb";
+        QTest::newRow("a write of a temporary file") << "库位数据.edb~123456.tmp~AbCdEf.tmp" << true << "库位数据.edb";
+        QTest::newRow("earlier restore copy") << "库位数据.edb~123456.tmp.part" << true << "库位数据.edb";
+        QTest::newRow("earlier restore journal") << "库位数据.edb~123456.tmp.part-journal" << true << "库位数据.edb";
+        QTest::newRow("earlier snapshot") << "2008年6月25日.edb.part" << true << "2008年6月25日.edb";
+        QTest::newRow("earlier server snapshot")
+            << "2008年6月25日.edb~snapshot.tmp-journal" << true << "2008年6月25日.edb";
+        QTest::newRow("earlier workbook scratch") << ".导出.xlsx~AbCdEf.tmp" << true << ".导出.xlsx";
+        QTest::newRow("the store") << "库位数据.edb" << false << "";
+        QTest::newRow("a user's copy") << "库位数据.edb.bak" << false << "";
+        QTest::newRow("short") << "clor.ini~Ab12C.tmp" << false << "";
+        QTest::newRow("long") << "clor.ini~Ab12Cde.tmp" << false << "";
+        QTest::newRow("not a letter") << "clor.ini~Ab-2Cd.tmp" << false << "";
+        QTest::newRow("nothing before") << "~Ab12Cd.tmp" << false << "";
+        QTest::newRow("another journal") << "库位数据.edb-journal" << false << "";
+        QTest::newRow("more after") << "clor.ini~Ab12Cd.tmp.txt" << false << "";
+    }
+    void tempNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QFETCH(QString, target);
+        QCOMPARE(platform::isTempName(name), temporary);
+        QCOMPARE(platform::tempNameTarget(name), target);
+        // Every temporary file the program makes has such a name.
+        QTemporaryDir dir;
+        QString temp;
+        QVERIFY(platform::createTempBeside(dir.filePath(name), &temp));
+        QVERIFY2(platform::isTempName(QFileInfo(temp).fileName()), qPrintable(temp));
+    }
+
+    // A sweep removes temporary files only: no link (nor what it points to), no folder, and,
+    // when told, none younger than the age given or outside the names it accepts.
+    void sweepOfAFolder()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("precious~Ab12Cd.tmp"));
+        QVERIFY(platform::writeFileAtomic(outside, "keep"));
+        for (const char *name : {"a.xlsx~Ab12Cd.tmp", "b.csv~Ab12Cd.tmp", "c.ini~Ab12Cd.tmp", "keep.xlsx"})
+            QVERIFY(platform::writeFileAtomic(dir.filePath(QString::fromUtf8(name)), "x"));
+        QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("link~Ab12Cd.tmp"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder~Ab12Cd.tmp"))));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        QFile aged(dir.filePath(QStringLiteral("a.xlsx~Ab12Cd.tmp")));
+        QVERIFY(aged.open(QIODevice::ReadWrite) && aged.setFileTime(old, QFileDevice::FileModificationTime));
+        aged.close();
+        auto exports = [](const QString &name) {
+            return name.contains(QStringLiteral(".xlsx~")) || name.contains(QStringLiteral(".csv~"));
+        };
+        QCOMPARE(platform::removeTempFiles(dir.path(), exports, 600), 1); // the young one stays
+        QCOMPARE(platform::removeTempFiles(dir.path(), exports), 1);
+        QCOMPARE(platform::removeTempFiles(dir.path()), 1);
+        QCOMPARE(listing(dir.path()), (QStringList{"folder~Ab12Cd.tmp", "keep.xlsx", "link~Ab12Cd.tmp"}));
+        QCOMPARE(fileBytes(outside), QByteArray("keep"));
     }
 
     void staleTempFilesByTheirOwnNamesOnly()

@@ -272,6 +272,12 @@ private Q_SLOTS:
         QString kept;
         QVERIFY2(restoreBackup(app, day, &kept, &why), qPrintable(why));
         QCOMPARE(app.store().rows(), saved);
+        // The server's history stays whole (three stores and a removal), the restore added.
+        HistoryModel history;
+        history.setDatabase([&app] { return app.store().database(); });
+        history.setFilter({});
+        QCOMPARE(history.rowCount(), 5);
+        QCOMPARE(history.entry(0).action, QStringLiteral("恢复备份"));
         // The store as it was before the restore is kept as a backup file, as on a file store.
         OrderStore before;
         QCOMPARE(before.open(a.f.run.path(kBackupRoot + u'/' + kept + u'/' + kept + QStringLiteral(".edb"))),

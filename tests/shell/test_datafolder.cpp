@@ -349,6 +349,50 @@ private Q_SLOTS:
                  QStringLiteral("红色"));
     }
 
+    // What writes, snapshots, restores and exports killed mid-way leave in the data folder goes
+    // at the next start: only the program's temporary names, never a link or a file of the user.
+    void leftoversOfKilledWritesGoAtStart()
+    {
+        testenv::BinviewFixture f;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("x.edb~Ab12Cd.tmp"));
+        QVERIFY(platform::writeFileAtomic(outside, "not ours"));
+        const QStringList leftovers{
+            QStringLiteral("库位数据.edb~123456.tmp.part"),
+            QStringLiteral("库位数据.edb~123456.tmp.part-journal"),
+            QStringLiteral("库位数据.edb~123456.tmp~AbCdEf.tmp"),
+            QStringLiteral("库位数据.edb~Ab12Cd.tmp"),
+            QStringLiteral("库位数据.edb~Ab12Cd.tmp-journal"),
+            QStringLiteral("clor.ini~zzzzzz.tmp"),
+            QStringLiteral("订单汇总.xlsx~Ab12Cd.tmp"),
+            QStringLiteral("pic/pic.jpeg~Ab12Cd.tmp"),
+            QStringLiteral("备份/2008年6月25日/2008年6月25日.edb.part-journal"),
+            QStringLiteral("备份/2008年6月25日/2008年6月25日.edb~Ab12Cd.tmp"),
+            QStringLiteral("备份/2008年6月25日/库位图.jpg~Ab12Cd.tmp"),
+            QStringLiteral("备份/恢复前2008年6月26日10时/恢复前2008年6月26日10时.edb~Ab12Cd.tmp-journal"),
+            QStringLiteral("备份/初始化前2008年6月26日10时/初始化前2008年6月26日10时.edb~Ab12Cd.tmp"),
+        };
+        const QStringList kept{
+            QStringLiteral("备份/2008年6月25日/2008年6月25日.edb"),
+            QStringLiteral("库位数据.edb.bak"),
+            QStringLiteral("notes~abc.tmp"),
+            QStringLiteral("other.ini~Ab12Cd.tmp"),
+            QStringLiteral("备份/2008年6月25日/说明.txt~Ab12Cd.tmp"),
+        };
+        for (const QString &name : leftovers + kept) {
+            QVERIFY(platform::makeFolder(QFileInfo(f.run.path(name)).path()));
+            QVERIFY(platform::writeFileAtomic(f.run.path(name), "x"));
+        }
+        QVERIFY(QFile::link(outside, f.run.path(QStringLiteral("link.edb~Ab12Cd.tmp"))));
+        f.start();
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFileInfo::exists(f.run.path(name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(f.run.path(name)), qPrintable(name));
+        QVERIFY(QFileInfo(f.run.path(QStringLiteral("link.edb~Ab12Cd.tmp"))).isSymLink());
+        QCOMPARE(testenv::fileBytes(outside), QByteArray("not ours"));
+    }
+
 private:
     QTemporaryDir xdg_;
 };

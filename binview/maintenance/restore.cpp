@@ -1,0 +1,204 @@
+// "恢复此备份" and the safety copies kept before the live store is replaced.
+
+#include "binview/maintenance/backup.h"
+#include "binview/maintenance/maintenance.h"
+#include "binview/maintenance/maintenancehost.h"
+#include "binview/map/bins.h"
+#include "binview/map/colours.h"
+#include "binview/map/orderhistory.h"
+#include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
+#include "binview/map/storecopy.h"
+#include "binview/map/storesnapshot.h"
+#include "platform/dates.h"
+#include "platform/files.h"
+#include "platform/recordfile.h"
+#include "platform/seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace binview {
+
+namespace {
+
+const QString kAskRestore = QStringLiteral("是否用%1的备份恢复订单数据？\n恢复前的订单数据将先另存为“恢复前”备份。");
+const QString kRestoreTitle = QStringLiteral("警告");
+const QString kNoticeTitle = QStringLiteral("提示");
+const QString kNoStoreInBackup = QStringLiteral("%1没有订单数据的备份。");
+const QString kKeepFailed = QStringLiteral("无法保存恢复前的备份：%1");
+const QString kFolderFailed = QStringLiteral("无法创建备份文件夹“%1”。");
+const QString kBackupUnusable = QStringLiteral("备份不能使用：%1");
+const QString kReplaceFailed = QStringLiteral("无法替换订单数据文件：%1");
+const QString kRestoreFailed = QStringLiteral("恢复失败！%1\n当前的订单数据没有改变。");
+const QString kRestored = QStringLiteral("已恢复%1的备份。\n恢复前的订单数据保存在“%2”。");
+const QString kRestoredWhat = QStringLiteral("%1的备份");
+
+bool failWith(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+void removeStoreFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+}
+
+// Claims a new folder under root named base, or base(2), base(3), ... when that is taken: two
+// copies made within one second never share a folder.
+bool claimFolder(const QString &root, const QString &base, QString *name)
+{
+    const QDir dir(root);
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = n == 1 ? base : QStringLiteral("%1(%2)").arg(base).arg(n);
+        if (dir.mkdir(candidate)) {
+            *name = candidate;
+            return true;
+        }
+        if (!QFileInfo(dir.filePath(candidate)).exists() && !QFileInfo(dir.filePath(candidate)).isSymLink())
+            return false;
+    }
+    return false;
+}
+
+// Gives the store at path (a file this program made) the entry of the restore of dayName.
+bool recordRestore(MaintenanceHost &host, const QString &path, const QString &dayName, QString *why)
+{
+    OrderStore store;
+    RunState &state = host.state();
+    const platform::Seams &seams = host.seams();
+    store.setActor([&state] { return state.loggedInUser; });
+    store.setClock([&seams] { return seams.clock->now(); });
+    const bool ok = store.open(path) == OrderStore::Status::Open &&
+                    store.recordEvent(HistoryAction::Restored, kRestoredWhat.arg(dayName));
+    if (!ok)
+        *why = store.errorText();
+    store.close();
+    return ok;
+}
+
+} // namespace
+
+QString beforeRestoreName(const QDateTime &now)
+{
+    return safetyCopyName(kBeforeRestore, now);
+}
+
+QString safetyCopyName(const QString &prefix, const QDateTime &now)
+{
+    const QTime t = now.time();
+    const QDateTime whole(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    return prefix + platform::dateToText(platform::dateFromDateTime(whole));
+}
+
+bool keepStoreCopy(MaintenanceHost &host, const QString &prefix, QString *name, QString *error)
+{
+    const QString live = host.storePath();
+    const bool onServer = platform::isServerLocator(live);
+    name->clear();
+    if (!onServer && !QFileInfo(live).isFile())
+        return true; // nothing to keep
+    const QString root = host.path(kBackupRoot);
+    const QString base = safetyCopyName(prefix, host.seams().clock->now());
+    QString folder;
+    if (!platform::makeFolder(root) || !claimFolder(root, base, &folder))
+        return failWith(error, kFolderFailed.arg(QDir::toNativeSeparators(root + u'/' + base)));
+    // A store SQLite cannot read is kept byte for byte.
+    const QString copy = root + u'/' + folder + u'/' + folder + QStringLiteral(".edb");
+    QString why;
+    if (!copyStoreSnapshot(live, copy, &why) && (onServer || !platform::copyFileAtomic(live, copy, &why))) {
+        QDir(root).rmdir(folder);
+        return failWith(error, why);
+    }
+    *name = folder;
+    return true;
+}
+
+bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QString *error)
+{
+    const QString dayName = backupFolderName(day);
+    const QString backup = host.path(kBackupRoot + u'/' + dayName + u'/' + dayName + QStringLiteral(".edb"));
+    if (!QFileInfo(backup).isFile())
+        return failWith(error, kNoStoreInBackup.arg(dayName));
+    const QString live = host.storePath();
+    const bool onServer = platform::isServerLocator(live);
+
+    // 1. The live store, as it is, becomes a backup of its own beside the dated ones.
+    QString name;
+    QString why;
+    if (!keepStoreCopy(host, kBeforeRestore, &name, &why))
+        return failWith(error, kKeepFailed.arg(why));
+    if (kept)
+        *kept = name;
+
+    // 2. A new store of this program's own making, beside the live one, takes the backup's
+    // orders (checked value by value; the backup itself is only read) and the live store's
+    // whole history: the history is the record of what was done, a restore included. On a
+    // server the history stays where it is.
+    const QString prepared = unusedTempName(onServer ? host.path(QStringLiteral("库位数据.edb")) : live);
+    StoreCopySources from{backup, {}};
+    if (!onServer && host.store().isOpen())
+        from.history = live;
+    if (!makeStoreFromRows(from, prepared, onServer ? QString() : live, &why))
+        return failWith(error, kBackupUnusable.arg(why));
+    if (!onServer && !recordRestore(host, prepared, dayName, &why)) {
+        removeStoreFiles(prepared);
+        return failWith(error, kBackupUnusable.arg(why));
+    }
+
+    // 3. The store is closed, so no connection of ours writes the old records back, and the
+    // new one replaces it in one rename.
+    host.store().close();
+    if (onServer) {
+        // Onto the server in one transaction; the other clerks' programs refresh on its news.
+        const bool loaded = loadSnapshotIntoServer(prepared, live, &why, SnapshotPart::OrdersOnly);
+        removeStoreFiles(prepared);
+        host.store().open(live);
+        if (!loaded)
+            return failWith(error, kReplaceFailed.arg(why));
+        host.store().recordEvent(HistoryAction::Restored, kRestoredWhat.arg(dayName));
+    } else {
+        const bool replaced = platform::copyFileAtomic(prepared, live, &why);
+        removeStoreFiles(prepared);
+        if (!replaced) {
+            host.store().open(live);
+            return failWith(error, kReplaceFailed.arg(why));
+        }
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(live + QString::fromLatin1(suffix));
+        host.store().open(live);
+    }
+
+    // 4. Every bin's colour comes from the restored orders: green, then the full colour pass.
+    QStringList all;
+    for (const Bin &bin : bins())
+        all.append(bin.code);
+    host.setColourWords(all, kGreen);
+    host.fullRefresh();
+    return true;
+}
+
+bool restoreBackupCommand(MaintenanceHost &host, QWidget *parent, const QDate &day)
+{
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    const QString dayName = backupFolderName(day);
+    if (dialogs.message(parent, kAskRestore.arg(dayName), kRestoreTitle, platform::Icon::Warning,
+                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+        return false;
+    QString kept;
+    QString why;
+    if (!restoreBackup(host, day, &kept, &why)) {
+        dialogs.message(parent, kRestoreFailed.arg(why), kRestoreTitle, platform::Icon::Critical,
+                        platform::Buttons::Ok);
+        return false;
+    }
+    dialogs.message(parent, kRestored.arg(dayName, kept), kNoticeTitle, platform::Icon::Information,
+                    platform::Buttons::Ok);
+    return true;
+}
+
+} // namespace binview
