@@ -5,17 +5,18 @@
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/storesnapshot.h"
+#include "platform/datebox.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
 #include "platform/seams.h"
 
 #include <QAtomicInt>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -34,6 +35,8 @@ const QString kIncomplete = QStringLiteral("备份未完成！");
 const QString kBackedUp = QStringLiteral("数据备份完成：%1");
 const QString kNoBackup = QStringLiteral("无法打开“%1”：这一天没有备份。");
 const QString kCannotOpen = QStringLiteral("无法打开“%1”。");
+const QString kOpenFailed = QStringLiteral("无法打开“%1”：%2。");
+const QString kDayCaption = QStringLiteral("备份日期");
 const QString kFolderFailed = QStringLiteral("无法创建备份文件夹“%1”。");
 const QString kPictureFailed = QStringLiteral("无法写入库位图“%1”。");
 const QString kCopyFailed = QStringLiteral("无法复制订单数据到“%1”：%2");
@@ -222,21 +225,29 @@ void backupHistoryCommand(MaintenanceHost &host)
     dialog.setFixedSize(273, 77);
     // The day the backups are filed under: the date box's, as "数据备份" takes it.
     const MaintenancePanel *panel = host.maintenancePanel();
-    auto *date = new QDateEdit(panel ? panel->controls.today().date() : host.seams().clock->now().date(), &dialog);
+    auto *date = new platform::DateBox(panel ? panel->controls.today().date() : host.seams().clock->now().date(),
+                                       &dialog, QStringLiteral("yyyy-MM-dd"));
     date->setObjectName(QStringLiteral("日期框备份"));
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date->setCalendarPopup(true);
     date->setGeometry(41, 12, 144, 24);
     auto *ok = new QPushButton(kHistoryOk, &dialog);
     ok->setObjectName(QStringLiteral("按钮查询备份"));
     ok->setGeometry(200, 12, 48, 24);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&host, &dialog, date] {
+        if (!date->commitOrSay(*host.seams().dialogs, kDayCaption))
+            return;
         const QString folder = host.path(kBackupRoot + u'/' + backupFolderName(date->date()));
+        const QString shownFolder = QDir::toNativeSeparators(folder);
+        // The desktop's file manager may give up after the window has closed: said then.
+        const auto failedLater = [window = QPointer<QWidget>(maintenanceWindow(host)), &host,
+                                  shownFolder](const QString &why) {
+            host.seams().dialogs->warn(window, kOpenFailed.arg(shownFolder, why));
+        };
         // A day without a backup, or a desktop that cannot show the folder, is named.
         if (!QFileInfo(folder).isDir())
-            host.seams().dialogs->warn(&dialog, kNoBackup.arg(QDir::toNativeSeparators(folder)));
-        else if (!host.seams().shell->open(QUrl::fromLocalFile(folder)))
-            host.seams().dialogs->warn(&dialog, kCannotOpen.arg(QDir::toNativeSeparators(folder)));
+            host.seams().dialogs->warn(&dialog, kNoBackup.arg(shownFolder));
+        else if (!host.seams().shell->open(QUrl::fromLocalFile(folder), failedLater))
+            host.seams().dialogs->warn(&dialog, kCannotOpen.arg(shownFolder));
         dialog.accept();
     });
     auto *restore = new QPushButton(kRestore, &dialog);
@@ -244,7 +255,7 @@ void backupHistoryCommand(MaintenanceHost &host)
     restore->setAutoDefault(false);
     restore->setGeometry(41, 46, 207, 24);
     QObject::connect(restore, &QPushButton::clicked, &dialog, [&host, &dialog, date] {
-        if (restoreBackupCommand(host, &dialog, date->date()))
+        if (date->commitOrSay(*host.seams().dialogs, kDayCaption) && restoreBackupCommand(host, &dialog, date->date()))
             dialog.accept();
     });
     host.seams().dialogs->exec(&dialog);

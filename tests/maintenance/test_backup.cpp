@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -379,6 +380,40 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.shell.opened, (QList<QUrl>{QUrl::fromLocalFile(folder)}));
         QCOMPARE(f.fakes.dialogs.messages.last().text,
                  QStringLiteral("无法打开“%1”。").arg(QDir::toNativeSeparators(folder)));
+    }
+
+    // The day is typed as in every date box; a text that is no date is named and nothing opens;
+    // a file manager that gives up after the window closed is named too.
+    void historyTakesTypedDaysAndLateOpenerFailures()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        const QString folder = f.run.path(QStringLiteral("备份/2009年3月1日"));
+        QVERIFY(platform::makeFolder(folder));
+        const auto typeAndPress = [&](const QString &text, const char *button) {
+            f.fakes.dialogs.modalDrivers.push_back([text, button](QDialog *d) {
+                d->findChild<QDateEdit *>(QStringLiteral("日期框备份"))->findChild<QLineEdit *>()->setText(text);
+                QTest::mouseClick(d->findChild<QPushButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+                if (d->isVisible())
+                    d->reject();
+            });
+            backupHistoryCommand(app);
+        };
+        typeAndPress(QStringLiteral("2009-02-30"), "按钮查询备份");
+        typeAndPress(QStringLiteral("2009/2/30"), "按钮恢复备份");
+        QVERIFY(f.fakes.shell.opened.isEmpty());
+        QCOMPARE(f.fakes.dialogs.messages.size(), 2);
+        QCOMPARE(f.fakes.dialogs.messages[0].text,
+                 QStringLiteral("备份日期“2009-02-30”不是有效的日期！\r\n请输入如 2026-12-14 的日期。"));
+        QCOMPARE(f.fakes.dialogs.messages[1].text,
+                 QStringLiteral("备份日期“2009/2/30”不是有效的日期！\r\n请输入如 2026-12-14 的日期。"));
+
+        f.fakes.shell.openFailure = QStringLiteral("这台电脑上没有可以打开它的程序");
+        typeAndPress(QStringLiteral("20090301"), "按钮查询备份");
+        QCOMPARE(f.fakes.shell.opened, (QList<QUrl>{QUrl::fromLocalFile(folder)}));
+        QCOMPARE(f.fakes.dialogs.messages.size(), 3);
+        QCOMPARE(f.fakes.dialogs.messages[2].text,
+                 QStringLiteral("无法打开“%1”：这台电脑上没有可以打开它的程序。").arg(QDir::toNativeSeparators(folder)));
     }
 
     void historyClosedWithoutChoosing()
