@@ -34,11 +34,18 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     platform::installChineseQtTranslation(qapp);
     QApplication::setApplicationName(QStringLiteral("mivo"));
-    // One copy per user: two would overwrite each other's personal list.
+    platform::QtDialogs dialogs;
+    // One copy per user, and never one without the lock.
     platform::SingleInstance instance(QStringLiteral("mivo"),
                                       platform::SingleInstance::userLockPath(QStringLiteral("mivo")));
-    if (instance.tryAcquire() == platform::SingleInstance::Role::Secondary)
+    switch (mivo::takeUserLock(instance, dialogs)) {
+    case platform::RunLock::Run:
+        break;
+    case platform::RunLock::Leave:
         return 0;
+    case platform::RunLock::Refused:
+        return 1;
+    }
     // The personal list window has no owner; closing it must not end the program. Only the
     // exit confirmation does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -47,7 +54,6 @@ int main(int argc, char **argv)
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    platform::QtDialogs dialogs;
     if (!platform::requireCodePage(dialogs))
         return 1;
     platform::DesktopShell shell;

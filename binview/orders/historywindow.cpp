@@ -190,8 +190,9 @@ void HistoryWindow::exportTo(ExportFormat format)
                         platform::Buttons::Ok);
         return;
     }
-    dialogs.message(this, historytext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)),
-                    ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
+    dialogs.message(
+        this, historytext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)) + cutCellNote(table),
+        ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
 }
 
 HistoryWindow *openHistoryWindow(OrderHost &host)

@@ -23,6 +23,12 @@ const QString kCutNote = QStringLiteral("\r\n其中 %1 个单元格超过 Excel 
 
 } // namespace
 
+QString cutCellNote(const ExportTable &table)
+{
+    const int cut = cutCellCount(table);
+    return cut ? kCutNote.arg(cut).arg(kMaxCellLength).arg(kCutMark) : QString();
+}
+
 ShownList shownList(const QTableView &view)
 {
     ShownList list;
@@ -110,10 +116,9 @@ void exportOrderList(OrderHost &host, ExportFormat format)
                         platform::Buttons::Ok);
         return;
     }
-    QString done = listtext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path));
-    if (const int cut = cutCellCount(table))
-        done += kCutNote.arg(cut).arg(kMaxCellLength).arg(kCutMark);
-    dialogs.message(window, done, ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
+    const QString done = listtext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path));
+    dialogs.message(window, done + cutCellNote(table), ordertext::kNotice, platform::Icon::Information,
+                    platform::Buttons::Ok);
 }
 
 } // namespace binview

@@ -27,6 +27,10 @@ ShownList shownList(const QTableView &view);
 // The list as a typed table: quantities as numbers, dates as dates ("待定" stays text).
 ExportTable exportTableOf(const ShownList &list);
 
+// The line added to an export's success message when cells had to be cut (how many, and the mark
+// they end in); empty when none was.
+QString cutCellNote(const ExportTable &table);
+
 enum class ExportFormat { Xlsx, Csv };
 
 // Asks for the file (cancelled: nothing written), writes it and says how it went.

@@ -2,22 +2,16 @@
 // One binview per data folder: two copies would overwrite each other's changes to the shared
 // files. The lock file lives in the data folder, so it guards every clerk who works there.
 
-#include <QString>
+#include "platform/runlock.h"
 
-namespace platform {
-class Dialogs;
-class SingleInstance;
-} // namespace platform
+#include <QString>
 
 namespace binview {
 
 QString runLockPath(const QString &dataDir);
 
-enum class RunLock {
-    Run,    // this copy holds the lock
-    Leave,  // another copy runs on the folder and was brought to the front
-    Refused // no lock can be made: the clerk was told which file, and the program must not run
-};
+using RunLock = platform::RunLock;
+// The data folder's lock taken, or the start refused with a message naming the lock file.
 RunLock takeRunLock(platform::SingleInstance &instance, platform::Dialogs &dialogs);
 
 } // namespace binview

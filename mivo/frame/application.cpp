@@ -44,6 +44,11 @@ QString defaultPersonalListPath()
 #endif
 }
 
+platform::RunLock takeUserLock(platform::SingleInstance &instance, platform::Dialogs &dialogs)
+{
+    return platform::takeRunLock(instance, dialogs, QStringLiteral("每个用户只运行一个 Mivo"));
+}
+
 Application::Application(const platform::Seams &seams, QString personalListPath, QObject *parent)
     : QObject(parent), seams_(seams), personalListPath_(std::move(personalListPath)),
       programFolder_(QCoreApplication::applicationDirPath())

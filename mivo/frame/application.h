@@ -4,6 +4,7 @@
 // ends the program after the exit confirmation.
 
 #include "mivo/handbook/addresses.h"
+#include "platform/runlock.h"
 #include "platform/seams.h"
 
 #include <QObject>
@@ -69,5 +70,9 @@ private:
 // The personal list file's place: the user's data folder, where a list kept in the home folder
 // is moved once (drive C on Windows).
 QString defaultPersonalListPath();
+
+// One mivo per user (two would overwrite each other's personal list): the user's lock taken, or
+// the start refused with a message naming the lock file. The lock is in the user's runtime folder.
+platform::RunLock takeUserLock(platform::SingleInstance &instance, platform::Dialogs &dialogs);
 
 } // namespace mivo

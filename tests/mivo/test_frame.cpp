@@ -10,6 +10,7 @@
 #include "mivo/tools/toolswindow.h"
 #include "platform/intranet.h"
 #include "platform/qtseams.h"
+#include "platform/singleinstance.h"
 #include "platform/testing/fakeseams.h"
 
 #include <QApplication>
@@ -141,6 +142,7 @@ private slots:
     void startedProgramsAreReaped();
     void documentServerIsTheSitesSetting_data();
     void documentServerIsTheSitesSetting();
+    void userLockNeverRunsUnguarded();
 };
 
 void FrameTest::startShowsSplashOverCollapsedBar()
@@ -447,6 +449,36 @@ void FrameTest::windowsFitTheirText()
         QCOMPARE(f.app.tools()->size(), QSize(kSideWindowWidth, kSideWindowHeight));
     }
     QApplication::setFont(before);
+}
+
+// No mivo runs without the user's lock: one that cannot be made (a folder in its place) stops the
+// start with a message naming the lock file; a free one is taken.
+void FrameTest::userLockNeverRunsUnguarded()
+{
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString lock = platform::SingleInstance::userLockPath(QStringLiteral("mivo"));
+    oldRuntime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    QCOMPARE(lock, runtime.filePath(QStringLiteral("mivo.lock")));
+    platform::testing::FakeDialogs dialogs;
+    QVERIFY(QDir().mkpath(lock));
+    {
+        platform::SingleInstance instance(QStringLiteral("mivotest"), lock);
+        QCOMPARE(takeUserLock(instance, dialogs), platform::RunLock::Refused);
+    }
+    QCOMPARE(dialogs.messages.size(), 1);
+    const auto &m = dialogs.messages.first();
+    QVERIFY2(m.text.startsWith(QStringLiteral("无法建立锁文件“%1”（").arg(lock)), qPrintable(m.text));
+    QVERIFY(m.text.contains(QStringLiteral("每个用户只运行一个 Mivo")));
+    QVERIFY(m.text.contains(QStringLiteral("程序现在不会启动")));
+    QCOMPARE(m.icon, platform::Icon::Critical);
+
+    QVERIFY(QDir(lock).removeRecursively());
+    platform::SingleInstance instance(QStringLiteral("mivotest"), lock);
+    QCOMPARE(takeUserLock(instance, dialogs), platform::RunLock::Run);
+    QVERIFY(QFileInfo(lock).isFile());
+    QCOMPARE(dialogs.messages.size(), 1);
 }
 
 QTEST_MAIN(FrameTest)

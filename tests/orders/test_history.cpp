@@ -429,6 +429,50 @@ private Q_SLOTS:
         window->close();
     }
 
+    // An entry of a restored store with over-long content: both exports go through, the cell cut
+    // with its mark, and the message says so as after a list export.
+    void overlongContentIsCutAndSaid_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Excel") << QStringLiteral("按钮记录导出Excel") << QStringLiteral("记录.xlsx");
+        QTest::newRow("CSV") << QStringLiteral("按钮记录导出CSV") << QStringLiteral("记录.csv");
+    }
+    void overlongContentIsCutAndSaid()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(app);
+        QSqlQuery q(app.store().database());
+        q.prepare(QStringLiteral(
+            "INSERT INTO \"操作记录\" (\"时间\", \"操作\", \"订单号\", \"内容\") VALUES (?, '修改', 'SO-9', ?)"));
+        q.addBindValue(day(2008, 6, 1));
+        q.addBindValue(QString(40000, u'注'));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        app.mainWindow()->navigation()->historyAction()->trigger();
+        HistoryWindow *window = app.orderCommands()->historyWindow();
+        QVERIFY(window);
+        const QString path = f.run.path(file);
+        f.fakes.dialogs.fileNames.push_back(path);
+        QTest::mouseClick(testenv::child<QPushButton>(window, button.toUtf8().constData()), Qt::LeftButton);
+        const QString text = f.fakes.dialogs.messages.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("导出成功！共3条记录。\r\n") + path), qPrintable(text.left(200)));
+        QVERIFY2(text.endsWith(QStringLiteral("\r\n其中 1 个单元格超过 Excel 的上限（32767 字），已截断，截断处以“") +
+                               kCutMark + QStringLiteral("”标出。")),
+                 qPrintable(text));
+        const QString cut = QString(kMaxCellLength - kCutMark.size(), u'注') + kCutMark;
+        if (file.endsWith(QStringLiteral(".xlsx"))) {
+            const testenv::XlsxSheet sheet = testenv::readXlsx(path);
+            QVERIFY2(sheet.ok, qPrintable(sheet.error));
+            QCOMPARE(sheet.cells.value(QStringLiteral("F4")).value, cut); // the oldest entry, last
+        } else {
+            QVERIFY(testenv::fileBytes(path).endsWith((u',' + cut + QStringLiteral("\r\n")).toUtf8()));
+        }
+        window->close();
+    }
+
     void pagesAtScale()
     {
         // 200 000 entries: the window reads a page, not the history.
