@@ -6,6 +6,7 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/datebox.h"
+#include "platform/files.h"
 #include "platform/seams.h"
 
 #include <QCheckBox>
@@ -184,7 +185,10 @@ void HistoryWindow::exportTo(ExportFormat format)
     // Every entry the filter lets through, not only the pages read so far.
     QString error;
     const ExportTable table = historyExportTable(host_.store().database(), model_->filter(), &error);
-    const bool written = error.isEmpty() && (xlsx ? writeXlsx(table, path, &error) : writeCsv(table, path, &error));
+    // The history is as private as the store it comes from.
+    const platform::FileAccess access = platform::accessLike(host_.storePath());
+    const bool written =
+        error.isEmpty() && (xlsx ? writeXlsx(table, path, &error, access) : writeCsv(table, path, &error, access));
     if (!written) {
         dialogs.message(this, listtext::kExportFailed.arg(error), ordertext::kWarning, platform::Icon::Critical,
                         platform::Buttons::Ok);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -454,9 +455,12 @@ private Q_SLOTS:
         app.mainWindow()->navigation()->historyAction()->trigger();
         HistoryWindow *window = app.orderCommands()->historyWindow();
         QVERIFY(window);
+        // An owner-only store gives an owner-only export.
+        QVERIFY(QFile::setPermissions(app.storePath(), QFile::ReadOwner | QFile::WriteOwner));
         const QString path = f.run.path(file);
         f.fakes.dialogs.fileNames.push_back(path);
         QTest::mouseClick(testenv::child<QPushButton>(window, button.toUtf8().constData()), Qt::LeftButton);
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
         const QString text = f.fakes.dialogs.messages.last().text;
         QVERIFY2(text.startsWith(QStringLiteral("导出成功！共3条记录。\r\n") + path), qPrintable(text.left(200)));
         QVERIFY2(text.endsWith(QStringLiteral("\r\n其中 1 个单元格超过 Excel 的上限（32767 字），已截断，截断处以“") +
