@@ -20,7 +20,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -132,10 +131,11 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     maintenance.today = [this] { return todayValue(); };
     maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
     endHighlightsOnEveryCommand();
-    // Scans land in the field beside the tabs, from anywhere in the window.
-    auto *scan = new ScanField(app_, *this, tabs_->cornerWidget(Qt::TopRightCorner));
-    scan->setMaximumWidth(120);
-    tabs_->cornerWidget(Qt::TopRightCorner)->layout()->addWidget(scan);
+    // Scans land in the field on the tool strip, before the window buttons, from anywhere in the
+    // window; the corner beside the tab headers stays free for the look-ahead line.
+    auto *scan = new ScanField(app_, *this, toolStrip_);
+    scan->setGeometry(566, 13, 96, 25);
+    scan->raise();
 
     setFixedSize(772, 609);
 }
@@ -265,13 +265,7 @@ void MainWindow::buildLookAheadLine()
 {
     // While the today box shows another day, the colours (and what clearing and backups take as
     // today) follow that day: a line beside the tab headers says so on every page.
-    // The corner beside the tab headers holds this line and the scan field.
-    auto *corner = new QWidget(tabs_);
-    auto *row = new QHBoxLayout(corner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    lookAheadLine_ = new QLabel(corner);
-    row->addWidget(lookAheadLine_);
+    lookAheadLine_ = new QLabel(tabs_);
     lookAheadLine_->setObjectName(QStringLiteral("标签查看日期"));
     QFont bold = lookAheadLine_->font();
     bold.setBold(true);
@@ -282,7 +276,7 @@ void MainWindow::buildLookAheadLine()
     palette.setColor(QPalette::Window, QColor(0xc0, 0x40, 0x00));
     palette.setColor(QPalette::WindowText, Qt::white);
     lookAheadLine_->setPalette(palette);
-    tabs_->setCornerWidget(corner, Qt::TopRightCorner);
+    tabs_->setCornerWidget(lookAheadLine_, Qt::TopRightCorner);
     connect(todayBox_, &QDateEdit::dateChanged, this, &MainWindow::updateLookAheadLine);
     // The calendar moves on at midnight while the box keeps its day.
     auto *timer = new QTimer(this);

@@ -439,7 +439,7 @@ private Q_SLOTS:
             QVERIFY2(line->isVisible(), qPrintable(QString::number(page)));
         }
         // Whole, beside the tab headers, and every header still shown.
-        const QRect shown(line->mapTo(w->tabs(), QPoint()), line->size());
+        const QRect shown = line->geometry();
         QVERIFY(w->tabs()->rect().contains(shown));
         QVERIFY(shown.width() >= line->sizeHint().width());
         QVERIFY(!tabHeaders.intersects(shown));
