@@ -453,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(path.constData(), 0444) == 0);
         addAndRefresh(QStringLiteral("A1"));
         QCOMPARE(failures(), 1);
-        const auto &m = f.fakes.dialogs.messages.first();
+        const auto m = f.fakes.dialogs.messages.first(); // a copy: the list grows below
         QVERIFY2(m.text.contains(QDir::toNativeSeparators(table)), qPrintable(m.text));
         QCOMPARE(m.icon, platform::Icon::Warning);
         addAndRefresh(QStringLiteral("B1"));
