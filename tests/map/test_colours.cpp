@@ -9,6 +9,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 
+#include "support/mapstore.h"
 #include "support/testenv.h"
 
 #include <QFileInfo>
@@ -21,23 +22,12 @@ namespace {
 
 const double kDay = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(0, 0)));
 
-struct Store {
-    Store()
-    {
-        path = dir.filePath(QStringLiteral("库位数据.edb"));
-        OrderStore::createEmpty(path);
-        store.open(path);
-        view.setProviderPath(path);
-    }
+struct Store : testenv::MapStore {
     void add(const QString &bin, double ship, const QString &orderNo = QStringLiteral("SO"))
     {
         testenv::addOrder(store, orderNo, bin, QStringLiteral("M"), 1, kDay, ship);
     }
     QString table() const { return dir.filePath(QStringLiteral("clor.ini")); }
-    QTemporaryDir dir;
-    QString path;
-    OrderStore store;
-    QueryView view{&store};
 };
 
 // The table the pass should leave: each bin's most urgent word (黑色 over 红色 over 蓝色), for

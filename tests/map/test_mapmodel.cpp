@@ -9,6 +9,7 @@
 #include "platform/dates.h"
 #include "platform/files.h"
 
+#include "support/mapstore.h"
 #include "support/testenv.h"
 
 #include <QRandomGenerator>
@@ -22,19 +23,7 @@ namespace {
 
 const double kDay = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(0, 0)));
 
-struct Store {
-    Store()
-    {
-        path = dir.filePath(QStringLiteral("库位数据.edb"));
-        OrderStore::createEmpty(path);
-        store.open(path);
-        view.setProviderPath(path);
-    }
-    QTemporaryDir dir;
-    QString path;
-    OrderStore store;
-    QueryView view{&store};
-};
+using Store = testenv::MapStore;
 
 // What a model shows: every bin's word at now, the figures and the five zone texts.
 QStringList shown(MapModel &model, double now)

@@ -7,6 +7,7 @@
 #include "binview/shell/zonetextbox.h"
 #include "platform/dates.h"
 
+#include "support/mapstore.h"
 #include "support/testenv.h"
 
 #include <QScrollBar>
@@ -21,19 +22,7 @@ namespace {
 
 const double kDay = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(0, 0)));
 
-struct Store {
-    Store()
-    {
-        path = dir.filePath(QStringLiteral("库位数据.edb"));
-        OrderStore::createEmpty(path);
-        store.open(path);
-        view.setProviderPath(path);
-    }
-    QTemporaryDir dir;
-    QString path;
-    OrderStore store;
-    QueryView view{&store};
-};
+using Store = testenv::MapStore;
 
 // A box showing a zone's text as the main window's does.
 std::unique_ptr<ZoneTextBox> showZone(ZoneTexts &texts, int zone)
