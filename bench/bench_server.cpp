@@ -203,10 +203,12 @@ Row measure(const QString &engine, int n, const QString &serverDatabase)
             second.mapRefresh();
             return;
         }
-        const quint64 before = second.store().generation();
+        int reports = 0;
+        const auto counting = QObject::connect(&second.store(), &OrderStore::changed, [&reports] { ++reports; });
         first.store().add(orderFor(next++));
-        while (second.store().generation() == before)
+        while (reports == 0)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QObject::disconnect(counting);
     });
     QAction *summary = a.tool(QStringLiteral("订单汇总"));
     row.summary = timed(5, [&] { summary->trigger(); });

@@ -10,9 +10,10 @@ namespace binview {
 FreeBins findFreeBins(const QueryView &view)
 {
     QSet<QString> occupied;
-    const int rows = view.rowCount();
-    for (int r = 1; r <= rows; ++r)
-        occupied.insert(view.cellText(r, BinCode));
+    if (OrderStore *store = view.active()) {
+        for (const QString &bin : store->binsHeld())
+            occupied.insert(bin);
+    }
 
     FreeBins free;
     for (const Bin &bin : bins()) {

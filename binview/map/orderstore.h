@@ -1,11 +1,9 @@
 #pragma once
 // The order store: one table of order records in store order (the INTEGER PRIMARY KEY), reached
-// by record id, and a read-only rows-and-columns view of the same rows (QueryView).
-//
-// The rows are held in memory and read from the file once per change: writes through this
-// object update the copy in place, and a change by another process (SQLite's data_version) makes
-// the next walk reload it.
+// by record id. Nothing of the table is held in memory: every read asks the file (or the
+// server), by indexes where it matters, and every write reports what it changed (changed()).
 
+#include "binview/map/orderrecord.h"
 #include "platform/recordfile.h"
 
 #include <QDateTime>
@@ -21,56 +19,10 @@
 #include <vector>
 
 class QSqlQuery;
-struct sqlite3_stmt;
 
 namespace binview {
 
 enum class HistoryAction; // binview/map/orderhistory.h
-
-enum Field { OrderNo = 1, BinCode, Model, Quantity, DateIn, ShipDate, Remarks };
-inline constexpr int kFieldCount = 7;
-
-inline const QString kTableName = QStringLiteral("库位数据");
-inline const QString kOtherGoodsOrderNo = QStringLiteral("其他货物");
-inline const QString kOtherGoodsModel = QStringLiteral("多种");
-inline const QString kPendingText = QStringLiteral("待定");
-inline const QString kEmptyDateText = QStringLiteral("1899年12月30日");
-
-// The field names in store order; position 1 is index 0.
-const QStringList &fieldNames();
-// 1-based position of a field name, or 0.
-int fieldPosition(const QString &name);
-
-struct OrderRecord {
-    qint64 id = 0;
-    QString orderNo;
-    QString bin;
-    QString model;
-    int quantity = 0;
-    bool removed = false; // beside the quantity: a record is 128 bytes, not 136
-    double dateIn = 0;
-    double shipDate = 0;
-    QString remarks;
-
-    QVariant value(int position) const;
-    // The text form of a field: texts unchanged, the quantity in decimal, dates as date text.
-    QString text(int position) const;
-    // The text shown in lists and windows: as text(), with "待定" for a pending ship date.
-    QString displayText(int position) const;
-
-    bool operator==(const OrderRecord &) const = default;
-};
-
-// What one write changed, as the store reports it: the records' ids, and their bins before and
-// after. A change the store cannot describe (the store opened, closed or read again, as after
-// another process's write) says everything.
-struct StoreChange {
-    bool everything = false;
-    std::vector<qint64> ids;
-    QStringList bins;
-    int fields = 0; // bit 1 << position of each field written; a record come or gone sets all
-    bool touched(int position) const { return everything || (fields & (1 << position)); }
-};
 
 class OrderStore : public QObject {
     Q_OBJECT
@@ -89,8 +41,8 @@ public:
 
     // Opens the store at path. Opening the store that is already open is harmless.
     Status open(const QString &path);
-    // As open(path), running meanwhile once before the rows are read (or the store failed to
-    // open): meanwhile must not use the store.
+    // As open(path), running meanwhile once as it opens (or failed to open): meanwhile must not
+    // use the store.
     Status open(const QString &path, std::function<void()> meanwhile);
     void close();
     bool isOpen() const { return file_.isOpen(); }
@@ -100,8 +52,8 @@ public:
     QString errorText() const { return error_; }
 
     int count(); // the number of records, removed ones included
-    // Takes in another process's writes since the last look (reported as changed()).
-    void takeInOtherWrites() { ensureLoaded(); }
+    // Reports another process's writes since the last look (as changed(), everything).
+    void takeInOtherWrites();
 
     // Records by id. Each write is one statement, so it is one transaction of its own or joins
     // the open one; a write that fails changes nothing, neither the file nor the rows in memory.
@@ -162,67 +114,45 @@ public:
     bool commitTransaction();
     void rollbackTransaction();
 
-    // The query view's rows (1-based), always current.
-    int rowCount();
-    QString cellText(int row, int column) const;
-    // The cell read back as a date: kMinDate for an empty date cell.
-    double cellDate(int row, int column) const;
-    // The record of a row (1-based) as cellText() reads it, or null.
-    const OrderRecord *recordAt(int row) const
-    {
-        return row >= 1 && row <= static_cast<int>(rows_.size()) ? &rows_[static_cast<size_t>(row - 1)] : nullptr;
-    }
-    const std::vector<OrderRecord> &rows();
-    // Changes whenever the rows in memory change (a write through this object or a reload), so
-    // that what is worked out from them can be kept until then.
-    quint64 generation() const { return generation_; }
-
-    // What changed in the rows after generation since: the bin of every row that came, went or
-    // was written (its old and its new bin), the fields written, and whether every change was
-    // a row added after all others, or a row removed (then the rows gone, as they were). Nothing
-    // when the rows were read again since, or too much changed to keep track: then any row may
-    // have changed.
-    struct GoneRow {
-        int position = 0; // 0-based, among the rows as they were at generation since
-        OrderRecord record;
-    };
-    struct RowChanges {
-        QStringList bins;
-        bool addedOnly = true;
-        int added = 0;  // rows added, the last rows of the store
-        // Every change was a row removed, and gone lists them all (in store order). Many rows
-        // gone at once are not listed: then this is false.
-        bool goneOnly = true;
-        std::vector<GoneRow> gone;
-        // Rows now stand at other places: a row went, or came before others.
-        bool rowsMoved = false;
-        int fields = 0; // bit 1 << position of each field written; a row come or gone sets all
-        bool touched(int position) const { return fields & (1 << position); }
-    };
-    std::optional<RowChanges> changesSince(quint64 since) const;
+    // Reads, each from the file as it is now, in store order, removed records included. A read
+    // that fails gives nothing and leaves its reason in errorText().
+    // Every record: for work over the whole store (exports, the rarely run whole-store commands).
+    std::vector<OrderRecord> rows();
+    // Calls f with each record, read one at a time; false when the read failed.
+    bool forEachRecord(const std::function<void(const OrderRecord &)> &f);
+    // The records of these ids that the store holds, in store order.
+    std::vector<OrderRecord> records(const std::vector<qint64> &ids);
+    // The records of a bin (its text exactly as stored), by the bin's index.
+    std::vector<OrderRecord> recordsInBin(const QString &bin);
+    // Whether any record names the bin, by the same index.
+    bool holdsBin(const QString &bin);
+    // Every bin text the records name, once each.
+    QStringList binsHeld();
+    // Up to limit record ids after the id after, ascending: the store's ids a page at a time.
+    std::vector<qint64> idsAfter(qint64 after, int limit);
+    // The id of the record before (direction < 0) or after the record id, in store order.
+    std::optional<qint64> neighbour(qint64 id, int direction);
 
 Q_SIGNALS:
     // After every write through this object, as it happened (within a transaction, before its
-    // end), and whenever the store was opened, closed or read again.
+    // end), and as everything whenever the store was opened or closed, a transaction undone, or
+    // another process found to have written (takeInOtherWrites()).
     void changed(const binview::StoreChange &change);
 
 private:
     void report(std::vector<qint64> ids, QStringList bins, int fields);
     void reportEverything();
-    bool ensureLoaded();
-    bool reload();
-    bool readRows();
-    bool readRowsThroughDriver();
-    // Takes the rows at these indexes (ascending) out of rows_, as they went from the file, and
-    // notes what went from which bins.
-    void dropRows(const std::vector<size_t> &at, QStringList bins);
+    // Whether the table reads (its columns are there), as an open checks it.
+    bool tableReadable();
+    // The records a statement gives, run with its values bound in order.
+    bool readRecords(const QString &sql, const QVariantList &values, const std::function<void(const OrderRecord &)> &f);
     // The statement for sql, prepared once per open file and kept.
     QSqlQuery &statement(const QString &sql);
     bool fail(const QString &what);
-    // The index of the record id in rows_, or -1; fails with the reason when it is unknown, or
-    // marked removed and forWrite.
-    qsizetype indexOf(qint64 id, bool forWrite);
-    // Runs an UPDATE of one record; false (and a reload) when it changed none.
+    // The record id as the file holds it, for a write: nothing, with the reason, when it is
+    // unknown or (forWrite) marked removed.
+    std::optional<OrderRecord> recordFor(qint64 id, bool forWrite);
+    // Runs an UPDATE of one record; false when it changed none.
     bool changeOneRecord(QSqlQuery &q);
     bool setField(qint64 id, int position, const QVariant &value);
     bool updateRecord(qint64 id, const OrderRecord &fields, const OrderRecord *expected);
@@ -235,15 +165,12 @@ private:
     bool changedByOther(qint64 id);
     bool beginServerWrite();
     bool endServerWrite(bool ok);
-    // Notes a change of one row for changesSince(); the generation has been advanced.
-    void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false, bool moved = false);
-    // Notes the rows one write removed: rows ascending by their positions just before it. A few
-    // are listed; many are noted by their bins only.
-    void noteGone(std::vector<GoneRow> rows, QStringList bins);
-    void forgetChanges();
-    // The indexes in rows_, ascending, of the rows marked removed (marked_: noted as they are
-    // read and marked, so that a purge finds them without a walk over all rows).
-    std::vector<size_t> markedIndexes();
+    // Marks the records ids removed, all or none of them (within the caller's savepoint).
+    bool markRemoved(const std::vector<qint64> &ids);
+    // Drops the marked records with an entry each (within the caller's savepoint).
+    bool purgeMarked(HistoryAction why);
+    // The entries of records dropped, all at one moment by one user, a batch per statement.
+    bool writeEntries(double time, const QString &user, HistoryAction action, const std::vector<OrderRecord> &records);
     // A savepoint around a write and its history entry: both or neither.
     bool beginWrite();
     bool endWrite(bool ok);
@@ -270,94 +197,45 @@ private:
     bool writeEntry(HistoryAction action, const QString &orderNo, const QString &bin, const QString &fromBin,
                     const QString &details);
     // The same at a given moment, by a given user.
-    bool writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo,
-                    const QString &bin, const QString &fromBin, const QString &details);
-    // The entries of the rows marked in going (one flag per row), their ids listed in ids as
-    // json_each reads them, in one statement with the texts writeEntry() would write. Nothing
-    // when this connection cannot (then nothing was written); false, with the reason, when the
-    // statement failed.
-    std::optional<bool> writeEntries(double time, const QString &user, HistoryAction action, const QByteArray &ids,
-                                     const std::vector<char> &going);
+    bool writeEntry(double time, const QString &user, HistoryAction action, const QString &orderNo, const QString &bin,
+                    const QString &fromBin, const QString &details);
 
     platform::RecordFile file_;
-    std::vector<OrderRecord> rows_;
-    qint64 loadedVersion_ = -1;
-    bool loaded_ = false;
+    qint64 seenVersion_ = -1; // the file's data version at the last look for other writes
     bool inTransaction_ = false;
     bool writeTransaction_ = false; // a server write outside a transaction runs in one of its own
     bool conflict_ = false;
     bool occupied_ = false;
-    quint64 generation_ = 0;
     QString error_;
     std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
     std::unique_ptr<QSqlQuery> unprepared_;
-    sqlite3_stmt *removeStatement_ = nullptr;
-    sqlite3_stmt *historyStatement_ = nullptr;
-    // writeEntries(): its SQL function is registered on the connection, and reads these rows.
-    bool entryFunction_ = false;
-    std::vector<const OrderRecord *> entryRows_;
     std::function<QString()> actor_;
     std::function<QDateTime()> clock_;
-    std::function<void()> meanwhile_; // see open(path, meanwhile)
-    struct Change {
-        quint64 generation;
-        QString oldBin;
-        QString newBin;
-        int fields;
-        bool added;
-        std::vector<GoneRow> gone; // a removal of these rows (then the bins above are null)
-        bool moved = false;        // rows after it changed places
-    };
-    std::vector<Change> changes_;
-    size_t notedRows_ = 0;       // the rows changes_ notes
-    std::vector<qint64> marked_; // ids of the rows marked removed, while markedKnown_
-    bool markedKnown_ = true;
-    quint64 changesFrom_ = 0; // changes_ holds every change after this generation
 };
 
-// The query view: the rows and columns of the store that a provider path points at.
+// The query view: the records of the store that a provider path points at (none while the
+// store open is another one).
 class QueryView {
 public:
     explicit QueryView(OrderStore *store) : store_(store) {}
-    void setProviderPath(const QString &path)
-    {
-        providerPath_ = path;
-        activeGeneration_ = ~quint64(0);
-    }
+    void setProviderPath(const QString &path) { providerPath_ = path; }
     QString providerPath() const { return providerPath_; }
+    OrderStore *store() const { return store_; }
+    // The open store, when it is the one the provider path points at; else null.
+    OrderStore *active() const;
     int rowCount() const;
-    QString cellText(int row, int column) const;
-    double cellDate(int row, int column) const;
-    // The record a row shows, for walks over many rows; null for a row the view does not have.
-    // Valid until the store changes.
-    const OrderRecord *record(int row) const;
-    // Calls f(row, record) for every row in order, record as record() gives it.
+    // Calls f(row, record) for every row in order (rows from 1), read one at a time.
     template <typename F> void forEachRecord(F &&f) const
     {
-        const int n = rowCount();
-        for (int row = 1; row <= n; ++row)
-            f(row, store_->recordAt(rows_ ? (*rows_)[static_cast<size_t>(row - 1)] : row));
+        if (OrderStore *store = active()) {
+            int row = 0;
+            store->forEachRecord([&](const OrderRecord &r) { f(++row, &r); });
+        }
     }
-    // Changes whenever what the view shows may have changed (see OrderStore::generation); it
-    // notices another process's writes.
-    quint64 revision() const;
-    OrderStore *store() const { return store_; }
-
-    // The same view over only some of its rows: rows are 1-based rows of this view, in order.
-    // It reads the store as it is when read, so it is to be used before the store changes.
-    QueryView subset(std::vector<int> rows) const;
 
 private:
-    bool active() const;
-    int storeRow(int row) const;
     OrderStore *store_;
     QString providerPath_;
-    std::shared_ptr<const std::vector<int>> rows_; // null: all rows
-    // active() asks for the store's path; the answer holds until the store or the path changes.
-    mutable quint64 activeGeneration_ = ~quint64(0);
-    mutable bool active_ = false;
 };
 
 } // namespace binview
-
-Q_DECLARE_METATYPE(binview::StoreChange)

@@ -159,7 +159,7 @@ bool OrderStore::clearServerStore()
     }
     if (!commitTransaction())
         return false;
-    reload();
+    reportEverything();
     return true;
 }
 

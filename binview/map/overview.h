@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <array>
-#include <vector>
 
 namespace binview {
 
@@ -31,16 +30,4 @@ QString shortTermText(const QString &dateText, int rows, int doubleRowCount);
 std::array<QString, 5> zoneOrderTexts(const QueryView &view);
 // The zone (0 to 4) whose text shows the rows of bin, or -1.
 int zoneOfBin(const QString &bin);
-// Where a zone's text has each row's entry: the view rows, in order, and where each entry ends.
-// The text itself is made from them, a part at a time, as it is read.
-struct ZoneEntries {
-    std::vector<int> rows;
-    std::vector<int> ends;
-    qsizetype length() const { return ends.empty() ? 0 : ends.back(); }
-};
-// The entries of the view's rows, by zone.
-std::array<ZoneEntries, 5> zoneEntries(const QueryView &view);
-// The part [from, from + count) of the text of entries, their rows as view has them now.
-QString zoneTextPart(const QueryView &view, const ZoneEntries &entries, qsizetype from, qsizetype count);
-
 } // namespace binview

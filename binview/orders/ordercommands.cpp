@@ -286,6 +286,10 @@ void OrderCommands::listNewOrder(qint64 id)
     // A query's result lists only what it found; the next "显示全部" lists the new order too.
     if (listFiltered())
         return;
+    if (controls_.list->showsStore()) {
+        controls_.list->takeInNewRecords();
+        return;
+    }
     if (const std::optional<OrderRecord> record = host_.store().record(id))
         controls_.list->appendRows({orderRowOf(*record)});
 }

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace binview {
 
@@ -81,12 +82,15 @@ OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent, std::op
     OrderStore &store = host_.store();
     store.open(host_.storePath());
     // The record the row shows: of a shared bin, the one the clerk picked.
-    const std::vector<OrderRecord> &rows = store.rows();
-    auto shown = std::find_if(rows.begin(), rows.end(),
-                              [&](const OrderRecord &r) { return recordId && r.id == *recordId && !r.removed; });
-    if (shown == rows.end())
-        shown = std::find_if(rows.begin(), rows.end(), [this](const OrderRecord &r) { return r.bin == windowBin_; });
-    showRecord(shown == rows.end() ? nullptr : &*shown);
+    std::optional<OrderRecord> shown = recordId ? store.record(*recordId) : std::nullopt;
+    if (shown && shown->removed)
+        shown.reset();
+    if (!shown) {
+        const std::vector<OrderRecord> inBin = store.recordsInBin(windowBin_);
+        if (!inBin.empty())
+            shown = inBin.front();
+    }
+    showRecord(shown ? &*shown : nullptr);
 }
 
 void OrderDetailsDialog::build()
@@ -202,23 +206,16 @@ void OrderDetailsDialog::stepBack()
 void OrderDetailsDialog::step(int direction)
 {
     // Steps through the whole store in store order, from the record shown.
-    const std::vector<OrderRecord> &rows = host_.store().rows();
-    const auto shown =
-        shownId_ ? std::find_if(rows.begin(), rows.end(), [id = *shownId_](const OrderRecord &r) { return r.id == id; })
-                 : rows.end();
-    if (shown == rows.end()) {
-        // Nothing shown (or it is gone): the first step forward starts at the first record.
-        if (direction > 0 && !rows.empty()) {
-            showRecord(&rows.front());
-            return;
-        }
-    } else {
-        const qsizetype at = shown - rows.begin();
-        const qsizetype to = std::clamp<qsizetype>(at + direction, 0, static_cast<qsizetype>(rows.size()) - 1);
-        if (to != at) {
-            showRecord(&rows[static_cast<size_t>(to)]);
-            return;
-        }
+    OrderStore &store = host_.store();
+    const std::optional<OrderRecord> shown = shownId_ ? store.record(*shownId_) : std::nullopt;
+    std::optional<qint64> to;
+    if (shown)
+        to = store.neighbour(shown->id, direction);
+    else if (direction > 0) // nothing shown (or it is gone): a step forward starts at the first record
+        to = store.neighbour(std::numeric_limits<qint64>::min(), 1);
+    if (const std::optional<OrderRecord> next = to ? store.record(*to) : std::nullopt) {
+        showRecord(&*next);
+        return;
     }
     host_.seams().dialogs->message(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious, QString(),
                                    platform::Icon::Information, platform::Buttons::Ok);
@@ -295,8 +292,8 @@ std::optional<QString> OrderDetailsDialog::checkedBin()
     if (*bin == windowBin_)
         return bin;
     // Looks at the rows without moving the record shown.
-    for (const OrderRecord &r : host_.store().rows()) {
-        if (!r.removed && r.bin == *bin) {
+    for (const OrderRecord &r : host_.store().recordsInBin(*bin)) {
+        if (!r.removed) {
             dialogs.message(this, ordertext::kBinTaken, ordertext::kWarning, platform::Icon::Warning,
                             platform::Buttons::Ok);
             bin_->setText(windowBin_);

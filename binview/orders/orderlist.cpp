@@ -10,8 +10,8 @@ OrderListModel::OrderListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 const QStringList &OrderListModel::headers()
 {
-    static const QStringList h = {QStringLiteral("订单号"), QStringLiteral("区域"), QStringLiteral("型号"),
-                                  QStringLiteral("数量"), QStringLiteral("入库日期"), QStringLiteral("出库日期"),
+    static const QStringList h = {QStringLiteral("订单号"), QStringLiteral("区域"),     QStringLiteral("型号"),
+                                  QStringLiteral("数量"),   QStringLiteral("入库日期"), QStringLiteral("出库日期"),
                                   QStringLiteral("备注")};
     return h;
 }
@@ -31,30 +31,34 @@ const OrderRecord *OrderListModel::recordOf(int index) const
 {
     if (!store_)
         return &records_[static_cast<size_t>(index)];
-    const qint64 id = ids_[static_cast<size_t>(index)];
-    // Mostly the store's row of the same number; after rows went or came, a search by id (the
-    // store's rows are in id order): rows from 1 up in growing steps, then halving.
-    if (const OrderRecord *r = store_->recordAt(index + 1); r && r->id == id)
-        return r;
-    int lo = 1;
-    int hi = 1;
-    for (int step = 1;; step *= 2) {
-        const OrderRecord *r = store_->recordAt(hi);
-        if (!r || r->id >= id)
-            break;
-        lo = hi + 1;
-        hi += step;
+    const int page = index / kPageRows;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        // A page read is kept while few are; past that the others go (the rows on screen are
+        // read again when drawn, a page at a time).
+        if (pages_.size() >= 64)
+            pages_.clear();
+        const auto from = ids_.begin() + static_cast<std::ptrdiff_t>(page) * kPageRows;
+        const auto to = from + std::min<std::ptrdiff_t>(kPageRows, ids_.end() - from);
+        const std::vector<qint64> ids(from, to);
+        std::vector<OrderRecord> found = store_->records(ids);
+        // By row: both are in id order.
+        std::vector<OrderRecord> rows(ids.size());
+        size_t j = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            while (j < found.size() && found[j].id < ids[i])
+                ++j;
+            if (j < found.size() && found[j].id == ids[i])
+                rows[i] = std::move(found[j]);
+        }
+        ++pagesRead_;
+        it = pages_.emplace(page, std::move(rows)).first;
     }
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const OrderRecord *r = store_->recordAt(mid);
-        if (r && r->id < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    const OrderRecord *r = store_->recordAt(lo);
-    return r && r->id == id ? r : nullptr;
+    const auto at = static_cast<size_t>(index % kPageRows);
+    if (at >= it->second.size())
+        return nullptr;
+    const OrderRecord &r = it->second[at];
+    return r.id == 0 ? nullptr : &r;
 }
 
 const OrderRow &OrderListModel::at(int index) const
@@ -109,230 +113,151 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
 
 void OrderListModel::clear()
 {
-    if (ids_.empty())
+    if (ids_.empty() && !store_)
         return;
     beginResetModel();
     ids_.clear();
     ids_.shrink_to_fit();
     records_.clear();
     records_.shrink_to_fit();
-    store_ = nullptr;
-    inStep_.reset();
     formatted_.clear();
+    forgetStore();
     endResetModel();
+}
+
+void OrderListModel::forgetStore()
+{
+    disconnect(storeChanges_);
+    store_ = nullptr;
+    atEnd_ = true;
+    pages_.clear();
 }
 
 void OrderListModel::appendRows(std::vector<OrderRow> rows)
 {
     if (rows.empty())
         return;
+    if (store_) // rows of its own after the store's: the store's rows as records of its own
+        appendRecords({});
     const int first = rowCount();
-    inStep_.reset();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     for (OrderRow &row : rows) {
-        if (!store_) {
-            OrderRecord record;
-            record.id = row.id;
-            records_.push_back(std::move(record));
-        }
+        const int index = static_cast<int>(ids_.size());
         ids_.push_back(row.id);
-        formatted_.emplace(static_cast<int>(ids_.size()) - 1, std::move(row));
+        OrderRecord record;
+        record.id = row.id;
+        records_.push_back(std::move(record));
+        formatted_.insert_or_assign(index, std::move(row));
     }
     endInsertRows();
 }
 
-void OrderListModel::ownRecords()
-{
-    inStep_.reset();
-    if (!store_)
-        return;
-    records_.resize(ids_.size());
-    for (size_t i = 0; i < ids_.size(); ++i) {
-        const OrderRecord *record = formatted_.count(static_cast<int>(i)) ? nullptr : recordOf(static_cast<int>(i));
-        if (record) {
-            records_[i] = *record;
-        } else {
-            records_[i] = OrderRecord{};
-            records_[i].id = ids_[i];
-        }
-    }
-    store_ = nullptr;
-}
-
 void OrderListModel::appendRecords(std::vector<OrderRecord> records)
 {
+    if (store_) {
+        // The store's rows shown so far become rows of its own, as they are now.
+        std::vector<OrderRecord> own;
+        own.reserve(ids_.size());
+        for (int i = 0; i < static_cast<int>(ids_.size()); ++i) {
+            const OrderRecord *r = recordOf(i);
+            OrderRecord copy = r ? *r : OrderRecord{};
+            copy.id = ids_[static_cast<size_t>(i)];
+            own.push_back(std::move(copy));
+        }
+        forgetStore();
+        records_ = std::move(own);
+    }
     if (records.empty())
         return;
-    ownRecords();
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
     ids_.reserve(ids_.size() + records.size());
     for (const OrderRecord &record : records)
         ids_.push_back(record.id);
-    if (records_.empty())
-        records_ = std::move(records);
-    else
-        records_.insert(records_.end(), std::make_move_iterator(records.begin()),
-                        std::make_move_iterator(records.end()));
+    records_.insert(records_.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
     endInsertRows();
 }
 
-void OrderListModel::appendStoreRows(OrderStore &store)
+void OrderListModel::showStore(OrderStore &store)
 {
-    const std::vector<OrderRecord> &records = store.rows();
-    if (records.empty())
-        return;
-    if (!ids_.empty()) { // after rows of its own: copies, as appendRecords() takes them
-        appendRecords(records);
-        return;
+    const size_t shown = store_ == &store ? ids_.size() : 0;
+    beginResetModel();
+    ids_.clear();
+    records_.clear();
+    formatted_.clear();
+    if (store_ != &store) {
+        forgetStore();
+        store_ = &store;
+        storeChanges_ = connect(&store, &OrderStore::changed, this, &OrderListModel::noteStoreChange);
     }
-    beginInsertRows({}, 0, static_cast<int>(records.size()) - 1);
-    store_ = &store;
-    inStep_ = store.generation();
-    ids_.reserve(records.size());
-    for (const OrderRecord &record : records)
-        ids_.push_back(record.id);
+    pages_.clear();
+    pagesRead_ = 0;
+    // As many rows as were shown, whole pages: the clerk's place in a long list stays in reach.
+    const int wanted = static_cast<int>((shown + kPageRows - 1) / kPageRows * kPageRows);
+    const std::vector<qint64> ids = store.idsAfter(0, std::max(wanted, kPageRows));
+    ids_ = ids;
+    atEnd_ = static_cast<int>(ids.size()) < std::max(wanted, kPageRows);
+    endResetModel();
+}
+
+bool OrderListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && store_ && !atEnd_;
+}
+
+void OrderListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const std::vector<qint64> ids = store_->idsAfter(ids_.empty() ? 0 : ids_.back(), kPageRows);
+    atEnd_ = static_cast<int>(ids.size()) < kPageRows;
+    appendIds(ids);
+}
+
+void OrderListModel::takeInNewRecords()
+{
+    if (!store_)
+        return;
+    atEnd_ = false;
+    fetchMore();
+}
+
+void OrderListModel::appendIds(const std::vector<qint64> &ids)
+{
+    if (ids.empty())
+        return;
+    const int first = rowCount();
+    pages_.erase(first / kPageRows); // a last page read in part: read again, whole
+    beginInsertRows({}, first, first + static_cast<int>(ids.size()) - 1);
+    ids_.insert(ids_.end(), ids.begin(), ids.end());
     endInsertRows();
 }
 
-namespace {
-
-// Texts compared by their storage first: the list's records share it with the store's.
-bool sameText(const QString &a, const QString &b)
+void OrderListModel::noteStoreChange(const StoreChange &change)
 {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-bool sameRecord(const OrderRecord &a, const OrderRecord &b)
-{
-    return a.id == b.id && a.quantity == b.quantity && a.dateIn == b.dateIn && a.shipDate == b.shipDate &&
-           a.removed == b.removed && sameText(a.bin, b.bin) && sameText(a.orderNo, b.orderNo) &&
-           sameText(a.model, b.model) && sameText(a.remarks, b.remarks);
-}
-
-} // namespace
-
-bool OrderListModel::keepRowsOf(const std::vector<OrderRecord> &rows)
-{
-    // Both are in id order: a walk side by side finds the rows gone, and that every row the
-    // list keeps shows its record as it is.
-    inStep_.reset();            // the store's generation is not known here
-    std::vector<int> formatted; // the rows held formatted, in order
-    formatted.reserve(formatted_.size());
-    for (const auto &entry : formatted_)
-        formatted.push_back(entry.first);
-    std::sort(formatted.begin(), formatted.end());
-    auto nextFormatted = formatted.begin();
-    std::vector<size_t> gone;
-    size_t j = 0;
-    // A row that reads the store shows rows[j] itself when rows are the store's.
-    const auto shows = [this](size_t i, const std::vector<OrderRecord> &rows, size_t j) {
-        if (!store_)
-            return sameRecord(records_[i], rows[j]);
-        if (store_->recordAt(static_cast<int>(j) + 1) == &rows[j])
-            return true;
-        const OrderRecord *record = recordOf(static_cast<int>(i));
-        return record && sameRecord(*record, rows[j]);
-    };
-    for (size_t i = 0; i < ids_.size(); ++i) {
-        const bool isFormatted = nextFormatted != formatted.end() && static_cast<size_t>(*nextFormatted) == i;
-        if (isFormatted)
-            ++nextFormatted;
-        if (j < rows.size() && ids_[i] == rows[j].id) {
-            if (isFormatted ? formatted_.at(static_cast<int>(i)).cells != orderRowOf(rows[j]).cells
-                            : !shows(i, rows, j))
-                return false;
-            ++j;
-        } else if (j == rows.size() || ids_[i] < rows[j].id) {
-            gone.push_back(i);
-        } else {
-            return false; // a row of the store the list does not have
-        }
-    }
-    if (j != rows.size())
-        return false;
-    beginResetModel();
-    // The rows given formatted take their records, as a fill would give them (a list that reads
-    // the store's records reads theirs).
-    if (!store_) {
-        for (const auto &[index, row] : formatted_) {
-            const auto at = static_cast<size_t>(index);
-            const auto before = std::lower_bound(gone.begin(), gone.end(), at);
-            if (before == gone.end() || *before != at)
-                records_[at] = rows[at - static_cast<size_t>(before - gone.begin())];
-        }
-    }
-    formatted_.clear();
-    if (!gone.empty()) {
-        size_t next = 0;
-        size_t out = 0;
-        for (size_t i = 0; i < ids_.size(); ++i) {
-            if (next < gone.size() && gone[next] == i) {
-                ++next;
+    // The rows of the records changed are read again when next drawn; rows come or gone wait
+    // for the list to be shown again (as the commands do after their writes).
+    if (change.everything) {
+        pages_.clear();
+        formatted_.clear();
+    } else {
+        for (const qint64 id : change.ids) {
+            const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+            if (it == ids_.end() || *it != id)
                 continue;
-            }
-            if (out != i) {
-                ids_[out] = ids_[i];
-                if (!store_)
-                    records_[out] = std::move(records_[i]);
-            }
-            ++out;
+            const auto row = static_cast<int>(it - ids_.begin());
+            pages_.erase(row / kPageRows);
+            formatted_.erase(row);
         }
-        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(out), ids_.end());
-        if (!store_)
-            records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(out), records_.end());
     }
-    endResetModel();
-    return true;
-}
-
-bool OrderListModel::keepRowsOf(OrderStore &store)
-{
-    const std::vector<OrderRecord> &rows = store.rows();
-    if (store_ != &store || !inStep_) {
-        inStep_.reset();
-        return keepRowsOf(rows);
-    }
-    // In step at some generation, and since then only rows gone: the list's rows are the
-    // store's rows as they were then, and those gone are at their positions then.
-    const std::optional<OrderStore::RowChanges> changes = store.changesSince(*inStep_);
-    bool listed = changes && changes->goneOnly && ids_.size() == rows.size() + changes->gone.size();
-    for (size_t k = 0; listed && k < changes->gone.size(); ++k) {
-        const auto at = static_cast<size_t>(changes->gone[k].position);
-        listed = at < ids_.size() && ids_[at] == changes->gone[k].record.id;
-    }
-    if (!listed) {
-        const bool kept = keepRowsOf(rows);
-        if (kept)
-            inStep_ = store.generation();
-        else
-            inStep_.reset();
-        return kept;
-    }
-    beginResetModel();
-    formatted_.clear();
-    if (!changes->gone.empty()) {
-        size_t next = 0;
-        size_t out = static_cast<size_t>(changes->gone.front().position);
-        for (size_t i = out; i < ids_.size(); ++i) {
-            if (next < changes->gone.size() && static_cast<size_t>(changes->gone[next].position) == i) {
-                ++next;
-                continue;
-            }
-            ids_[out++] = ids_[i];
-        }
-        ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(out), ids_.end());
-    }
-    endResetModel();
-    inStep_ = store.generation();
-    return true;
+    if (!ids_.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 6));
 }
 
 void OrderListModel::setRow(int index, OrderRow row)
 {
     if (index < 0 || index >= rowCount())
         return;
-    inStep_.reset();
     ids_[static_cast<size_t>(index)] = row.id;
     if (!store_) {
         records_[static_cast<size_t>(index)] = OrderRecord{};
@@ -344,8 +269,8 @@ void OrderListModel::setRow(int index, OrderRow row)
 
 int orderListFill(OrderStore &store, OrderListModel &model)
 {
-    model.appendStoreRows(store);
-    return static_cast<int>(store.rows().size());
+    model.showStore(store);
+    return store.count();
 }
 
 } // namespace binview

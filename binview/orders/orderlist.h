@@ -1,16 +1,18 @@
 #pragma once
 // The order list: one row per order record, seven columns, in store order. Each row knows the
-// id of the record it shows. A row filled from a record keeps the record and is formatted when it
-// is shown or asked for, so a long list costs the rows on screen, not all of them. A list filled
-// from the store keeps only the ids and reads the store's records, which the store holds anyway.
+// id of the record it shows. A list showing the store reads it as the view needs: the ids a
+// page at a time as it scrolls (fetchMore), the records of the rows drawn a page at a time, kept
+// for a while and read again after a change of theirs. A list of given rows (a query's result)
+// keeps them, formatted when shown.
 
 #include "binview/orders/orderrow.h"
 
 #include <QAbstractTableModel>
+#include <QMetaObject>
 #include <QStringList>
 
 #include <array>
-#include <optional>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,8 @@ class OrderListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using Row = OrderRow::Cells;
+    // Ids read per fetch, records read per page drawn.
+    static constexpr int kPageRows = 256;
 
     explicit OrderListModel(QObject *parent = nullptr);
 
@@ -27,53 +31,55 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
 
     void clear();
     void appendRows(std::vector<OrderRow> rows);
     // Rows of these records as orderRowOf() gives them, formatted when shown or asked for.
     void appendRecords(std::vector<OrderRecord> records);
-    // Rows of every record of the store, read from the store when shown. The store must outlive
-    // the list's rows (until clear()); its changes show in these rows, which the commands that
-    // make them bring the list in step with anyway (setRow(), appendRows(), keepRowsOf()).
-    void appendStoreRows(OrderStore &store);
-    // Brings a list that shows records of the store in store order, as they are now, to show
-    // exactly the store's rows, when only rows gone from the store are to leave it: those rows
-    // go, and the list is as orderListFill() on an empty list would leave it. False, with the
-    // list unchanged, when it shows anything else (another row, another text, a query's rows).
-    bool keepRowsOf(const std::vector<OrderRecord> &rows);
-    // The same with the store's rows. A list filled from this store (appendStoreRows()) and in
-    // step with it since, where only a few rows went, drops their rows without a walk.
-    bool keepRowsOf(OrderStore &store);
+    // Shows the store's records in place of anything shown before: the first page of them now,
+    // as many as were shown when it showed the store already. The store must outlive the rows
+    // (until clear()).
+    void showStore(OrderStore &store);
+    bool showsStore() const { return store_ != nullptr; }
+    // A list showing the store takes in records added since its last page (a new order).
+    void takeInNewRecords();
     void setRow(int index, OrderRow row);
     const OrderRow &at(int index) const;
     // The record id of a row, without formatting it.
     qint64 idAt(int index) const { return ids_.at(static_cast<size_t>(index)); }
     const Row &row(int index) const { return at(index).cells; }
     QString cell(int row, int column) const; // column from 0
+    // How many pages of records were read from the store since it was shown (for tests of the
+    // reading on demand).
+    int pagesRead() const { return pagesRead_; }
 
     static const QStringList &headers();
     static const std::array<int, 7> &columnWidths();
 
 private:
-    // The record a row not held formatted shows: its own, or the store's record of its id (null
-    // when the store no longer has it).
+    // The record a row not held formatted shows, or null (a record gone from the store).
     const OrderRecord *recordOf(int index) const;
-    // A list that reads the store's records takes copies of them, for rows of its own after them.
-    void ownRecords();
+    void noteStoreChange(const StoreChange &change);
+    void appendIds(const std::vector<qint64> &ids);
+    void forgetStore();
 
-    // Every row's record id, by row. The rows' records: records_ by row (for rows given formatted
-    // only the id is kept there), or, while store_ is set, the store's records of those ids.
-    // formatted_ holds the rows asked for whole (at(), row()) and the rows given formatted.
+    // Every row's record id, by row; for a list of given rows also their records (records_,
+    // by row: for rows given formatted only the id is kept there). formatted_ holds the rows
+    // asked for whole (at(), row()) and the rows given formatted.
     std::vector<qint64> ids_;
     std::vector<OrderRecord> records_;
-    const OrderStore *store_ = nullptr;
     mutable std::unordered_map<int, OrderRow> formatted_;
-    // The store generation at which the list, reading store_'s records, showed exactly its rows.
-    std::optional<quint64> inStep_;
+    // A list showing the store: its records of the pages read, by page (a record gone has id 0).
+    OrderStore *store_ = nullptr;
+    QMetaObject::Connection storeChanges_;
+    bool atEnd_ = true;
+    mutable std::map<int, std::vector<OrderRecord>> pages_;
+    mutable int pagesRead_ = 0;
 };
 
-// Appends one row per record of the store (it does not empty the list first); returns the
-// number of records.
+// Shows every record of the store in the list; returns the number of records.
 int orderListFill(OrderStore &store, OrderListModel &model);
 
 } // namespace binview

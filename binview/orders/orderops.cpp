@@ -72,25 +72,21 @@ QString batchSummary(const RunState &state)
 
 bool binOccupied(const QueryView &view, const QString &bin)
 {
-    const int rows = view.rowCount();
-    for (int row = 1; row <= rows; ++row) {
-        if (view.cellText(row, BinCode) == bin)
-            return true;
-    }
-    return false;
+    OrderStore *store = view.active();
+    return store && store->holdsBin(bin);
 }
 
 QString binBalloonText(const QueryView &view, const QString &bin)
 {
+    OrderStore *store = view.active();
+    if (!store)
+        return {};
     QString orders;
-    const int rows = view.rowCount();
-    for (int row = 1; row <= rows; ++row) {
-        if (view.cellText(row, BinCode) != bin)
-            continue;
-        const QString ship = view.cellText(row, ShipDate);
-        orders += QStringLiteral("订单号：") + view.cellText(row, OrderNo) + QStringLiteral("  型号：") +
-                  view.cellText(row, Model) + QStringLiteral("  数量：") + view.cellText(row, Quantity) +
-                  QStringLiteral("  出货日期：") + (ship.isEmpty() ? kPendingText : ship) + QStringLiteral("\r\n");
+    for (const OrderRecord &r : store->recordsInBin(bin)) {
+        const QString ship = r.cellText(ShipDate);
+        orders += QStringLiteral("订单号：") + r.cellText(OrderNo) + QStringLiteral("  型号：") + r.cellText(Model) +
+                  QStringLiteral("  数量：") + r.cellText(Quantity) + QStringLiteral("  出货日期：") +
+                  (ship.isEmpty() ? kPendingText : ship) + QStringLiteral("\r\n");
     }
     return orders.isEmpty() ? QString() : QStringLiteral("区域号：") + bin + QStringLiteral("\r\n") + orders;
 }
@@ -98,10 +94,10 @@ QString binBalloonText(const QueryView &view, const QString &bin)
 std::vector<OrderRow> searchRows(OrderStore &store, const RecordCondition &condition)
 {
     std::vector<OrderRow> rows;
-    for (const OrderRecord &r : store.rows()) {
+    store.forEachRecord([&](const OrderRecord &r) {
         if (condition(r))
             rows.push_back(orderRowOf(r));
-    }
+    });
     return rows;
 }
 
@@ -164,10 +160,10 @@ auto shippedBefore(double today)
 
 int shippedCount(OrderStore &store, double today)
 {
-    if (store.count() == 0)
-        return 0;
-    const std::vector<OrderRecord> &rows = store.rows();
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), shippedBefore(today)));
+    const auto due = shippedBefore(today);
+    int count = 0;
+    store.forEachRecord([&](const OrderRecord &r) { count += due(r) ? 1 : 0; });
+    return count;
 }
 
 bool clearShipped(OrderStore &store, double today, QStringList *bins)
@@ -177,22 +173,16 @@ bool clearShipped(OrderStore &store, double today, QStringList *bins)
     if (!store.beginTransaction())
         return false;
     const auto due = shippedBefore(today);
-    // The lists at their final size: a fifth of a long store can be due, and lists grown by
-    // doubling would be held twice over while the rows are written.
-    const std::vector<OrderRecord> &rows = store.rows();
-    const auto count = std::count_if(rows.begin(), rows.end(), due);
     QStringList removed;
-    removed.reserve(count);
     std::vector<qint64> ids;
-    ids.reserve(static_cast<size_t>(count));
-    for (const OrderRecord &r : rows) {
+    const bool read = store.forEachRecord([&](const OrderRecord &r) {
         if (due(r)) {
             removed.append(r.bin);
             if (!r.removed) // one marked earlier goes with the others
                 ids.push_back(r.id);
         }
-    }
-    if (!removed.isEmpty() && !store.removeAndPurge(ids, HistoryAction::ShippedCleared)) {
+    });
+    if (!read || (!removed.isEmpty() && !store.removeAndPurge(ids, HistoryAction::ShippedCleared))) {
         store.rollbackTransaction();
         return false;
     }

@@ -233,13 +233,9 @@ void Application::mapRefresh()
 
 void Application::fullRefresh()
 {
-    // A list still showing every record, where records have only gone since, loses those rows:
-    // the same list as emptying and filling it gives, without copying every record again.
-    if (mainWindow_ && mainWindow_->orderList()->keepRowsOf(store_)) {
+    // The list shows every record again (a query's result goes), as far down as it showed them.
+    if (mainWindow_) {
         mainWindow_->setListNote({});
-    } else {
-        if (mainWindow_)
-            mainWindow_->clearOrderList();
         orderListFill();
     }
     mapRefresh();

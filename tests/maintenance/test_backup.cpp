@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(orderNumbers(folder + QStringLiteral("/2009年3月1日.edb")), (QStringList{"SO-1", "SO-2"}));
         // The live store stays open and usable.
         QVERIFY(app.store().isOpen());
-        QCOMPARE(app.store().rowCount(), 2);
+        QCOMPARE(app.store().count(), 2);
     }
 
     void pictureShowsTheOverviewPage()

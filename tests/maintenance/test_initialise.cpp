@@ -28,7 +28,7 @@ int storedRows(const QString &path)
     OrderStore store;
     if (store.open(path) != OrderStore::Status::Open)
         return -1;
-    return store.rowCount();
+    return store.count();
 }
 
 // Two orders, the colour table coloured from them, and the files initialisation must not touch.
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(ask.defaultAnswer, platform::Answer::Cancel); // Enter initialises nothing
         QCOMPARE(testenv::fileBytes(app.colourTablePath()), colours);
         QVERIFY(app.store().isOpen());
-        QCOMPARE(app.store().rowCount(), 2);
+        QCOMPARE(app.store().count(), 2);
         QCOMPARE(f.fakes.quitter.quits, 0);
         QCOMPARE(QDir(f.run.path(QStringLiteral("备份"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("2008年6月25日")});
@@ -100,7 +100,7 @@ private Q_SLOTS:
         {
             OrderStore store;
             QCOMPARE(store.open(app.storePath()), OrderStore::Status::Open);
-            QCOMPARE(store.rowCount(), 0);
+            QCOMPARE(store.count(), 0);
             HistoryModel history;
             history.setDatabase([&store] { return store.database(); });
             history.setFilter({});
@@ -123,7 +123,7 @@ private Q_SLOTS:
                 f.run.path(QStringLiteral("备份/初始化前2008年6月26日10时/初始化前2008年6月26日10时.edb"));
             OrderStore store;
             QCOMPARE(store.open(kept), OrderStore::Status::Open);
-            QCOMPARE(store.rowCount(), 2);
+            QCOMPARE(store.count(), 2);
             HistoryModel history;
             history.setDatabase([&store] { return store.database(); });
             history.setFilter({});
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(testenv::fileBytes(app.colourTablePath()), coloursReset ? templateColours : colours);
         // The program goes on with its orders: the store is open and holds them.
         QVERIFY(app.store().isOpen());
-        QCOMPARE(app.store().rowCount(), 2);
+        QCOMPARE(app.store().count(), 2);
         app.mapRefresh();
         QCOMPARE(platform::readProfileString(app.colourTablePath(), QStringLiteral("B8"), kColourKey), kRed);
     }
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(f.fakes.quitter.quits, 0);
         QCOMPARE(testenv::fileBytes(app.colourTablePath()), colours);
         QVERIFY(app.store().isOpen());
-        QCOMPARE(app.store().rowCount(), 2);
+        QCOMPARE(app.store().count(), 2);
     }
 };
 

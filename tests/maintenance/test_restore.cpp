@@ -222,7 +222,7 @@ private Q_SLOTS:
         // The backup itself is read, never changed; nothing is left beside the store.
         QCOMPARE(leftovers(f), QStringList());
         testenv::addOrder(store, QStringLiteral("SO-10"), QStringLiteral("A1"), QStringLiteral("M"), 1, 0, 0);
-        QCOMPARE(store.rowCount(), 3);
+        QCOMPARE(store.count(), 3);
     }
 
     void unusableBackupChangesNothing_data()

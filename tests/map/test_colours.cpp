@@ -36,12 +36,12 @@ QString expectedTable(const QueryView &view, double now, const QString &before)
 {
     const auto urgency = [](const QString &w) { return w == kBlack ? 3 : w == kRed ? 2 : 1; };
     QHash<QString, QString> chosen; // by section key
-    for (int i = 1; i <= view.rowCount(); ++i) {
-        const QString key = platform::iniNameKey(view.cellText(i, BinCode));
-        const QString w = colourWord(view.cellDate(i, ShipDate), view.cellText(i, ShipDate).isEmpty(), now);
+    view.forEachRecord([&](int, const OrderRecord *r) {
+        const QString key = platform::iniNameKey(r->cellText(BinCode));
+        const QString w = colourWord(r->cellDate(ShipDate), r->cellText(ShipDate).isEmpty(), now);
         if (!chosen.contains(key) || urgency(w) > urgency(chosen.value(key)))
             chosen.insert(key, w);
-    }
+    });
     platform::IniDocument expected;
     expected.load(before);
     for (const Bin &bin : bins()) {
@@ -253,18 +253,6 @@ private Q_SLOTS:
         QCOMPARE(texts[2], QStringLiteral("   C1：  SO-1   C2：  SO-4"));
         QCOMPARE(texts[3], QString());
         QCOMPARE(texts[4], QString());
-
-        // Any part of a text, made from the entries alone, is that part of the whole text.
-        const std::array<ZoneEntries, 5> entries = zoneEntries(s.view);
-        const QString &c = texts[2];
-        QCOMPARE(entries[2].length(), c.size());
-        for (qsizetype from = -1; from <= c.size() + 1; ++from) {
-            for (qsizetype count = -1; count <= c.size() + 2 - from; ++count) {
-                const QString expected = c.mid(std::max<qsizetype>(from, 0), std::max<qsizetype>(count, 0));
-                QVERIFY2(zoneTextPart(s.view, entries[2], from, count) == expected,
-                         qPrintable(QStringLiteral("from %1, count %2").arg(from).arg(count)));
-            }
-        }
     }
 
     void shortTermLabel()

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -117,8 +118,8 @@ std::vector<OrderRecord> inFile(const QString &path)
 QStringList column(OrderStore &store, int col)
 {
     QStringList out;
-    for (int i = 1; i <= store.rowCount(); ++i)
-        out.append(store.cellText(i, col));
+    for (int i = 1; i <= store.count(); ++i)
+        out.append(store.rows().at(i - 1).cellText(col));
     return out;
 }
 
@@ -160,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(r->displayText(ShipDate), QStringLiteral("待定"));
         QCOMPARE(r->text(ShipDate), QStringLiteral("1899年12月30日"));
         // The query view gives empty text for both dates of a blank record.
-        QCOMPARE(store.cellText(1, DateIn), QString());
-        QCOMPARE(store.cellText(1, ShipDate), QString());
+        QCOMPARE(store.rows().at(0).cellText(DateIn), QString());
+        QCOMPARE(store.rows().at(0).cellText(ShipDate), QString());
 
         OrderRecord full = order(QStringLiteral("SO-1"), QStringLiteral("B8"), QStringLiteral("备注"));
         full.shipDate = day(2008, 6, 26);
@@ -170,8 +171,8 @@ private Q_SLOTS:
         QVERIFY(*id > *blank); // store order
         full.id = *id;
         QCOMPARE(*store.record(*id), full);
-        QCOMPARE(store.cellText(2, Quantity), QStringLiteral("5"));
-        QCOMPARE(store.cellText(2, ShipDate), QStringLiteral("2008年6月26日"));
+        QCOMPARE(store.rows().at(1).cellText(Quantity), QStringLiteral("5"));
+        QCOMPARE(store.rows().at(1).cellText(ShipDate), QStringLiteral("2008年6月26日"));
         QVERIFY(!store.record(*id + 1));
 
         // Everything is durable at once: a second store on the same file sees it.
@@ -277,7 +278,7 @@ private Q_SLOTS:
         OrderStore second;
         second.open(first.path());
         const qint64 id = first.add(order(QStringLiteral("O1"), QStringLiteral("A1"))).value_or(0);
-        QTRY_COMPARE(second.rowCount(), 1);
+        QTRY_COMPARE(second.count(), 1);
         const OrderRecord read = *second.record(id);
 
         QVERIFY(first.setRemarks(id, QStringLiteral("first's")));
@@ -323,10 +324,9 @@ private Q_SLOTS:
         QCOMPARE(column(reopened, BinCode), (QStringList{"A1", "B2", "B2"}));
     }
 
-    // What changed since a generation names the rows gone, at their positions then, however
-    // many removals took them; many at once, or a row added among them, leave the rows to be
-    // walked.
-    void changesListTheRowsGone()
+    // Every write reports the records it changed and their bins; the removals of one command
+    // (one by one, as a set, with a record marked earlier) report exactly the records gone.
+    void writesReportTheRecordsAndBins()
     {
         QTemporaryDir dir;
         OrderStore store;
@@ -335,63 +335,45 @@ private Q_SLOTS:
             store.add(order(QStringLiteral("O%1").arg(i), QStringLiteral("B%1").arg(i)));
         const std::vector<OrderRecord> before = store.rows();
         const auto idOf = [&](int i) { return before[size_t(i)].id; };
-        const auto goneOf = [&](quint64 since, std::vector<qint64> *ids = nullptr) {
-            std::vector<int> positions;
-            const std::optional<OrderStore::RowChanges> changes = store.changesSince(since);
-            if (!changes || !changes->goneOnly || changes->addedOnly || !changes->touched(BinCode))
-                return std::vector<int>{-1};
-            for (const OrderStore::GoneRow &g : changes->gone) {
-                positions.push_back(g.position);
-                if (ids)
-                    ids->push_back(g.record.id);
-            }
-            return positions;
+        std::vector<StoreChange> seen;
+        QObject::connect(&store, &OrderStore::changed, [&seen](const StoreChange &c) { seen.push_back(c); });
+        const auto last = [&] {
+            StoreChange c = seen.back();
+            c.bins.sort();
+            std::sort(c.ids.begin(), c.ids.end());
+            return c;
         };
-        const quint64 since = store.generation();
-        // One by one, out of order, then as a set that a row marked earlier goes with.
         QVERIFY(store.remove(idOf(5)) && store.purge());
-        const quint64 afterFirst = store.generation();
-        QVERIFY(store.remove(idOf(2)) && store.purge(HistoryAction::BinCleared));
+        QCOMPARE(last().ids, std::vector<qint64>{idOf(5)});
+        QCOMPARE(last().bins, QStringList{"B5"});
+        QVERIFY(store.setBin(idOf(1), QStringLiteral("C1")));
+        QCOMPARE(last().bins, (QStringList{"B1", "C1"}));
+        QVERIFY(last().touched(BinCode) && !last().touched(Remarks) && !last().everything);
         QVERIFY(store.remove(idOf(8)));
         QVERIFY(store.beginTransaction());
         QVERIFY(store.removeAndPurge({idOf(9), idOf(3)}, HistoryAction::ShippedCleared));
         QVERIFY(store.commitTransaction());
-        std::vector<qint64> ids;
-        QCOMPARE(goneOf(since, &ids), (std::vector<int>{2, 3, 5, 8, 9}));
-        QCOMPARE(ids, (std::vector<qint64>{idOf(2), idOf(3), idOf(5), idOf(8), idOf(9)}));
-        QStringList bins = store.changesSince(since)->bins;
-        bins.sort();
-        QCOMPARE(bins, (QStringList{"B2", "B3", "B5", "B8", "B9"}));
-        // From a later generation: the positions among the rows then.
-        QCOMPARE(goneOf(afterFirst), (std::vector<int>{2, 3, 7, 8}));
+        QCOMPARE(last().ids, (std::vector<qint64>{idOf(3), idOf(8), idOf(9)}));
+        QCOMPARE(last().bins, (QStringList{"B3", "B8", "B9"}));
+        const qint64 added = store.add(order(QStringLiteral("N"), QStringLiteral("C2"))).value_or(0);
+        QCOMPARE(last().ids, std::vector<qint64>{added});
+        QCOMPARE(last().fields, kAllFields);
 
-        // A row added after them, or a write: the rows are to be walked.
-        const quint64 beforeAdd = store.generation();
-        store.add(order(QStringLiteral("N"), QStringLiteral("C1")));
-        QVERIFY(store.remove(idOf(0)) && store.purge());
-        QCOMPARE(goneOf(beforeAdd), std::vector<int>{-1});
-        QVERIFY(store.changesSince(beforeAdd)->gone.empty());
-        const quint64 beforeWrite = store.generation();
-        QVERIFY(store.setRemarks(idOf(1), QStringLiteral("r")));
-        QVERIFY(store.remove(idOf(4)) && store.purge());
-        QCOMPARE(goneOf(beforeWrite), std::vector<int>{-1});
-
-        // Many at once: noted by their bins only.
+        // Many at once, in one transaction: one report of them all.
         QVERIFY(store.beginTransaction());
         std::vector<qint64> many;
         for (int i = 0; i < 300; ++i)
             many.push_back(
                 store.add(order(QStringLiteral("M%1").arg(i), QStringLiteral("D%1").arg(i % 3))).value_or(0));
         QVERIFY(store.commitTransaction());
-        const quint64 beforeMany = store.generation();
+        seen.clear();
         QVERIFY(store.beginTransaction());
         QVERIFY(store.removeAndPurge(many, HistoryAction::ShippedCleared));
         QVERIFY(store.commitTransaction());
-        QCOMPARE(goneOf(beforeMany), std::vector<int>{-1});
-        bins = store.changesSince(beforeMany)->bins;
-        bins.sort();
-        QCOMPARE(bins, (QStringList{"D0", "D1", "D2"}));
-        QCOMPARE(store.rowCount(), 4); // 1, 6, 7 and N
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(last().ids, many);
+        QCOMPARE(last().bins, (QStringList{"D0", "D1", "D2"}));
+        QCOMPARE(store.count(), 7); // 0, 1, 2, 4, 6, 7 and N
     }
 
     // Dropping a set of records at once leaves the rows, the file and the history exactly as
@@ -508,40 +490,51 @@ private Q_SLOTS:
         }
     }
 
-    // The entries of a set dropped at once hold the bytes the single writes hold, for texts
+    // The entries of a set dropped at once hold the bytes the single removals write, for texts
     // SQLite alters on the way in (a leading byte order mark, a lone surrogate) as for others.
     void removeAndPurgeWritesTextsAsEachWrite()
     {
         if (onServer)
             QSKIP("a matter of store files");
         QTemporaryDir dir;
-        OrderStore store;
-        store.open(storeIn(dir));
         const QString surrogate(QChar(0xD800));
         const QStringList numbers = {QStringLiteral("\uFEFFO1"), QStringLiteral("\uFFFEO2"),
                                      QStringLiteral("O3") + surrogate, QStringLiteral("订单4")};
-        std::vector<qint64> ids;
-        for (const QString &number : numbers) {
-            OrderRecord r = order(number, QStringLiteral("库位") + number.right(1), QStringLiteral("备注") + number);
-            r.model = number.size() > 2 ? surrogate + u'M' : QStringLiteral("型号");
-            ids.push_back(store.add(r).value_or(0));
-        }
-        QVERIFY(store.beginTransaction());
-        QVERIFY(store.removeAndPurge(ids, HistoryAction::ShippedCleared));
-        QVERIFY(store.commitTransaction());
-        const auto entries = [&](const QString &action) {
+        const auto fill = [&](OrderStore &store) {
+            std::vector<qint64> ids;
+            for (const QString &number : numbers) {
+                OrderRecord r =
+                    order(number, QStringLiteral("库位") + number.right(1), QStringLiteral("备注") + number);
+                r.model = number.size() > 2 ? surrogate + u'M' : QStringLiteral("型号");
+                ids.push_back(store.add(r).value_or(0));
+            }
+            return ids;
+        };
+        const auto entries = [&](OrderStore &store) {
             QStringList out;
             QSqlQuery q(store.database());
-            q.exec(QStringLiteral("SELECT hex(\"订单号\"), hex(\"库位\"), hex(\"内容\") FROM \"%1\" WHERE \"操作\" = '%2' "
-                                  "ORDER BY id")
-                       .arg(kHistoryTable, action));
+            q.exec(
+                QStringLiteral("SELECT hex(\"订单号\"), hex(\"库位\"), hex(\"内容\") FROM \"%1\" WHERE \"操作\" = '%2' "
+                               "ORDER BY id")
+                    .arg(kHistoryTable, historyActionText(HistoryAction::ShippedCleared)));
             while (q.next())
                 out.append(q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString());
             return out;
         };
-        const QStringList stored = entries(historyActionText(HistoryAction::Stored));
-        QCOMPARE(stored.size(), numbers.size());
-        QCOMPARE(entries(historyActionText(HistoryAction::ShippedCleared)), stored);
+        OrderStore bySet;
+        bySet.open(storeIn(dir));
+        const std::vector<qint64> ids = fill(bySet);
+        QVERIFY(bySet.beginTransaction());
+        QVERIFY(bySet.removeAndPurge(ids, HistoryAction::ShippedCleared));
+        QVERIFY(bySet.commitTransaction());
+        const QString other = dir.filePath(QStringLiteral("other.edb"));
+        QVERIFY(OrderStore::createEmpty(other));
+        OrderStore oneByOne;
+        oneByOne.open(other);
+        for (const qint64 id : fill(oneByOne))
+            QVERIFY(oneByOne.remove(id) && oneByOne.purge(HistoryAction::ShippedCleared));
+        QCOMPARE(entries(bySet).size(), numbers.size());
+        QCOMPARE(entries(bySet), entries(oneByOne));
     }
 
     void seesOtherProcessWrites()
@@ -549,14 +542,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         OrderStore store;
         store.open(storeIn(dir));
-        QCOMPARE(store.rowCount(), 0);
+        QCOMPARE(store.count(), 0);
         {
             OrderStore writer; // another connection stands for another process
             writer.open(store.path());
             testenv::addOrder(writer, QStringLiteral("X"), QStringLiteral("D1"), {}, 1, 0, 0);
         }
-        QTRY_COMPARE(store.rowCount(), 1);
-        QCOMPARE(store.cellText(1, BinCode), QStringLiteral("D1"));
+        QTRY_COMPARE(store.count(), 1);
+        QCOMPARE(store.rows().at(0).cellText(BinCode), QStringLiteral("D1"));
     }
 
     void transactionRollsBack()
@@ -571,7 +564,7 @@ private Q_SLOTS:
         QVERIFY(store.add(order(QStringLiteral("X"), QStringLiteral("D1"))));
         QVERIFY(store.setBin(kept, QStringLiteral("E5")));
         QVERIFY(store.remove(kept));
-        QCOMPARE(store.rowCount(), 2);
+        QCOMPARE(store.count(), 2);
         store.rollbackTransaction();
         QCOMPARE(store.rows(), before);
         QCOMPARE(inFile(store.path()), before);
@@ -596,7 +589,7 @@ private Q_SLOTS:
         OrderStore store;
         QCOMPARE(int(store.open(path)), status);
         QVERIFY(!store.isOpen());
-        QCOMPARE(store.rowCount(), 0);
+        QCOMPARE(store.count(), 0);
         QVERIFY(!store.add(OrderRecord{}));
         QVERIFY(!store.errorText().isEmpty());
         QByteArray after;
@@ -655,9 +648,9 @@ private Q_SLOTS:
         QCOMPARE(view.rowCount(), 0); // no provider path yet
         view.setProviderPath(store.path());
         QCOMPARE(view.rowCount(), 1);
-        QCOMPARE(view.cellText(1, DateIn), QStringLiteral("2008年6月1日"));
-        QCOMPARE(view.cellText(1, ShipDate), QString());
-        QCOMPARE(view.cellDate(1, ShipDate), platform::kMinDate);
+        QCOMPARE(view.store()->rows().at(0).cellText(DateIn), QStringLiteral("2008年6月1日"));
+        QCOMPARE(view.store()->rows().at(0).cellText(ShipDate), QString());
+        QCOMPARE(view.store()->rows().at(0).cellDate(ShipDate), platform::kMinDate);
     }
 
     // The store reads its rows past Qt's driver: every cell must come out as the driver gives
@@ -743,13 +736,14 @@ private Q_SLOTS:
                 QVERIFY(store.setBin(first, QStringLiteral("C1")));
                 QCOMPARE(column(store, BinCode), (QStringList{"C1", "B8", "b8", "", "B8"}));
             }
-            // The rows marked removed were noted as they were read: a purge takes exactly those.
+            // A purge takes exactly the rows marked removed.
             const auto marked =
                 std::count_if(expected.begin(), expected.end(), [](const OrderRecord &r) { return r.removed; });
             QCOMPARE(int(marked), padding ? 2 : 1);
             QVERIFY(store.purge());
-            QCOMPARE(int(store.rows().size()), int(expected.size() - size_t(marked)));
-            QVERIFY(std::none_of(store.rows().begin(), store.rows().end(), [](const OrderRecord &r) { return r.removed; }));
+            const std::vector<OrderRecord> left = store.rows();
+            QCOMPARE(int(left.size()), int(expected.size() - size_t(marked)));
+            QVERIFY(std::none_of(left.begin(), left.end(), [](const OrderRecord &r) { return r.removed; }));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
@@ -775,7 +769,8 @@ private Q_SLOTS:
         QStringList inserts;
         for (const qint64 id : ids)
             inserts.append(
-                QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\") VALUES (%1, 'SO%1', 'B8')").arg(id));
+                QStringLiteral("INSERT INTO \"库位数据\" (id, \"订单号\", \"区域\") VALUES (%1, 'SO%1', 'B8')")
+                    .arg(id));
         QVERIFY(runOnFile(path, inserts));
         OrderStore store;
         QCOMPARE(store.open(path), OrderStore::Status::Open);
@@ -787,18 +782,20 @@ private Q_SLOTS:
         QCOMPARE(read, ids);
     }
 
-    // Whatever is worked out from the rows is kept by the view's revision: every change of the
-    // rows, made here or by another process, must change it, and reading must not.
-    void revisionFollowsEveryChange()
+    // What is worked out from the records (the map) is kept until the store reports a change:
+    // every change, made here or by another process, must be reported, and reading must not.
+    void everyChangeIsReported()
     {
         QTemporaryDir dir;
         OrderStore store;
         store.open(storeIn(dir));
         QueryView view(&store);
-        QCOMPARE(view.revision(), quint64(0)); // nothing shown
+        QCOMPARE(view.rowCount(), 0); // nothing shown
         view.setProviderPath(store.path());
         const qint64 id = store.add(order(QStringLiteral("A"), QStringLiteral("A1"))).value_or(0);
         store.add(order(QStringLiteral("B"), QStringLiteral("B2")));
+        int reports = 0;
+        QObject::connect(&store, &OrderStore::changed, [&reports] { ++reports; });
         const std::vector<std::pair<const char *, std::function<bool()>>> changes = {
             {"add", [&] { return store.add(order(QStringLiteral("C"), QStringLiteral("C3"))).has_value(); }},
             {"field", [&] { return store.setRemarks(id, QStringLiteral("r")); }},
@@ -820,13 +817,15 @@ private Q_SLOTS:
              }},
         };
         for (const auto &[name, change] : changes) {
-            const quint64 before = view.revision();
-            QCOMPARE(view.revision(), before);
-            view.cellText(1, BinCode);
+            const int before = reports;
+            view.rowCount();
+            store.rows();
             store.record(id);
-            QCOMPARE(view.revision(), before);
+            store.takeInOtherWrites();
+            QVERIFY2(reports == before, name);
             QVERIFY2(change(), name);
-            QTRY_VERIFY2(view.revision() != before, name);
+            // As the map looks before it is drawn (a server's news comes through the event loop).
+            QTRY_VERIFY2((store.takeInOtherWrites(), reports > before), name);
         }
         QCOMPARE(view.rowCount(), 3); // B, C, D
     }

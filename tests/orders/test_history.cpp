@@ -219,9 +219,9 @@ private Q_SLOTS:
         QVERIFY(!removeRecord(store, id));
         OrderStore again;
         QCOMPARE(again.open(path), OrderStore::Status::Open);
-        QCOMPARE(again.rowCount(), 1);
+        QCOMPARE(again.count(), 1);
         QCOMPARE(again.rows().at(0).model, QStringLiteral("X"));
-        QCOMPARE(store.rowCount(), 1);
+        QCOMPARE(store.count(), 1);
         QCOMPARE(store.rows().at(0).model, QStringLiteral("X"));
     }
 

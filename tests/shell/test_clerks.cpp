@@ -143,7 +143,7 @@ private Q_SLOTS:
         shoot(first, "first-stored");
         shoot(second, "second-after");
         QCOMPARE(second.mainWindow()->orderList()->rowCount(), listed + 1);
-        QCOMPARE(second.store().rowCount(), 1);
+        QCOMPARE(second.store().count(), 1);
         QVERIFY(second.mainWindow()->zoneText(2).contains(QStringLiteral("SO-1")) ||
                 second.mainWindow()->zoneText(0).contains(QStringLiteral("SO-1")) ||
                 second.mainWindow()->zoneText(1).contains(QStringLiteral("SO-1")) ||

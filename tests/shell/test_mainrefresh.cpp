@@ -202,9 +202,8 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))
                     ->text()
                     .startsWith(QStringLiteral("今日日期：2008年6月27日\r\n")));
-        // The boxes make their texts from the rows as they were at the last refresh: rows read
-        // again before the next one give a box nothing made from rows no longer there, and the
-        // event loop brings the new text.
+        // Another program's write shows at the next refresh; reading the store meanwhile
+        // changes nothing shown.
         {
             OrderStore other;
             other.open(app.storePath());
@@ -212,7 +211,8 @@ private Q_SLOTS:
                               day(kToday.addDays(2)));
         }
         QCOMPARE(int(app.store().rows().size()), 3);
-        QCOMPARE(w->zoneText(1), QString());
+        QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2"));
+        app.mapRefresh();
         QCoreApplication::processEvents();
         QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2   B2：  SO-0"));
     }
@@ -357,7 +357,9 @@ private Q_SLOTS:
             QVERIFY2(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text() == stats.label,
                      qPrintable(where));
             if (withList) {
-                const OrderListModel &list = *w->orderList();
+                OrderListModel &list = *w->orderList();
+                while (list.canFetchMore()) // as the view scrolls down
+                    list.fetchMore();
                 const std::vector<OrderRecord> &rows = store.rows();
                 QVERIFY2(list.rowCount() == int(rows.size()), qPrintable(where));
                 for (int row = 0; row < list.rowCount(); ++row) {

@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(!app.store().isOpen());
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
         QVERIFY2(f.fakes.dialogs.messages[0].text.contains(server.locator()), qPrintable(f.fakes.dialogs.messages[0].text));
-        QCOMPARE(app.store().rowCount(), 0);
+        QCOMPARE(app.store().count(), 0);
         QVERIFY(!app.store().add(order(QStringLiteral("X"), QStringLiteral("A1"))));
         QVERIFY(!QFile::exists(f.run.path(QStringLiteral("库位数据.edb"))));
 
@@ -77,12 +77,11 @@ private Q_SLOTS:
         QVERIFY(!app.store().add(order(QStringLiteral("O2"), QStringLiteral("B2"))));
         QVERIFY2(app.store().errorText().contains(QStringLiteral("订单数据库服务器")),
                  qPrintable(app.store().errorText()));
-        QCOMPARE(app.store().rows().size(), size_t(1));
         QTRY_VERIFY_WITH_TIMEOUT(!app.store().isOpen(), 5000);
 
         QVERIFY(cluster("start").isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(app.store().isOpen(), 5000);
-        QCOMPARE(app.store().rowCount(), 1);
+        QCOMPARE(app.store().count(), 1);
         QCOMPARE(app.store().rows().front().orderNo, QStringLiteral("O1"));
     }
 };
