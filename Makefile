@@ -15,9 +15,10 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev \
                 libxkbcommon-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev libzint-dev \
                 qt6-translations-l10n fonts-wqy-microhei xdg-utils xvfb xauth
-# What the package build needs besides (`make package`): debhelper, lintian and appstreamcli,
+# What the package build needs besides (`make package`): build-essential (dpkg-buildpackage
+# checks for it), debhelper, lintian and appstreamcli,
 # which checks the metainfo the package installs.
-PACKAGE_PACKAGES := $(RUN_PACKAGES) dpkg-dev debhelper lintian appstream
+PACKAGE_PACKAGES := $(RUN_PACKAGES) build-essential dpkg-dev debhelper lintian appstream
 # What the tests and the checks of the desktop files need besides (`make test`, `make asan-test`,
 # `make fuzz`): a PostgreSQL server for the server store's tests, PDF and spreadsheet readers, a
 # window manager and X tools for the screenshots, clang for the fuzz harnesses and clang-format,
