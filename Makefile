@@ -15,17 +15,21 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev \
                 libxkbcommon-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev libzint-dev \
                 qt6-translations-l10n fonts-wqy-microhei xdg-utils xvfb xauth
-# What the tests, the checks of the desktop files and the package build need besides
-# (`make test`, `make package`, `make asan-test`, `make fuzz`): a PostgreSQL server for the
-# server store's tests, PDF and spreadsheet readers, a window manager and X tools for the
-# screenshots, clang for the fuzz harnesses and clang-format, debhelper and lintian.
-TEST_PACKAGES := $(RUN_PACKAGES) postgresql poppler-utils unzip imagemagick xdotool openbox \
-                 desktop-file-utils appstream clang libclang-rt-14-dev dpkg-dev debhelper lintian zbar-tools
+# What the package build needs besides (`make package`): build-essential (dpkg-buildpackage
+# checks for it), debhelper, lintian and appstreamcli,
+# which checks the metainfo the package installs.
+PACKAGE_PACKAGES := $(RUN_PACKAGES) build-essential dpkg-dev debhelper lintian appstream
+# What the tests and the checks of the desktop files need besides (`make test`, `make asan-test`,
+# `make fuzz`): a PostgreSQL server for the server store's tests, PDF and spreadsheet readers, a
+# window manager and X tools for the screenshots, clang for the fuzz harnesses and clang-format,
+# and the package's tools.
+TEST_PACKAGES := $(PACKAGE_PACKAGES) postgresql poppler-utils unzip imagemagick xdotool openbox \
+                 desktop-file-utils clang libclang-rt-14-dev zbar-tools
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps test-deps bench-deps build package asan-test fuzz bench clean format
+.PHONY: run test deps test-deps package-deps bench-deps build package asan-test fuzz bench clean format
 
 # Installs the packages of the list that are missing.
 define install_missing
@@ -41,6 +45,8 @@ deps:
 	$(call install_missing,$(RUN_PACKAGES))
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
+package-deps:
+	$(call install_missing,$(PACKAGE_PACKAGES))
 bench-deps:
 	$(call install_missing,$(BENCH_PACKAGES))
 
@@ -60,21 +66,24 @@ PG_SKIPPED = cat $(1)/tests/pgcluster/unavailable 2>/dev/null | sed 's/^/Postgre
 test: test-deps build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS); rc=$$?; $(call PG_SKIPPED,$(BUILD)); exit $$rc
 
-# The Debian packages binview and binview-dbgsym, built from debian/ by dpkg-buildpackage with
-# Debian's build flags, in $(PACKAGE_DIR); lintian (pedantic and informational tags included)
-# must have nothing to say.
+# The Debian source package (.dsc and .tar.xz) and the binary packages binview and
+# binview-dbgsym, built from debian/ by dpkg-buildpackage with Debian's build flags, in
+# $(PACKAGE_DIR); lintian (pedantic and informational tags included) must have nothing to say
+# about any of them, nor appstreamcli about the metainfo.
 # dpkg-buildpackage puts its results beside the source folder; they are moved from there at once.
 # BUILDPACKAGE_OPTIONS=-nc builds on in the package's build folder of the last run.
 PACKAGE_DIR ?= $(BUILD)/package
 BUILDPACKAGE_OPTIONS ?=
-package: test-deps
-	dpkg-buildpackage -us -uc -b -j$(JOBS) $(BUILDPACKAGE_OPTIONS)
+package: package-deps
+	dpkg-buildpackage -us -uc -j$(JOBS) $(BUILDPACKAGE_OPTIONS)
 	@version=$$(dpkg-parsechangelog -S Version); arch=$$(dpkg-architecture -qDEB_HOST_ARCH); \
 	  mkdir -p $(PACKAGE_DIR) && \
-	  mv ../binview_$${version}_$$arch.deb ../binview-dbgsym_$${version}_$$arch.deb \
+	  mv ../binview_$$version.dsc ../binview_$$version.tar.xz \
+	     ../binview_$${version}_$$arch.deb ../binview-dbgsym_$${version}_$$arch.deb \
 	     ../binview_$${version}_$$arch.buildinfo ../binview_$${version}_$$arch.changes $(PACKAGE_DIR)/ && \
 	  echo "Packages in $(PACKAGE_DIR):" && ls $(PACKAGE_DIR) && \
-	  lintian --pedantic --display-info --fail-on error,warning,info,pedantic $(PACKAGE_DIR)/binview_$${version}_$$arch.changes
+	  lintian --pedantic --display-info --fail-on error,warning,info,pedantic $(PACKAGE_DIR)/binview_$${version}_$$arch.changes && \
+	  appstreamcli validate --no-net --pedantic assets/linux/com.brenmark.binview.metainfo.xml
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: test-deps
