@@ -322,7 +322,10 @@ QString OrderRecord::displayText(int position) const
     return t;
 }
 
-OrderStore::OrderStore() : file_(kApplicationId) {}
+OrderStore::OrderStore() : file_(kApplicationId)
+{
+    listenToServer();
+}
 
 bool OrderStore::checkConnection()
 {
@@ -441,6 +444,8 @@ OrderStore::Status OrderStore::open(const QString &path)
         // take it (read only) is read without.
         if (!isServer())
             QSqlQuery(file_.database()).exec(binIndexSql());
+        else
+            updateServerNotices();
     }
     return status;
 }

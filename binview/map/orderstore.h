@@ -149,10 +149,11 @@ public:
     // The open file's connection, for reading the history.
     QSqlDatabase database() const { return file_.database(); }
     // A store on a PostgreSQL server (the path is a server locator): another clerk's change
-    // calls the listener, through the event loop; checkConnection() asks the server whether the
+    // arrives through the event loop, is reported as changed() (the records and bins it names,
+    // or everything) and then calls the listener; checkConnection() asks the server whether the
     // connection still holds, and closes the store when it does not.
     bool isServer() const { return platform::isServerLocator(file_.path()); }
-    void setChangeListener(std::function<void()> listener) { file_.setChangeListener(std::move(listener)); }
+    void setChangeListener(std::function<void()> listener) { foreignListener_ = std::move(listener); }
     bool checkConnection();
     // A server store: drops every order and the history, in one transaction (initialisation).
     bool clearServerStore();
@@ -235,6 +236,13 @@ private:
     bool changedByOther(qint64 id);
     bool beginServerWrite();
     bool endServerWrite(bool ok);
+    // The trigger and its function that tell the other clerks what each statement changed.
+    static QStringList serverNoticeStatements();
+    // A store made by an older program gains them (when the account may change the tables).
+    void updateServerNotices();
+    // Reports another connection's change as changed(), from its notice.
+    void listenToServer();
+    std::function<void()> foreignListener_;
     // Notes a change of one row for changesSince(); the generation has been advanced.
     void noteChange(const QString &oldBin, const QString &newBin, int fields, bool added = false, bool moved = false);
     // Notes the rows one write removed: rows ascending by their positions just before it. A few
