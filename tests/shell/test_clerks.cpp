@@ -19,6 +19,7 @@
 #include "support/testenv.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -216,6 +217,30 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->zoneTile(bin)->colour(), green, 1000);
         QCOMPARE(testenv::colourOf(second, bin), kGreen);
         QCOMPARE(testenv::colourOf(second, QStringLiteral("C2")), kRed);
+    }
+
+    // A stream of changes by another clerk, one every 30 ms, shows on the map while it lasts,
+    // not only once it pauses.
+    void aStreamOfChangesShowsWhileItLasts()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        a.f.start();
+        Application &second = b.f.start();
+        OrderStore writer;
+        QCOMPARE(writer.open(db.locator()), OrderStore::Status::Open);
+        const QString bin = QStringLiteral("C1");
+        const PackedColour free = second.mainWindow()->zoneTile(bin)->colour();
+        const qint64 id = writer.add(order(QStringLiteral("SO-1"), bin)).value_or(0);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; t.elapsed() < 600; ++i) {
+            QTest::qWait(30);
+            QVERIFY(writer.setRemarks(id, QString::number(i)));
+        }
+        QVERIFY(second.mainWindow()->zoneTile(bin)->colour() != free);
     }
 
     // Each committed statement tells the other clerks which records and bins it changed, and
