@@ -59,8 +59,9 @@ namespace {
 // older program gains it once.
 const QString kNoticeVersion = QStringLiteral("binview notices 2");
 
-// The part of the notice function that names one statement's rows: their ids, bins and the
-// fields written, from the statement's rows before (old_rows) or after (new_rows).
+// The part of the notice function that names the rows an insert or a delete changed, from the
+// statement's rows after (new_rows) or before (old_rows): their ids and bins (every field counts
+// as written).
 QString namingSql(const QString &rows)
 {
     return QStringLiteral("SELECT count(*) INTO cnt FROM %1; "
