@@ -1,15 +1,19 @@
-// The order store on a PostgreSQL server beside the store file, at 10 000 and 100 000 orders:
-// adding one order (stored and the map refreshed), the map of a second program after a change
-// by another (on the server: from the commit to the other window refreshed, its news included;
-// on the file: the next refresh), and "订单汇总". Starts a throwaway server of its own
-// (tests/support/pgcluster.sh) and prints one table; without a server it says so and ends.
+// Eight clerks' programs on one order store on a PostgreSQL server, at 1 000 and 100 000 orders:
+// one clerk changes an order every so often (stores one into a free bin, or takes it out again),
+// and the bench times, from the commit, until each of the seven other programs' maps shows that
+// bin's new colour; the programs' CPU time per change (the writer's included) and receiving
+// clerk; the bytes the server sent per change and receiving clerk (every connection's TCP count: the notices and
+// whatever the programs read again). Target: within 150 ms on every map, CPU per change independent of the store's
+// size, a few KB per change. Starts a throwaway server of its own (tests/support/pgcluster.sh) and prints one table;
+// without a server it says so and ends.
 
 #include "binview/map/bins.h"
+#include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/storesettings.h"
 #include "binview/shell/application.h"
+#include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
-#include "binview/shell/navigation.h"
 #include "platform/dates.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
@@ -23,13 +27,20 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QToolBar>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using namespace binview;
 
@@ -41,8 +52,8 @@ const int kPort = 29431;
 QString cluster(const char *command)
 {
     QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QString::fromLatin1(command), kDir,
-                                   QString::number(kPort)});
+    p.start(QStringLiteral("sh"),
+            {QStringLiteral(PG_CLUSTER_SCRIPT), QString::fromLatin1(command), kDir, QString::number(kPort)});
     p.waitForFinished(60000);
     QFile reason(kDir + QStringLiteral("/unavailable"));
     return reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()).trimmed() : QString();
@@ -66,12 +77,21 @@ bool run(const QString &database, const QString &sql)
     return ok;
 }
 
+// Every eighth bin of the map stays free: the changes store into them and take out again.
+bool isFree(int bin)
+{
+    return bin % 8 == 0;
+}
+
 OrderRecord orderFor(int i)
 {
     const auto &all = bins();
     OrderRecord r;
     r.orderNo = QStringLiteral("SO-%1").arg(i);
-    r.bin = all[i % all.size()].code;
+    int bin = i % all.size();
+    if (isFree(bin))
+        ++bin;
+    r.bin = all[bin].code;
     r.model = QStringLiteral("M%1").arg(i % 37);
     r.quantity = 1 + i % 500;
     r.dateIn = platform::dateFromDateTime(QDateTime(QDate(2008, 5, 1).addDays(i % 50), QTime(0, 0)));
@@ -79,19 +99,10 @@ OrderRecord orderFor(int i)
     return r;
 }
 
-// Fills a new store (file or server) with n orders.
-bool fill(const QString &path, int n)
+// Fills the server store with n orders, in statements of a thousand rows: one round trip per
+// order would take minutes.
+bool fill(OrderStore &store, int n)
 {
-    OrderStore store;
-    if (store.open(path) != OrderStore::Status::Open)
-        return false;
-    if (!store.isServer()) {
-        store.beginTransaction();
-        for (int i = 0; i < n; ++i)
-            store.add(orderFor(i));
-        return store.commitTransaction();
-    }
-    // On the server in statements of a thousand rows: one round trip per order would take minutes.
     QSqlQuery q(store.database());
     for (int from = 0; from < n; from += 1000) {
         QStringList rows;
@@ -103,9 +114,10 @@ bool fill(const QString &path, int n)
                             .arg(r.dateIn, 0, 'g', 17)
                             .arg(r.shipDate, 0, 'g', 17));
         }
-        if (!q.exec(QStringLiteral("INSERT INTO \"库位数据\" (\"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", "
-                                   "\"出货日期\", \"备注\") VALUES ") +
-                    rows.join(u','))) {
+        if (!q.exec(
+                QStringLiteral("INSERT INTO \"库位数据\" (\"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", "
+                               "\"出货日期\", \"备注\") VALUES ") +
+                rows.join(u','))) {
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
             return false;
         }
@@ -117,14 +129,12 @@ struct Program {
     explicit Program(const QString &serverDatabase)
     {
         platform::makeFolder(dir.path() + QStringLiteral("/dat"));
-        if (!serverDatabase.isEmpty()) {
-            platform::ServerAddress a;
-            a.host = QStringLiteral("127.0.0.1");
-            a.port = kPort;
-            a.user = QStringLiteral("postgres");
-            a.database = serverDatabase;
-            writeServerSettings(dir.path() + QStringLiteral("/set.ini"), a);
-        }
+        platform::ServerAddress a;
+        a.host = QStringLiteral("127.0.0.1");
+        a.port = kPort;
+        a.user = QStringLiteral("postgres");
+        a.database = serverDatabase;
+        writeServerSettings(dir.path() + QStringLiteral("/set.ini"), a);
     }
     Application &start()
     {
@@ -133,85 +143,135 @@ struct Program {
         app->openMainWindow();
         return *app;
     }
-    QAction *tool(const QString &text) const
-    {
-        for (QAction *a : app->mainWindow()->navigation()->toolBar()->actions()) {
-            if (a->text() == text)
-                return a;
-        }
-        qFatal("no tool %s", qPrintable(text));
-    }
+    PackedColour tile(const QString &bin) const { return app->mainWindow()->zoneTile(bin)->colour(); }
     QTemporaryDir dir;
     platform::testing::FakeSeams fakes;
     std::unique_ptr<Application> app;
 };
 
-double median(std::vector<double> v)
+// The bytes this process has received from the server, over all its connections to it.
+quint64 bytesFromServer()
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    quint64 total = 0;
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return 0;
+    while (const dirent *e = readdir(fds)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (e->d_name[0] == '.' || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != kPort)
+            continue;
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+            total += info.tcpi_bytes_received;
+    }
+    closedir(fds);
+    return total;
 }
 
-double timed(int reps, const std::function<void()> &step)
+double cpuMs()
 {
-    std::vector<double> ms;
-    for (int i = 0; i < reps; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(ms);
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+// Lets every program take in what it has been told, until nothing happens for a while.
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 struct Row {
-    QString engine;
-    int size;
-    double add, foreign, summary;
+    int size = 0;
+    int changes = 0;
+    double write = 0;              // median ms of the writing clerk's store call
+    std::vector<double> latencies; // ms from the commit to each other map showing it
+    std::vector<double> firsts;    // the same, for the first map of each change to show it
+    double cpu = 0;                // ms per change and receiving clerk
+    double bytes = 0;              // per change and receiving clerk
+    int missed = 0;                // maps that did not show a change within 15 s
 };
 
-Row measure(const QString &engine, int n, const QString &serverDatabase)
+constexpr int kClerks = 8;
+constexpr int kChanges = 24;
+constexpr int kEveryMs = 300;
+
+Row measure(int n, const QString &database)
 {
-    Program a(serverDatabase);
-    Program b(serverDatabase);
-    if (serverDatabase.isEmpty()) {
-        OrderStore::createEmpty(a.dir.path() + QStringLiteral("/库位数据.edb"));
-        fill(a.dir.path() + QStringLiteral("/库位数据.edb"), n);
-    }
-    Application &first = a.start();
-    if (!serverDatabase.isEmpty())
-        fill(first.storePath(), n); // the tables exist once the first program has connected
+    std::vector<std::unique_ptr<Program>> programs;
+    for (int i = 0; i < kClerks; ++i)
+        programs.push_back(std::make_unique<Program>(database));
+    Application &first = programs[0]->start();
+    fill(first.store(), n); // the tables exist once the first program has connected
+    for (int i = 1; i < kClerks; ++i)
+        programs[static_cast<size_t>(i)]->start();
     first.fullRefresh();
-    // The second program on the same orders: on the file, the same run folder's store.
-    if (serverDatabase.isEmpty())
-        QFile::copy(a.dir.path() + QStringLiteral("/库位数据.edb"), b.dir.path() + QStringLiteral("/库位数据.edb"));
-    Application &second = serverDatabase.isEmpty() ? first : b.start();
-    QApplication::processEvents();
-    int next = n;
-    Row row{engine, n, 0, 0, 0};
-    row.add = timed(9, [&] {
-        first.store().add(orderFor(next++));
-        first.mapRefresh();
-    });
-    QApplication::processEvents();
-    row.foreign = timed(9, [&] {
-        if (serverDatabase.isEmpty()) {
-            OrderStore other; // another program's write, taken in at the next refresh
-            other.open(first.storePath());
-            other.add(orderFor(next++));
-            other.close();
-            second.mapRefresh();
-            return;
-        }
-        int reports = 0;
-        const auto counting = QObject::connect(&second.store(), &OrderStore::changed, [&reports] { ++reports; });
-        first.store().add(orderFor(next++));
-        while (reports == 0)
+    settle(1000);
+    const QString probe = bins()[0].code;
+    const PackedColour green = programs[1]->tile(probe);
+    Row row;
+    row.size = n;
+    row.changes = kChanges;
+    std::vector<double> writes;
+    double cpu = 0;
+    quint64 bytes = 0;
+    qint64 stored = 0;
+    for (int c = 0; c < kChanges; ++c) {
+        const size_t writer = static_cast<size_t>(c % kClerks);
+        OrderStore &store = programs[writer]->app->store();
+        const bool storing = c % 2 == 0;
+        const QString bin = bins()[(c / 2) % (bins().size() / 8) * 8].code;
+        OrderRecord r = orderFor(n + c);
+        r.bin = bin;
+        const quint64 bytesBefore = bytesFromServer();
+        const double cpuBefore = cpuMs();
+        QElapsedTimer t;
+        t.start();
+        if (storing)
+            stored = store.add(r).value_or(0);
+        else if (!store.remove(stored) || !store.purge())
+            std::fprintf(stderr, "not taken out: %s\n", qPrintable(store.errorText()));
+        writes.push_back(double(t.nsecsElapsed()) / 1e6);
+        const qint64 committed = t.nsecsElapsed();
+        const size_t before = row.latencies.size();
+        std::vector<bool> shown(kClerks, false);
+        shown[writer] = true;
+        int left = kClerks - 1;
+        while (left > 0 && t.elapsed() < 15000) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QObject::disconnect(counting);
-    });
-    QAction *summary = a.tool(QStringLiteral("订单汇总"));
-    row.summary = timed(5, [&] { summary->trigger(); });
+            for (size_t i = 0; i < programs.size(); ++i) {
+                if (!shown[i] && (programs[i]->tile(bin) == green) != storing) {
+                    shown[i] = true;
+                    --left;
+                    row.latencies.push_back(double(t.nsecsElapsed() - committed) / 1e6);
+                }
+            }
+        }
+        row.missed += left;
+        if (row.latencies.size() > before)
+            row.firsts.push_back(row.latencies[before]);
+        settle(50); // the last refreshes' tails
+        cpu += cpuMs() - cpuBefore;
+        bytes += bytesFromServer() - bytesBefore;
+        while (t.elapsed() < kEveryMs)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    row.write = percentile(writes, 0.5);
+    row.cpu = cpu / kChanges / (kClerks - 1);
+    row.bytes = double(bytes) / kChanges / (kClerks - 1);
     return row;
 }
 
@@ -228,16 +288,25 @@ int main(int argc, char **argv)
     }
     std::vector<Row> rows;
     int k = 0;
-    for (const int n : {10000, 100000}) {
-        rows.push_back(measure(QStringLiteral("file"), n, {}));
+    for (const int n : {1000, 100000}) {
         const QString name = QStringLiteral("bench_%1").arg(k++);
         run(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + name);
-        rows.push_back(measure(QStringLiteral("server"), n, name));
+        rows.push_back(measure(n, name));
     }
     cluster("stop");
-    std::printf("\n%-8s %8s %14s %22s %14s\n", "store", "orders", "add one (ms)", "foreign change (ms)",
-                "订单汇总 (ms)");
-    for (const Row &r : rows)
-        std::printf("%-8s %8d %14.1f %22.1f %14.1f\n", qPrintable(r.engine), r.size, r.add, r.foreign, r.summary);
+    // The programs share one thread here: the last map of a change waits for the others' refreshes.
+    std::printf("\n%d clerks in one process, %d changes each size, one every %d ms; latency: commit to another "
+                "clerk's map\n",
+                kClerks, kChanges, kEveryMs);
+    std::printf("%8s %10s %14s %14s %14s %14s %18s %16s %7s\n", "orders", "write (ms)", "first map p50", "latency p50",
+                "latency p95", "latency max", "CPU/change/clerk", "bytes/chg/clerk", "missed");
+    for (const Row &r : rows) {
+        std::printf("%8d %10.1f %11.1f ms %11.1f ms %11.1f ms %11.1f ms %15.2f ms %16.0f %7d\n", r.size, r.write,
+                    percentile(r.firsts, 0.5), percentile(r.latencies, 0.5), percentile(r.latencies, 0.95),
+                    percentile(r.latencies, 1.0), r.cpu, r.bytes, r.missed);
+    }
+    if (rows.size() == 2 && rows[0].cpu > 0)
+        std::printf("CPU per change at %d orders / at %d: %.2fx\n", rows[1].size, rows[0].size,
+                    rows[1].cpu / rows[0].cpu);
     return 0;
 }

@@ -103,8 +103,9 @@ QSqlDatabase RecordFile::database() const
 
 bool RecordFile::connect(const QString &path, bool readOnly)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connection_) ? QSqlDatabase::database(connection_, false)
-                                                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    QSqlDatabase db = QSqlDatabase::contains(connection_)
+                          ? QSqlDatabase::database(connection_, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000");
     if (readOnly)
@@ -130,8 +131,9 @@ bool RecordFile::connectServer(const QString &locator)
         error_ = QStringLiteral("invalid server address");
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::contains(connection_) ? QSqlDatabase::database(connection_, false)
-                                                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+    QSqlDatabase db = QSqlDatabase::contains(connection_)
+                          ? QSqlDatabase::database(connection_, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
     if (!db.isValid()) {
         error_ = QStringLiteral("QPSQL driver not available");
         return false;
@@ -174,8 +176,9 @@ RecordFile::Status RecordFile::openServer(const QString &locator)
     if (!q.value(0).toBool()) {
         // Nothing of ours: an empty database is made a store by create(); one with tables of
         // its own is somebody else's.
-        const bool empty = q.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) &&
-                           q.next() && q.value(0).toLongLong() == 0;
+        const bool empty =
+            q.exec(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")) && q.next() &&
+            q.value(0).toLongLong() == 0;
         close();
         status_ = empty ? Status::Missing : Status::NotOurs;
         return status_;
@@ -190,12 +193,12 @@ RecordFile::Status RecordFile::openServer(const QString &locator)
     QSqlDriver *driver = database().driver();
     receiver_ = std::make_unique<QObject>();
     QObject::connect(driver, &QSqlDriver::notification, receiver_.get(),
-                     [this](const QString &, QSqlDriver::NotificationSource source, const QVariant &) {
-                         if (source != QSqlDriver::OtherSource)
-                             return;
-                         ++serverVersion_;
+                     [this](const QString &, QSqlDriver::NotificationSource source, const QVariant &payload) {
+                         const bool own = source == QSqlDriver::SelfSource;
+                         if (!own)
+                             ++serverVersion_;
                          if (listener_)
-                             listener_();
+                             listener_(payload.toString(), own);
                      });
     if (!driver->subscribeToNotification(QString::fromLatin1(kChangeChannel))) {
         error_ = driver->lastError().text();

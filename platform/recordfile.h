@@ -56,9 +56,11 @@ public:
     bool isServer() const { return server_; }
     // A server store: true while its connection answers.
     bool ping();
-    // Called when another connection committed a change (server stores only; a file store's
-    // changes show in dataVersion()).
-    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // Called with the text of each change notification of the server (server stores only; a
+    // file store's changes show in dataVersion()), and whether it came from this very
+    // connection's own commit.
+    using ChangeListener = std::function<void(const QString &notice, bool own)>;
+    void setChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
     void close();
 
     bool isOpen() const { return status_ == Status::Open; }
@@ -83,7 +85,7 @@ private:
     Status status_ = Status::Closed;
     bool server_ = false;
     qint64 serverVersion_ = 0; // changes by other connections seen
-    std::function<void()> listener_;
+    ChangeListener listener_;
     std::unique_ptr<QObject> receiver_; // holds the notification connection
 };
 

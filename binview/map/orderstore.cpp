@@ -11,7 +11,10 @@ namespace binview {
 
 using namespace storesql;
 
-OrderStore::OrderStore() : file_(kApplicationId) {}
+OrderStore::OrderStore() : file_(kApplicationId)
+{
+    listenToServer();
+}
 
 bool OrderStore::checkConnection()
 {
@@ -135,8 +138,15 @@ OrderStore::Status OrderStore::open(const QString &path)
     }
     // The reads go by these indexes; an older file gains them once. A store that cannot take
     // them (a read-only file, an account without the right) is read without.
+    QSqlQuery q(file_.database());
+    if (isServer()) // an index there already is no news for the server's log
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
     for (const QString &sql : indexSql())
-        QSqlQuery(file_.database()).exec(sql);
+        q.exec(sql);
+    if (isServer())
+        q.exec(QStringLiteral("RESET client_min_messages"));
+    if (isServer())
+        updateServerNotices();
     seenVersion_ = file_.dataVersion();
     reportEverything();
     return status;
@@ -155,7 +165,8 @@ void OrderStore::close()
 
 void OrderStore::takeInOtherWrites()
 {
-    if (!file_.isOpen() || inTransaction_)
+    // A server's news comes by its notices, each naming what changed (listenToServer()).
+    if (!file_.isOpen() || inTransaction_ || isServer())
         return;
     const qint64 version = file_.dataVersion();
     if (version == seenVersion_)
@@ -164,12 +175,13 @@ void OrderStore::takeInOtherWrites()
     reportEverything();
 }
 
+// Kept statements are not forward only: on a server, a forward-only statement left before its
+// last row holds the connection in a state where the news of other clerks' changes stops.
 QSqlQuery &OrderStore::statement(const QString &sql)
 {
     std::unique_ptr<QSqlQuery> &q = statements_[sql];
     if (!q) {
         auto prepared = std::make_unique<QSqlQuery>(file_.database());
-        prepared->setForwardOnly(true);
         if (!prepared->prepare(sql)) {
             // Not kept: the next call tries again. exec() reports the reason.
             unprepared_ = std::move(prepared);

@@ -101,10 +101,11 @@ public:
     // The open file's connection, for reading the history.
     QSqlDatabase database() const { return file_.database(); }
     // A store on a PostgreSQL server (the path is a server locator): another clerk's change
-    // calls the listener, through the event loop; checkConnection() asks the server whether the
+    // arrives through the event loop, is reported as changed() (the records and bins it names,
+    // or everything) and then calls the listener; checkConnection() asks the server whether the
     // connection still holds, and closes the store when it does not.
     bool isServer() const { return platform::isServerLocator(file_.path()); }
-    void setChangeListener(std::function<void()> listener) { file_.setChangeListener(std::move(listener)); }
+    void setChangeListener(std::function<void()> listener) { foreignListener_ = std::move(listener); }
     bool checkConnection();
     // A server store: drops every order and the history, in one transaction (initialisation).
     bool clearServerStore();
@@ -171,6 +172,13 @@ private:
     bool purgeMarked(HistoryAction why);
     // The entries of records dropped, all at one moment by one user, a batch per statement.
     bool writeEntries(double time, const QString &user, HistoryAction action, const std::vector<OrderRecord> &records);
+    // The trigger and its function that tell the other clerks what each statement changed.
+    static QStringList serverNoticeStatements();
+    // A store made by an older program gains them (when the account may change the tables).
+    void updateServerNotices();
+    // Reports another connection's change as changed(), from its notice.
+    void listenToServer();
+    std::function<void()> foreignListener_;
     // A savepoint around a write and its history entry: both or neither.
     bool beginWrite();
     bool endWrite(bool ok);

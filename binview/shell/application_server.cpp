@@ -7,15 +7,20 @@
 #include "binview/map/storesettings.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
-#include "platform/ini.h"
-
-#include <QSet>
 
 namespace binview {
 
 namespace {
 const QString kServerLost = QStringLiteral("与订单数据库服务器的连接已断开，正在重新连接……");
 const QString kServerBack = QStringLiteral("已连接订单数据库服务器");
+
+// The store has reported another clerk's change to the map already; the refresh shows it. A
+// stream of changes still refreshes every interval, not only once it pauses.
+void startOnce(QTimer &timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
 } // namespace
 
 void Application::readStoreSettings()
@@ -32,9 +37,9 @@ void Application::startServerWatch()
         serverTimer_.stop();
         return;
     }
-    store_.setChangeListener([this] { foreignChange_.start(); });
+    store_.setChangeListener([this] { startOnce(foreignChange_); });
     if (!foreignChange_.isSingleShot()) {
-        // Several changes in a moment are one refresh.
+        // Several changes in a moment are one refresh, at most this long after the first.
         foreignChange_.setSingleShot(true);
         foreignChange_.setInterval(50);
         connect(&foreignChange_, &QTimer::timeout, this, &Application::refreshAfterForeignChange);
@@ -77,7 +82,7 @@ void Application::checkServer()
     }
     if (store_.open(storePath()) != OrderStore::Status::Open)
         return;
-    store_.setChangeListener([this] { foreignChange_.start(); });
+    store_.setChangeListener([this] { startOnce(foreignChange_); });
     if (serverLost_) {
         serverLost_ = false;
         showStatus(kServerBack);
@@ -98,16 +103,14 @@ void Application::greenBinsWithoutOrders()
 {
     if (!storeOnServer())
         return;
-    QSet<QString> occupied;
-    if (store_.isOpen()) {
-        for (const OrderRecord &r : store_.rows())
-            if (!r.removed)
-                occupied.insert(platform::iniNameKey(r.bin));
-    }
+    // The bins' summaries follow the store by the bins each change names; none are read whole
+    // here. A store that is not open has no orders: every bin is free.
+    map_.refresh();
     QStringList free;
-    for (const Bin &bin : bins())
-        if (!occupied.contains(platform::iniNameKey(bin.code)))
-            free.append(bin.code);
+    for (qsizetype i = 0; i < bins().size(); ++i) {
+        if (!store_.isOpen() || map_.summary(static_cast<int>(i)).orders == 0)
+            free.append(bins()[i].code);
+    }
     setColourWords(free, kGreen); // the table is written only when a word changes
 }
 

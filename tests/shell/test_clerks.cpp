@@ -4,27 +4,28 @@
 
 #include "binview/maintenance/backup.h"
 #include "binview/maintenance/maintenance.h"
-#include "platform/recordfile.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/storesettings.h"
-#include "binview/shell/mainwindow.h"
-#include "binview/shell/bintile.h"
 #include "binview/orders/orderlist.h"
 #include "binview/orders/ordertexts.h"
+#include "binview/shell/bintile.h"
+#include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/recordfile.h"
 
 #include "support/pgtest.h"
 #include "support/testenv.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
-#include <QPixmap>
 #include <QTest>
 
 using namespace binview;
@@ -76,6 +77,43 @@ OrderRecord order(const QString &orderNo, const QString &bin)
     return r;
 }
 
+// The changes a store reports, as they come.
+struct Reports {
+    explicit Reports(OrderStore &store)
+    {
+        QObject::connect(&store, &OrderStore::changed, &store, [this](const StoreChange &c) { seen.push_back(c); });
+    }
+    // Waits for n reports of another clerk's change (at most a second) and hands over all come.
+    std::vector<StoreChange> next(size_t n)
+    {
+        // A moment longer: a report too many shows as well.
+        if (QTest::qWaitFor([&] { return seen.size() >= n; }, 1000))
+            QTest::qWait(50);
+        return std::exchange(seen, {});
+    }
+    std::vector<StoreChange> seen;
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// A store of the older program's kind: its trigger notifies with an empty text.
+void makeOlderTrigger(const testenv::ServerDatabase &db)
+{
+    QString sql = QStringLiteral("CREATE OR REPLACE FUNCTION \"库位数据_通知\"() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN PERFORM pg_notify('binview_orders', ''); RETURN NULL; END$$; "
+                                 "COMMENT ON FUNCTION \"库位数据_通知\"() IS NULL; ");
+    for (const char *kind : {"新增", "修改", "删除", "清空"})
+        sql += QStringLiteral("DROP TRIGGER \"库位数据_通知_%1\" ON \"库位数据\"; ").arg(QString::fromUtf8(kind));
+    sql +=
+        QStringLiteral("CREATE TRIGGER \"库位数据_通知\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON \"库位数据\" "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION \"库位数据_通知\"()");
+    QCOMPARE(db.exec(sql), QString());
+}
+
 } // namespace
 
 class TestClerks : public QObject {
@@ -103,7 +141,8 @@ private Q_SLOTS:
         QVERIFY(!readServerSettings(run.path(QStringLiteral("none.ini"))));
         // A section typed in a UTF-8 editor counts as well as one in the code page.
         const QString typed = run.path(QStringLiteral("typed.ini"));
-        QVERIFY(platform::writeFileAtomic(typed, QStringLiteral("[订单数据库]\n主机=db.example\n数据库=仓库\n").toUtf8()));
+        QVERIFY(
+            platform::writeFileAtomic(typed, QStringLiteral("[订单数据库]\n主机=db.example\n数据库=仓库\n").toUtf8()));
         const std::optional<platform::ServerAddress> utf8 = readServerSettings(typed);
         QVERIFY(utf8);
         QCOMPARE(utf8->host, QStringLiteral("db.example"));
@@ -178,6 +217,144 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->zoneTile(bin)->colour(), green, 1000);
         QCOMPARE(testenv::colourOf(second, bin), kGreen);
         QCOMPARE(testenv::colourOf(second, QStringLiteral("C2")), kRed);
+    }
+
+    // A stream of changes by another clerk, one every 30 ms, shows on the map while it lasts,
+    // not only once it pauses.
+    void aStreamOfChangesShowsWhileItLasts()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        a.f.start();
+        Application &second = b.f.start();
+        OrderStore writer;
+        QCOMPARE(writer.open(db.locator()), OrderStore::Status::Open);
+        const QString bin = QStringLiteral("C1");
+        const PackedColour free = second.mainWindow()->zoneTile(bin)->colour();
+        const qint64 id = writer.add(order(QStringLiteral("SO-1"), bin)).value_or(0);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; t.elapsed() < 600; ++i) {
+            QTest::qWait(30);
+            QVERIFY(writer.setRemarks(id, QString::number(i)));
+        }
+        QVERIFY(second.mainWindow()->zoneTile(bin)->colour() != free);
+    }
+
+    // Each committed statement tells the other clerks which records and bins it changed, and
+    // which fields; the writer's own store reports its write once, as it made it.
+    void anotherClerksChangeNamesItsRecordsAndBins()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        OrderStore writer;
+        OrderStore reader;
+        QCOMPARE(writer.open(db.locator()), OrderStore::Status::Open);
+        QCOMPARE(reader.open(db.locator()), OrderStore::Status::Open);
+        Reports own(writer);
+        Reports other(reader);
+        const qint64 id = writer.add(order(QStringLiteral("SO-1"), QStringLiteral("C1"))).value_or(0);
+        QVERIFY(id > 0);
+        QVERIFY(writer.setBin(id, QStringLiteral("库2")));
+        QVERIFY(writer.setRemarks(id, QStringLiteral("备")));
+        OrderRecord edited = *writer.record(id);
+        edited.model = QStringLiteral("N");
+        edited.shipDate += 1;
+        QVERIFY(writer.update(id, edited));
+        QVERIFY(writer.remove(id));
+        QVERIFY(writer.purge());
+        struct Expected {
+            QStringList bins;
+            int fields;
+        };
+        const std::vector<Expected> expected = {
+            {{QStringLiteral("C1")}, 254},
+            {{QStringLiteral("C1"), QStringLiteral("库2")}, 1 << BinCode},
+            {{QStringLiteral("库2")}, 1 << Remarks},
+            {{QStringLiteral("库2")}, (1 << Model) | (1 << ShipDate)},
+            {{QStringLiteral("库2")}, 0}, // marked removed
+            {{QStringLiteral("库2")}, 254},
+        };
+        const std::vector<StoreChange> seen = other.next(expected.size());
+        QCOMPARE(seen.size(), expected.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            QVERIFY2(!seen[i].everything, qPrintable(QString::number(i)));
+            QCOMPARE(seen[i].ids, std::vector<qint64>{id});
+            QCOMPARE(sorted(seen[i].bins), sorted(expected[i].bins));
+            QCOMPARE(seen[i].fields, expected[i].fields);
+        }
+        QCOMPARE(own.seen.size(), expected.size()); // its own reports only, no notice twice
+
+        // A transaction of two statements: two notices, at its commit.
+        QVERIFY(writer.beginTransaction());
+        const qint64 a = writer.add(order(QStringLiteral("SO-2"), QStringLiteral("A1"))).value_or(0);
+        const qint64 b = writer.add(order(QStringLiteral("SO-3"), QStringLiteral("A2"))).value_or(0);
+        QTest::qWait(100);
+        QVERIFY(other.seen.empty());
+        QVERIFY(writer.commitTransaction());
+        const std::vector<StoreChange> two = other.next(2);
+        QCOMPARE(two.size(), size_t(2));
+        QCOMPARE(two[0].ids, std::vector<qint64>{a});
+        QCOMPARE(two[1].ids, std::vector<qint64>{b});
+
+        // Many rows in one statement, and the table emptied at once: anything may have changed.
+        // A statement that changed no row says nothing.
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO \"库位数据\" (\"区域\") SELECT 'B' || g FROM generate_series(1, 1001) g"),
+              QStringLiteral("UPDATE \"库位数据\" SET \"备注\" = 'x' WHERE id < 0"),
+              QStringLiteral("UPDATE \"库位数据\" SET \"备注\" = 'x' WHERE \"订单号\" = 'SO-2'"),
+              QStringLiteral("TRUNCATE \"库位数据\"")})
+            QCOMPARE(db.exec(sql), QString());
+        const std::vector<StoreChange> bulk = other.next(3);
+        QCOMPARE(bulk.size(), size_t(3));
+        QVERIFY(bulk[0].everything);
+        QCOMPARE(bulk[1].ids, std::vector<qint64>{a});
+        QCOMPARE(bulk[1].fields, 1 << Remarks);
+        QVERIFY(bulk[2].everything);
+    }
+
+    // A store made by an older program: a clerk whose account may not change the tables still
+    // opens it, and takes every notice as "anything changed"; the owner's program gives it the
+    // trigger that names the changes.
+    void olderStoreGainsTheNamingTrigger()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        {
+            OrderStore made;
+            QCOMPARE(made.open(db.locator()), OrderStore::Status::Open);
+        }
+        makeOlderTrigger(db);
+        const QString role = db.name() + QStringLiteral("_clerk");
+        QCOMPARE(db.exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN "
+                                        "SCHEMA public TO %1; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1")
+                             .arg(role)),
+                 QString());
+        platform::ServerAddress address = *platform::ServerAddress::fromLocator(db.locator());
+        address.user = role;
+        OrderStore clerk;
+        QCOMPARE(clerk.open(address.locator()), OrderStore::Status::Open);
+        OrderStore writer;
+        QCOMPARE(writer.open(address.locator()), OrderStore::Status::Open);
+        Reports reports(clerk);
+        QVERIFY(writer.add(order(QStringLiteral("SO-1"), QStringLiteral("C1"))));
+        std::vector<StoreChange> seen = reports.next(1);
+        QCOMPARE(seen.size(), size_t(1));
+        QVERIFY(seen[0].everything);
+
+        OrderStore owner;
+        QCOMPARE(owner.open(db.locator()), OrderStore::Status::Open);
+        const qint64 id = writer.add(order(QStringLiteral("SO-2"), QStringLiteral("C2"))).value_or(0);
+        seen = reports.next(1);
+        QCOMPARE(seen.size(), size_t(1));
+        QVERIFY(!seen[0].everything);
+        QCOMPARE(seen[0].ids, std::vector<qint64>{id});
+        QCOMPARE(seen[0].bins, QStringList{QStringLiteral("C2")});
+        writer.close();
+        clerk.close();
+        QCOMPARE(db.exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role)), QString());
     }
 
     // Both clerks have one order open in "订单明细"; the first saves, and the second one's
