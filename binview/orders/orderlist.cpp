@@ -3,6 +3,7 @@
 #include "binview/map/orderstore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace binview {
 
@@ -194,7 +195,7 @@ void OrderListModel::showStore(OrderStore &store)
     pagesRead_ = 0;
     // As many rows as were shown, whole pages: the clerk's place in a long list stays in reach.
     const int wanted = static_cast<int>((shown + kPageRows - 1) / kPageRows * kPageRows);
-    const std::vector<qint64> ids = store.idsAfter(0, std::max(wanted, kPageRows));
+    const std::vector<qint64> ids = store.idsAfter(std::numeric_limits<qint64>::min(), std::max(wanted, kPageRows));
     ids_ = ids;
     atEnd_ = static_cast<int>(ids.size()) < std::max(wanted, kPageRows);
     endResetModel();
@@ -209,8 +210,11 @@ void OrderListModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    const std::vector<qint64> ids = store_->idsAfter(ids_.empty() ? 0 : ids_.back(), kPageRows);
-    atEnd_ = static_cast<int>(ids.size()) < kPageRows;
+    // Each fetch doubles the rows: the end of a long store is a dozen scrolls away, not thousands.
+    const int wanted = std::max(kPageRows, static_cast<int>(std::min<size_t>(ids_.size(), 1 << 20)));
+    const std::vector<qint64> ids =
+        store_->idsAfter(ids_.empty() ? std::numeric_limits<qint64>::min() : ids_.back(), wanted);
+    atEnd_ = static_cast<int>(ids.size()) < wanted;
     appendIds(ids);
 }
 
