@@ -214,15 +214,18 @@ qint64 historyCount(const QSqlDatabase &db, const HistoryFilter &filter, QString
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-QStringList historyUsers(const QSqlDatabase &db, int recent)
+QStringList historyUsers(const QSqlDatabase &db, int most)
 {
-    // The latest entries through the time index: the same cost however long the history is.
+    // A name at a time through the user index, each the least after the one before: as many
+    // index lookups as there are users, however long the history.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(
-            QStringLiteral("SELECT DISTINCT \"用户\" FROM (SELECT \"用户\" FROM \"操作记录\" ORDER BY \"时间\" DESC "
-                           "LIMIT %1) AS recent")
-                .arg(recent)))
+    if (!q.exec(QStringLiteral("WITH RECURSIVE users(name, n) AS ("
+                               "SELECT min(\"用户\"), 1 FROM \"操作记录\" UNION ALL "
+                               "SELECT (SELECT min(\"用户\") FROM \"操作记录\" WHERE \"用户\" > users.name), n + 1 "
+                               "FROM users WHERE users.name IS NOT NULL AND n < %1) "
+                               "SELECT name FROM users WHERE name IS NOT NULL")
+                    .arg(most)))
         return {};
     QStringList users;
     while (q.next())

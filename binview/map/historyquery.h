@@ -61,8 +61,9 @@ bool readHistoryPage(const QSqlDatabase &db, const HistoryFilter &filter, const 
 // How many entries the filter lets through; -1, with the reason, when unreadable.
 qint64 historyCount(const QSqlDatabase &db, const HistoryFilter &filter, QString *error = nullptr);
 
-// The users of the latest entries (at most recent of them), sorted; empty when unreadable.
-QStringList historyUsers(const QSqlDatabase &db, int recent = 10000);
+// The users the history names (at most `most` of them), sorted by code point; empty when
+// unreadable.
+QStringList historyUsers(const QSqlDatabase &db, int most = 1000);
 
 // The bin as the history shows it: "B8 → B9" for a move from B8.
 QString historyBinText(const HistoryEntry &entry);

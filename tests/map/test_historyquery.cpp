@@ -231,6 +231,26 @@ private Q_SLOTS:
         }
     }
 
+    // Every user the history names, however old their entries, in a few index lookups each.
+    void usersOfTheHistory()
+    {
+        testenv::RunFolder run;
+        const QString path = run.path(QStringLiteral("s.edb"));
+        QVERIFY(OrderStore::createEmpty(path));
+        OrderStore store;
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        QCOMPARE(historyUsers(store.database()), QStringList());
+        std::vector<HistoryEntry> entries = sampleEntries();
+        entries.front().user = QStringLiteral("林"); // the oldest entry's alone, 10 000 entries back
+        QVERIFY(insertEntries(store.database(), entries));
+        QSqlQuery q(store.database());
+        QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                                      "INSERT INTO \"操作记录\" (\"时间\", \"用户\") SELECT 40000 + i, 'u0' FROM n")));
+        const QStringList all{QStringLiteral("u0"), QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("林")};
+        QCOMPARE(historyUsers(store.database()), all);
+        QCOMPARE(historyUsers(store.database(), 2), all.mid(0, 2));
+    }
+
     void olderFileGainsTheIndexes()
     {
         testenv::RunFolder run;
