@@ -20,11 +20,12 @@ struct HistoryIndex {
     const char *name;
     const char *columns;
 };
-// Each ends in the time, so that the entries of a bin or a user are read newest first straight
-// from the index, a page at a time.
+// The time follows the bin or the user, so that their entries are read newest first straight from
+// the index, a page at a time. The bins' indexes carry the user too: a bin and a user together
+// are matched in the index, without reading the bin's entries that are another user's.
 constexpr HistoryIndex kIndexes[] = {
-    {"操作记录_库位", "\"库位\", \"时间\""},
-    {"操作记录_原库位", "\"原库位\", \"时间\""},
+    {"操作记录_库位", "\"库位\", \"时间\", \"用户\""},
+    {"操作记录_原库位", "\"原库位\", \"时间\", \"用户\""},
     {"操作记录_用户", "\"用户\", \"时间\""},
 };
 
@@ -69,7 +70,9 @@ QStringList conditionsOf(const HistoryFilter &f, const HistoryEntry *after, QVar
         values->append(prefixEnd(f.orderNo));
     }
     if (!f.user.isEmpty()) {
-        conditions.append(QStringLiteral("\"用户\" = ?"));
+        // With a bin, the bin's index is the one to read (a user has far more entries than a bin
+        // has of theirs): the user is then compared as an expression, which no index serves.
+        conditions.append(f.bin.isEmpty() ? QStringLiteral("\"用户\" = ?") : QStringLiteral("\"用户\" || '' = ?"));
         values->append(f.user);
     }
     if (after) {
