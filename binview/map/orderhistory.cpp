@@ -1,6 +1,5 @@
 #include "binview/map/orderhistory.h"
 
-#include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 #include "platform/dates.h"
 #include "platform/recordfile.h"
@@ -14,66 +13,6 @@
 namespace binview {
 
 namespace {
-
-const QString kSelect =
-    QStringLiteral("SELECT id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\" "
-                   "FROM \"操作记录\"");
-
-// Texts from prefix on sort after it and before prefix + the last code point.
-QString prefixEnd(const QString &prefix)
-{
-    return prefix + QString::fromUcs4(U"\U0010FFFF");
-}
-
-// The WHERE conditions of a filter, and their values in order.
-QString whereOf(const HistoryFilter &f, QVariantList *values)
-{
-    QStringList conditions;
-    if (f.from.isValid()) {
-        conditions.append(QStringLiteral("\"时间\" >= ?"));
-        values->append(platform::dateFromDateTime(f.from.startOfDay()));
-    }
-    if (f.to.isValid()) {
-        conditions.append(QStringLiteral("\"时间\" < ?"));
-        values->append(platform::dateFromDateTime(f.to.addDays(1).startOfDay()));
-    }
-    if (!f.bin.isEmpty()) {
-        // The history holds the catalogue's codes: a bin typed in another case is that bin.
-        const QString bin = catalogueBin(f.bin).value_or(f.bin);
-        conditions.append(QStringLiteral("(\"库位\" = ? OR \"原库位\" = ?)"));
-        values->append(bin);
-        values->append(bin);
-    }
-    if (!f.orderNo.isEmpty()) {
-        conditions.append(QStringLiteral("\"订单号\" >= ? AND \"订单号\" < ?"));
-        values->append(f.orderNo);
-        values->append(prefixEnd(f.orderNo));
-    }
-    if (!f.user.isEmpty()) {
-        conditions.append(QStringLiteral("\"用户\" = ?"));
-        values->append(f.user);
-    }
-    return conditions.join(QStringLiteral(" AND "));
-}
-
-HistoryEntry entryOf(const QSqlQuery &q)
-{
-    HistoryEntry e;
-    e.id = q.value(0).toLongLong();
-    e.time = q.value(1).toDouble();
-    e.user = q.value(2).toString();
-    e.action = q.value(3).toString();
-    e.orderNo = q.value(4).toString();
-    e.bin = q.value(5).toString();
-    e.fromBin = q.value(6).toString();
-    e.details = q.value(7).toString();
-    return e;
-}
-
-QString binText(const HistoryEntry &e)
-{
-    return e.fromBin.isEmpty() ? e.bin : e.fromBin + QStringLiteral(" → ") + e.bin;
-}
 
 QString timeText(double time)
 {
@@ -112,7 +51,7 @@ QString historyActionText(HistoryAction action)
 
 QStringList historySchema()
 {
-    return {
+    const QStringList table = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"操作记录\" (id INTEGER PRIMARY KEY, \"时间\" REAL NOT NULL, "
                        "\"用户\" TEXT NOT NULL DEFAULT '', \"操作\" TEXT NOT NULL DEFAULT '', "
                        "\"订单号\" TEXT NOT NULL DEFAULT '', \"库位\" TEXT NOT NULL DEFAULT '', "
@@ -121,6 +60,7 @@ QStringList historySchema()
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"操作记录_时间\" ON \"操作记录\" (\"时间\")"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"操作记录_订单号\" ON \"操作记录\" (\"订单号\", \"时间\")"),
     };
+    return table + historyIndexes();
 }
 
 // A server keeps its version in a table; a file, in its header.
@@ -154,8 +94,13 @@ bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer)
         return fail(q.lastError().text());
     const int version = q.value(0).toInt();
     q.finish();
-    if (version == kStoreVersion)
+    if (version == kStoreVersion) {
+        // A file made before the filters had their indexes gains them here, once. One that cannot
+        // take them (read only) is read without: slower, but right.
+        if (db.driverName() != QLatin1String("QPSQL"))
+            ensureHistoryIndexes(db);
         return true;
+    }
     if (version > kStoreVersion) {
         if (newer)
             *newer = true;
@@ -234,57 +179,6 @@ QString recordDifferences(const OrderRecord &before, const OrderRecord &after)
     return parts.join(u'；');
 }
 
-const QStringList &historyHeaders()
-{
-    static const QStringList headers = {QStringLiteral("时间"),   QStringLiteral("用户"), QStringLiteral("操作"),
-                                        QStringLiteral("订单号"), QStringLiteral("库位"), QStringLiteral("内容")};
-    return headers;
-}
-
-QStringList historyUsers(const QSqlDatabase &db, int recent)
-{
-    // The latest entries through the time index: the same cost however long the history is.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(
-            QStringLiteral("SELECT DISTINCT \"用户\" FROM (SELECT \"用户\" FROM \"操作记录\" ORDER BY \"时间\" DESC "
-                           "LIMIT %1) AS recent")
-                .arg(recent)))
-        return {};
-    QStringList users;
-    while (q.next())
-        users.append(q.value(0).toString());
-    users.sort();
-    return users;
-}
-
-ExportTable historyExportTable(const QSqlDatabase &db, const HistoryFilter &filter, QString *error)
-{
-    ExportTable table;
-    table.sheetName = kHistoryTable;
-    table.headers = historyHeaders();
-    QVariantList values;
-    const QString where = whereOf(filter, &values);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(kSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
-              QStringLiteral(" ORDER BY \"时间\" DESC, id DESC"));
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return table;
-    }
-    while (q.next()) {
-        const HistoryEntry e = entryOf(q);
-        table.rows.push_back({ExportCell::ofDateTime(e.time), ExportCell::ofText(e.user), ExportCell::ofText(e.action),
-                              ExportCell::ofText(e.orderNo), ExportCell::ofText(binText(e)),
-                              ExportCell::ofText(e.details)});
-    }
-    return table;
-}
-
 HistoryModel::HistoryModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void HistoryModel::setFilter(const HistoryFilter &filter)
@@ -303,31 +197,13 @@ bool HistoryModel::readPage(std::vector<HistoryEntry> *out)
 {
     // Keyset paging: the next page starts after the last entry shown, so a page costs the same
     // however far down it is.
-    QVariantList values;
-    QString where = whereOf(filter_, &values);
-    if (!rows_.empty()) {
-        if (!where.isEmpty())
-            where += QStringLiteral(" AND ");
-        where += QStringLiteral("(\"时间\", id) < (?, ?)");
-        values.append(rows_.back().time);
-        values.append(rows_.back().id);
-    }
-    QSqlQuery q(db_ ? db_() : QSqlDatabase());
-    q.setForwardOnly(true);
-    q.prepare(kSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
-              QStringLiteral(" ORDER BY \"时间\" DESC, id DESC LIMIT %1").arg(pageSize_));
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!q.exec()) {
-        error_ = q.lastError().text();
+    const size_t before = out->size();
+    const HistoryEntry *last = rows_.empty() ? nullptr : &rows_.back();
+    if (!readHistoryPage(db_ ? db_() : QSqlDatabase(), filter_, last, pageSize_, out, &error_)) {
         atEnd_ = true;
         return false;
     }
-    int n = 0;
-    while (q.next()) {
-        out->push_back(entryOf(q));
-        ++n;
-    }
+    const auto n = static_cast<qint64>(out->size() - before);
     read_ += n;
     atEnd_ = n < pageSize_;
     return true;
@@ -358,7 +234,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case 3:
         return e.orderNo;
     case 4:
-        return binText(e);
+        return historyBinText(e);
     case 5:
         return e.details;
     default:

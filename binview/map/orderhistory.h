@@ -3,10 +3,9 @@
 // itself and written in the same transaction as the change. Entries are read newest first,
 // filtered, a page at a time.
 
-#include "binview/map/tableexport.h"
+#include "binview/map/historyquery.h"
 
 #include <QAbstractTableModel>
-#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -29,47 +28,20 @@ enum class HistoryAction { Stored, Edited, Moved, Deleted, BinCleared, ShippedCl
 // The word the history shows for an action.
 QString historyActionText(HistoryAction action);
 
-struct HistoryEntry {
-    qint64 id = 0;
-    double time = 0; // days since 1899-12-30, with the time of day
-    QString user;
-    QString action;
-    QString orderNo;
-    QString bin;     // the bin the change concerns; for a move, the bin moved to
-    QString fromBin; // for a move, the bin moved from
-    QString details; // what was stored, or each changed field's old and new value
-};
-
-// The statements that add the history to a store (table and indexes).
+// The statements that add the history to a store (table and indexes, historyIndexes() among them).
 QStringList historySchema();
 
 // The schema version of an open store, or -1 when it cannot be read.
 int storeSchemaVersion(const QSqlDatabase &db);
 // Brings an open store to kStoreVersion, in one transaction. False, with the reason, when the
-// file is of a later version (*newer set) or cannot be changed.
+// file is of a later version (*newer set) or cannot be changed. A file of the current version
+// gains the history's indexes it lacks (see ensureHistoryIndexes); a server store is left as it is.
 bool migrateStoreSchema(const QSqlDatabase &db, QString *error, bool *newer = nullptr);
 
 // "型号：X；订单数量：5；…": a stored or removed record's fields, order number and bin left out.
 QString recordSummary(const OrderRecord &record);
 // "型号：X → Y；…" for the fields that differ; empty when none does.
 QString recordDifferences(const OrderRecord &before, const OrderRecord &after);
-
-struct HistoryFilter {
-    QDate from;      // null: no lower bound
-    QDate to;        // null: no upper bound; the day itself is included
-    QString bin;     // matches the bin and the bin moved from; a bin of the catalogue in any case
-    QString orderNo; // order numbers starting with it
-    QString user;    // exact
-};
-
-// The headers of the history's columns, as the window and the exports show them.
-const QStringList &historyHeaders();
-
-// The users of the latest entries (at most recent of them), sorted; empty when unreadable.
-QStringList historyUsers(const QSqlDatabase &db, int recent = 10000);
-
-// Every entry the filter lets through, newest first, as a table to export.
-ExportTable historyExportTable(const QSqlDatabase &db, const HistoryFilter &filter, QString *error = nullptr);
 
 // The entries of a store, newest first, read a page at a time as the view scrolls: the first
 // page on setFilter, the next one on fetchMore, never all of them at once.

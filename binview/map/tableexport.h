@@ -1,7 +1,8 @@
 #pragma once
 // A table (a header row and rows of typed cells) written out for spreadsheets: an Excel workbook
 // (.xlsx, with real numbers and dates) or a CSV file that Excel opens with its Chinese intact.
-// Both writes replace the target atomically: a failed export leaves the old file as it was.
+// Both writes replace the target atomically: a failed export leaves the old file as it was. Rows
+// go to the file one at a time, so a table too large to hold can be exported from its source.
 
 #include "platform/files.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace binview {
@@ -48,6 +50,48 @@ double exportColumnWidth(const ExportTable &table, int column);
 // The text of a cell in a CSV file and in width estimates: dates as "2008-06-26" (with the time
 // of day when it has one), times as "2008-06-26 10:00:00", numbers in decimal.
 QString exportCellText(const ExportCell &cell);
+
+// Excel's rows in a sheet, its header row included.
+inline constexpr qint64 kMaxSheetRows = 1048576;
+
+// A table handed out a row at a time: the writers hold one row, never the table.
+struct ExportSource {
+    QString sheetName; // the workbook's (first) sheet
+    QStringList headers;
+    // Fills cells with the next row and returns true; false at the end, or with *error set when
+    // the row cannot be read (the export then fails).
+    std::function<bool(std::vector<ExportCell> *cells, QString *error)> next;
+};
+
+// The rows of a table in memory as a source; the table must outlive it.
+ExportSource exportSourceOf(const ExportTable &table);
+
+struct ExportOptions {
+    platform::FileAccess access = platform::FileAccess::Shared; // see writeCsv
+    // Told how many rows are written, before the first and then after every kProgressRows; false
+    // stops the export, the target left as it was.
+    std::function<bool(qint64 rows)> progress;
+    // The rows of a sheet, its header included: the rows beyond it continue on the next sheet,
+    // under the same header (see exportSheetName).
+    qint64 sheetRows = kMaxSheetRows;
+};
+inline constexpr qint64 kProgressRows = 1000;
+
+struct ExportOutcome {
+    bool ok = false;
+    bool cancelled = false; // stopped by the progress: nothing was written
+    QString error;          // why it failed (empty when cancelled)
+    qint64 rows = 0;        // the rows written, the header not counted
+    int cutCells = 0;       // the cells written cut (see kMaxCellLength)
+    int sheets = 0;         // the workbook's sheets; 0 for a CSV file
+};
+
+// The name of a workbook's nth sheet (from 1): the name itself, then "name (2)", "name (3)", ….
+QString exportSheetName(const QString &name, int sheet);
+
+// The streaming writers behind writeCsv and writeXlsx, with their guarantees.
+ExportOutcome exportCsv(const ExportSource &source, const QString &path, const ExportOptions &options = {});
+ExportOutcome exportXlsx(const ExportSource &source, const QString &path, const ExportOptions &options = {});
 
 // UTF-8 with a byte order mark, CR LF after every record, fields quoted where RFC 4180 needs it.
 // A text that a spreadsheet would take for a formula (it starts with = + - @, a tab or a CR) is

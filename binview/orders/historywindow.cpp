@@ -11,11 +11,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -182,21 +185,55 @@ void HistoryWindow::exportTo(ExportFormat format)
                                               xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
     if (path.isEmpty())
         return;
-    // Every entry the filter lets through, not only the pages read so far.
-    QString error;
-    const ExportTable table = historyExportTable(host_.store().database(), model_->filter(), &error);
-    // The history is as private as the store it comes from.
-    const platform::FileAccess access = platform::accessLike(host_.storePath());
-    const bool written =
-        error.isEmpty() && (xlsx ? writeXlsx(table, path, &error, access) : writeCsv(table, path, &error, access));
-    if (!written) {
-        dialogs.message(this, listtext::kExportFailed.arg(error), ordertext::kWarning, platform::Icon::Critical,
+    const ExportOutcome outcome = writeExport(format, path);
+    if (outcome.cancelled)
+        return; // the clerk's own choice: the file is as it was, nothing to say
+    if (!outcome.ok) {
+        dialogs.message(this, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning, platform::Icon::Critical,
                         platform::Buttons::Ok);
         return;
     }
-    dialogs.message(
-        this, historytext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path)) + cutCellNote(table),
-        ordertext::kNotice, platform::Icon::Information, platform::Buttons::Ok);
+    QString text = historytext::kExported.arg(outcome.rows).arg(QDir::toNativeSeparators(path));
+    if (outcome.sheets > 1)
+        text += historytext::kSheets.arg(outcome.sheets);
+    dialogs.message(this, text + cutCellNote(outcome.cutCells), ordertext::kNotice, platform::Icon::Information,
+                    platform::Buttons::Ok);
+}
+
+ExportOutcome HistoryWindow::writeExport(ExportFormat format, const QString &path)
+{
+    // Every entry the filter lets through, not only the pages read so far, read and written a
+    // chunk at a time. The progress keeps the program answering meanwhile, and modal to the whole
+    // program: nothing else may change or close the store under the export.
+    OrderStore *store = &host_.store();
+    const auto db = [store] { return store->database(); };
+    QProgressDialog progress(historytext::kExporting, historytext::kCancel, 0, 0, this);
+    progress.setObjectName(QStringLiteral("进度记录导出"));
+    progress.setWindowTitle(historytext::kTitle);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    ExportOutcome outcome;
+    const qint64 total = historyCount(db(), model_->filter(), &outcome.error);
+    if (total < 0)
+        return outcome;
+    progress.setMaximum(100); // percent: any count fits the bar's range
+    QElapsedTimer shown;
+    shown.start();
+    ExportOptions options;
+    options.sheetRows = sheetRows_;
+    // The history is as private as the store it comes from.
+    options.access = platform::accessLike(host_.storePath());
+    options.progress = [&](qint64 rows) {
+        if (rows == 0 || shown.elapsed() >= 50) {
+            progress.setValue(total > 0 ? static_cast<int>(std::min<qint64>(rows * 100 / total, 100)) : 0);
+            QCoreApplication::processEvents();
+            shown.restart();
+        }
+        return !progress.wasCanceled();
+    };
+    const ExportSource source = historyExportSource(db, model_->filter());
+    return format == ExportFormat::Xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
 }
 
 HistoryWindow *openHistoryWindow(OrderHost &host)

@@ -37,6 +37,9 @@ inline const QString kShown = QStringLiteral("已显示%1条");
 inline const QString kShownMore = QStringLiteral("已显示%1条，向下滚动显示更多");
 inline const QString kReadFailed = QStringLiteral("操作记录无法读取：%1");
 inline const QString kExported = QStringLiteral("导出成功！共%1条记录。\r\n%2");
+inline const QString kSheets = QStringLiteral("\r\n一个工作表放不下全部记录，已依次分在%1个工作表中。");
+inline const QString kExporting = QStringLiteral("正在导出操作记录……");
+inline const QString kCancel = QStringLiteral("取消");
 } // namespace historytext
 
 class HistoryWindow : public QDialog {
@@ -50,12 +53,17 @@ public:
     HistoryFilter filter() const;
     // Reads the history again with the controls' filter ("查询").
     void search();
+    // Writes every entry of the filter to a file the clerk picks, showing the progress; the
+    // clerk may cancel, and the file is then left as it was.
     void exportTo(ExportFormat format);
+    // The rows of a workbook's sheet, its header included (Excel's limit; a test sets fewer).
+    void setSheetRows(qint64 rows) { sheetRows_ = rows; }
 
 private:
     QHBoxLayout *buildFilters();
     void showCount();
     QStringList knownUsers() const;
+    ExportOutcome writeExport(ExportFormat format, const QString &path);
 
     OrderHost &host_;
     HistoryModel *model_ = nullptr;
@@ -67,6 +75,7 @@ private:
     QLineEdit *orderNo_ = nullptr;
     QComboBox *user_ = nullptr;
     QLabel *count_ = nullptr;
+    qint64 sheetRows_ = kMaxSheetRows;
 };
 
 // Opens the window (or brings the open one to the front) with the whole history.

@@ -25,8 +25,12 @@ const QString kCutNote = QStringLiteral("\r\n其中 %1 个单元格超过 Excel 
 
 QString cutCellNote(const ExportTable &table)
 {
-    const int cut = cutCellCount(table);
-    return cut ? kCutNote.arg(cut).arg(kMaxCellLength).arg(kCutMark) : QString();
+    return cutCellNote(cutCellCount(table));
+}
+
+QString cutCellNote(int cutCells)
+{
+    return cutCells ? kCutNote.arg(cutCells).arg(kMaxCellLength).arg(kCutMark) : QString();
 }
 
 ShownList shownList(const QTableView &view)

@@ -30,6 +30,7 @@ ExportTable exportTableOf(const ShownList &list);
 // The line added to an export's success message when cells had to be cut (how many, and the mark
 // they end in); empty when none was.
 QString cutCellNote(const ExportTable &table);
+QString cutCellNote(int cutCells);
 
 enum class ExportFormat { Xlsx, Csv };
 

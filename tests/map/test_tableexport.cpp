@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace binview;
 
 namespace {
@@ -37,6 +39,28 @@ ExportTable sample()
     t.rows.push_back({ExportCell::ofText(QStringLiteral("其他货物")), ExportCell::ofText(QStringLiteral("B3")),
                       ExportCell::ofNumber(0), ExportCell::ofText(QStringLiteral("待定")), ExportCell::ofText({})});
     return t;
+}
+
+// rows numbered rows, "N1" … ; with failAt, the source cannot read its row failAt.
+ExportSource numbered(int rows, int failAt = 0)
+{
+    ExportSource source;
+    source.sheetName = QStringLiteral("操作记录");
+    source.headers = {QStringLiteral("序号"), QStringLiteral("内容")};
+    source.next = [rows, failAt, row = 0](std::vector<ExportCell> *cells, QString *error) mutable {
+        if (++row == failAt) {
+            *error = QStringLiteral("disk I/O error");
+            return false;
+        }
+        *cells = {ExportCell::ofText(QStringLiteral("N%1").arg(row)), ExportCell::ofNumber(row)};
+        return row <= rows;
+    };
+    return source;
+}
+
+QStringList filesIn(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 } // namespace
@@ -215,6 +239,95 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadOwner);
             QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
         }
+    }
+
+    // Rows beyond a sheet's continue on the next sheet, under the same header, frozen below it;
+    // a sheet is never left empty at the end. (A sheet of 3 rows stands in for Excel's 1 048 576.)
+    void workbookContinuesOnNextSheets_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("sheets");
+        const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {7, 4}};
+        for (const auto &[rows, sheets] : cases)
+            QTest::addRow("%d rows", rows) << rows << sheets;
+    }
+    void workbookContinuesOnNextSheets()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, sheets);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("记录.xlsx"));
+        ExportOptions options;
+        options.sheetRows = 3;
+        const ExportOutcome outcome = exportXlsx(numbered(rows), path, options);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(outcome.rows, qint64(rows));
+        QCOMPARE(outcome.sheets, sheets);
+        QStringList names{QStringLiteral("操作记录")};
+        for (int n = 2; n <= sheets; ++n)
+            names.append(QStringLiteral("操作记录 (%1)").arg(n));
+        QCOMPARE(testenv::xlsxSheetNames(path), names);
+        int next = 1;
+        for (int n = 1; n <= sheets; ++n) {
+            const testenv::XlsxSheet sheet = testenv::readXlsx(path, n);
+            QVERIFY2(sheet.ok, qPrintable(sheet.error));
+            QCOMPARE(sheet.cells.value("A1").value, QStringLiteral("序号"));
+            QVERIFY(sheet.cells.value("B1").bold);
+            QCOMPARE(sheet.frozenTopLeft, QStringLiteral("A2"));
+            for (int row = 2; row <= 3 && next <= rows; ++row, ++next) {
+                QCOMPARE(sheet.cells.value(QStringLiteral("A%1").arg(row)).value, QStringLiteral("N%1").arg(next));
+                QCOMPARE(sheet.cells.value(QStringLiteral("B%1").arg(row)).value, QString::number(next));
+            }
+            QVERIFY(!sheet.cells.contains(QStringLiteral("A4")));
+        }
+        QCOMPARE(next, rows + 1);
+    }
+
+    // The progress hears of the rows before the first and after every thousand; stopping it
+    // leaves the old file, and a row that cannot be read fails the export the same way.
+    void progressStopsAndFailuresLeaveTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<qint64>("stopAt");
+        for (const char *name : {"记录.xlsx", "记录.csv"}) {
+            QTest::addRow("%s stopped", name) << QString::fromUtf8(name) << 0 << qint64(2000);
+            QTest::addRow("%s unreadable", name) << QString::fromUtf8(name) << 1500 << qint64(-1);
+            QTest::addRow("%s written", name) << QString::fromUtf8(name) << 0 << qint64(-1);
+        }
+    }
+    void progressStopsAndFailuresLeaveTheOldFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, failAt);
+        QFETCH(qint64, stopAt);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(platform::writeFileAtomic(path, "old"));
+        QList<qint64> told;
+        ExportOptions options;
+        options.progress = [&](qint64 rows) {
+            told.append(rows);
+            return rows != stopAt;
+        };
+        const bool xlsx = name.endsWith(QStringLiteral(".xlsx"));
+        const ExportOutcome outcome =
+            xlsx ? exportXlsx(numbered(2500, failAt), path, options) : exportCsv(numbered(2500, failAt), path, options);
+        QCOMPARE(filesIn(dir), QStringList{name}); // no scratch or temporary file left
+        if (stopAt < 0 && failAt == 0) {
+            QVERIFY2(outcome.ok, qPrintable(outcome.error));
+            QCOMPARE(told, (QList<qint64>{0, 1000, 2000}));
+            QCOMPARE(outcome.rows, qint64(2500));
+            QVERIFY(testenv::fileBytes(path) != "old");
+            if (!xlsx) // the last row, then the end
+                QVERIFY(testenv::fileBytes(path).endsWith("\r\nN2500,2500\r\n"));
+            return;
+        }
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.cancelled, stopAt >= 0);
+        QCOMPARE(outcome.error, failAt ? QStringLiteral("disk I/O error") : QString());
+        QCOMPARE(told.last(), failAt ? qint64(1000) : stopAt);
+        QCOMPARE(testenv::fileBytes(path), QByteArray("old"));
     }
 };
 

@@ -22,11 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace binview;
 
@@ -427,6 +429,49 @@ private Q_SLOTS:
         QCOMPARE(time.numberFormat, QStringLiteral("yyyy\"年\"m\"月\"d\"日\" hh:mm:ss"));
         QCOMPARE(sheet.cells.value(QStringLiteral("D3")).value, QStringLiteral("SO-1"));
         QVERIFY(!sheet.cells.contains(QStringLiteral("A4")));
+        window->close();
+    }
+
+    // The export shows its progress, modal to the program, and stops when the clerk cancels it:
+    // nothing written, nothing said. A workbook of more rows than a sheet holds goes on to the
+    // next sheets, and the message says so.
+    void exportShowsProgressAndContinuesSheets()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(app);
+        app.mainWindow()->navigation()->historyAction()->trigger();
+        HistoryWindow *window = app.orderCommands()->historyWindow();
+        QVERIFY(window);
+        const qsizetype messages = f.fakes.dialogs.messages.size();
+        const QString csv = f.run.path(QStringLiteral("记录.csv"));
+        f.fakes.dialogs.fileNames.push_back(csv);
+        QString label;
+        bool modal = false;
+        QTimer::singleShot(0, window, [&] {
+            auto *progress = window->findChild<QProgressDialog *>(QStringLiteral("进度记录导出"));
+            QVERIFY(progress);
+            label = progress->labelText();
+            modal = progress->windowModality() == Qt::ApplicationModal;
+            progress->cancel();
+        });
+        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出CSV"), Qt::LeftButton);
+        QCOMPARE(label, QStringLiteral("正在导出操作记录……"));
+        QVERIFY(modal);
+        QVERIFY(!QFile::exists(csv));
+        QCOMPARE(f.fakes.dialogs.messages.size(), messages);
+
+        window->setSheetRows(2); // the header and one entry
+        const QString xlsx = f.run.path(QStringLiteral("记录.xlsx"));
+        f.fakes.dialogs.fileNames.push_back(xlsx);
+        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出Excel"), Qt::LeftButton);
+        QCOMPARE(f.fakes.dialogs.messages.last().text,
+                 QStringLiteral("导出成功！共2条记录。\r\n") + xlsx +
+                     QStringLiteral("\r\n一个工作表放不下全部记录，已依次分在2个工作表中。"));
+        QCOMPARE(testenv::xlsxSheetNames(xlsx),
+                 (QStringList{QStringLiteral("操作记录"), QStringLiteral("操作记录 (2)")}));
+        QCOMPARE(testenv::readXlsx(xlsx, 2).cells.value(QStringLiteral("D2")).value, QStringLiteral("SO-1"));
+        QVERIFY(!window->findChild<QProgressDialog *>());
         window->close();
     }
 

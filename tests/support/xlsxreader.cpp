@@ -14,14 +14,25 @@ QByteArray unzipPart(const QString &path, const QString &member)
     return unzip.readAllStandardOutput();
 }
 
-XlsxSheet readXlsx(const QString &path)
+QStringList xlsxSheetNames(const QString &path)
+{
+    QStringList names;
+    for (QXmlStreamReader xml(unzipPart(path, QStringLiteral("xl/workbook.xml"))); !xml.atEnd();) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"sheet")
+            names.append(xml.attributes().value(QLatin1StringView("name")).toString());
+    }
+    return names;
+}
+
+XlsxSheet readXlsx(const QString &path, int number)
 {
     XlsxSheet sheet;
     const QByteArray strings = unzipPart(path, QStringLiteral("xl/sharedStrings.xml"));
     const QByteArray styles = unzipPart(path, QStringLiteral("xl/styles.xml"));
-    const QByteArray cells = unzipPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray cells = unzipPart(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number));
     if (styles.isEmpty() || cells.isEmpty()) {
-        sheet.error = QStringLiteral("unzip gave no styles or sheet1");
+        sheet.error = QStringLiteral("unzip gave no styles or sheet%1").arg(number);
         return sheet;
     }
 
@@ -64,6 +75,7 @@ XlsxSheet readXlsx(const QString &path)
 
     QString ref;
     XlsxCell cell;
+    bool inlineText = false;
     for (QXmlStreamReader xml(cells); !xml.atEnd();) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -71,13 +83,16 @@ XlsxSheet readXlsx(const QString &path)
             if (xml.name() == u"c") {
                 ref = a.value(QLatin1StringView("r")).toString();
                 cell = XlsxCell();
-                cell.text = a.value(QLatin1StringView("t")) == u"s";
+                inlineText = a.value(QLatin1StringView("t")) == u"inlineStr";
+                cell.text = inlineText || a.value(QLatin1StringView("t")) == u"s";
                 const Xf xf = xfs.value(a.value(QLatin1StringView("s")).toInt());
                 cell.bold = boldFonts.value(xf.font);
                 cell.numberFormat = formats.value(xf.numFmt);
             } else if (xml.name() == u"v") {
                 const QString v = xml.readElementText();
                 cell.value = cell.text ? shared.value(v.toInt()) : v;
+            } else if (xml.name() == u"t" && inlineText) {
+                cell.value += xml.readElementText();
             } else if (xml.name() == u"col") {
                 for (int c = a.value(QLatin1StringView("min")).toInt(); c <= a.value(QLatin1StringView("max")).toInt();
                      ++c)

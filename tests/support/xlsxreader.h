@@ -10,7 +10,7 @@
 namespace testenv {
 
 struct XlsxCell {
-    QString value;     // the shared string resolved, or the number as written
+    QString value;     // the shared or inline string, or the number as written
     bool text = false; // a string cell (not a number)
     bool bold = false;
     QString numberFormat; // the format code of a custom number format, else empty
@@ -27,7 +27,9 @@ struct XlsxSheet {
 // The part member of the archive at path, or empty when unzip cannot give it.
 QByteArray unzipPart(const QString &path, const QString &member);
 
-// The first sheet of the workbook at path.
-XlsxSheet readXlsx(const QString &path);
+// The nth sheet (from 1) of the workbook at path.
+XlsxSheet readXlsx(const QString &path, int sheet = 1);
+// The names of the workbook's sheets, in order.
+QStringList xlsxSheetNames(const QString &path);
 
 } // namespace testenv
