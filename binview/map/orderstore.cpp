@@ -1,5 +1,6 @@
 #include "binview/map/orderstore.h"
 
+#include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/storesql.h"
 #include "platform/dates.h"
@@ -143,8 +144,12 @@ OrderStore::Status OrderStore::open(const QString &path)
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
     for (const QString &sql : indexSql())
         q.exec(sql);
-    if (isServer())
+    if (isServer()) {
+        // A file gains the history's indexes with its schema; a server here, without holding up
+        // the other clerks' writes. A history without them is read all the same, only slower.
+        ensureHistoryIndexes(file_.database());
         q.exec(QStringLiteral("RESET client_min_messages"));
+    }
     if (isServer())
         updateServerNotices();
     seenVersion_ = file_.dataVersion();
