@@ -36,9 +36,12 @@ QString cutCellNote(int cutCells)
 ShownList shownList(const QTableView &view)
 {
     ShownList list;
-    const QAbstractItemModel *model = view.model();
+    QAbstractItemModel *model = view.model();
     if (!model)
         return list;
+    // Every row the list holds, also those it reads only as the view scrolls down.
+    while (model->canFetchMore({}))
+        model->fetchMore({});
     const QHeaderView *header = view.horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);

@@ -193,6 +193,28 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages.last().text.left(11), QStringLiteral("导出成功！共5条订单。"));
     }
 
+    // A list longer than the rows read so far (it reads them as the view scrolls) exports them all.
+    void exportOfALongListHasEveryRow()
+    {
+        ListFixture f;
+        Application &app = f.startWithOrders();
+        OrderStore &s = app.store();
+        const int more = OrderListModel::kPageRows + 10;
+        QVERIFY(s.beginTransaction());
+        for (int i = 0; i < more; ++i)
+            testenv::addOrder(s, QStringLiteral("L-%1").arg(i), QStringLiteral("E%1").arg(i % 12 + 1),
+                              QStringLiteral("M"), 1, day(2008, 6, 1), 0);
+        QVERIFY(s.commitTransaction());
+        refreshOrderList(app);
+        QVERIFY(app.mainWindow()->orderList()->rowCount() < 5 + more);
+        f.dialogs.fileNames = {f.run.path(QStringLiteral("全部.csv"))};
+        trigger(app, app.mainWindow()->listMenu(), "导出CSV");
+        const QList<QByteArray> lines = testenv::fileBytes(f.run.path(QStringLiteral("全部.csv"))).split('\n');
+        QCOMPARE(lines.size(), 1 + 5 + more + 1); // the header, every order, the end
+        QVERIFY(lines.at(5 + more).startsWith("L-" + QByteArray::number(more - 1) + ","));
+        QCOMPARE(f.dialogs.messages.last().text.left(13), QStringLiteral("导出成功！共%1条订单。").arg(5 + more).left(13));
+    }
+
     // An order of an older store with 1 MB of remarks: both exports go through, the cell cut
     // with its mark, and the message says so.
     void overlongRemarksAreCutAndSaid_data()
