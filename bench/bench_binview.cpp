@@ -186,7 +186,9 @@ void line(const QStringList &cells)
     QString text;
     for (int i = 0; i < cells.size(); ++i)
         text += i + 1 < cells.size() ? pad(cells[i], widths[i]) : cells[i];
-    std::printf("%s\n", qPrintable(text.trimmed()));
+    while (text.endsWith(u' '))
+        text.chop(1);
+    std::printf("%s\n", qPrintable(text));
 }
 
 // A row against a floor: the ratio of each figure measured, judged against target when one is

@@ -57,10 +57,10 @@ void quiet()
 }
 
 // Until the window is on the screen (the X server has exposed it) and what follows has been
-// painted; a window that never shows ends the run.
+// painted; a window that never shows ends the run (in minutes: under valgrind it is slow).
 void waitShown(QWidget *w)
 {
-    const qint64 deadline = monotonicNs() + qint64(30) * 1000000000;
+    const qint64 deadline = monotonicNs() + qint64(300) * 1000000000;
     while (!(w->windowHandle() && w->windowHandle()->isExposed())) {
         if (monotonicNs() > deadline)
             qFatal("bench: the window was never shown");
