@@ -25,7 +25,9 @@ PACKAGE_PACKAGES := $(RUN_PACKAGES) build-essential dpkg-dev debhelper lintian a
 # and the package's tools.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) postgresql poppler-utils unzip imagemagick xdotool openbox \
                  desktop-file-utils clang libclang-rt-14-dev zbar-tools
-BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev
+# What the benchmarks need besides: openbox for the start on an X server with a window manager
+# (Xvfb and xauth come with the run's list), valgrind for the instruction counts.
+BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev openbox valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -108,7 +110,9 @@ fuzz: test-deps
 	done
 
 # The benchmarks, built in Release in a build folder of their own; bench_binview prints the
-# table of what a clerk waits for (under a minute on two cores, after the first build).
+# table of what a clerk waits for, cold starts offscreen and on Xvfb with openbox, at 100, 100 000
+# and 1 000 000 orders (BENCH_QUICK=1: the first two; BENCH_CALLGRIND=1: instructions as well).
+# A missed target is reported in the table; a benchmark that crashes fails the target.
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBINVIEW_TESTS=OFF -DBINVIEW_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
