@@ -1,5 +1,7 @@
 #include "binview/map/mapmodel.h"
 
+#include "binview/map/storesql.h"
+
 #include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 
@@ -68,9 +70,14 @@ bool MapModel::readAll()
         return true;
     QSqlQuery q(store_.database());
     q.setForwardOnly(true);
-    // Over the index of bins and ship dates: the table's rows themselves are not read.
-    if (!q.exec(QStringLiteral("SELECT \"区域\", \"出货日期\", count(*) FROM \"%1\" GROUP BY \"区域\", \"出货日期\"")
-                    .arg(kTableName)))
+    // From the store's summary where it keeps one (a few rows per bin); else over the index of
+    // bins and ship dates, the table's rows themselves not read.
+    const QString sql =
+        store_.summarised()
+            ? QStringLiteral("SELECT \"区域\", \"出货日期\", \"订单数\" FROM \"%1\"").arg(storesql::kSummaryTable)
+            : QStringLiteral("SELECT \"区域\", \"出货日期\", count(*) FROM \"%1\" GROUP BY \"区域\", \"出货日期\"")
+                  .arg(kTableName);
+    if (!q.exec(sql))
         return false;
     while (q.next()) {
         const QString text = q.value(0).toString();
@@ -87,8 +94,11 @@ bool MapModel::readText(const QString &text)
 {
     QSqlQuery q(store_.database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"出货日期\", count(*) FROM \"%1\" WHERE \"区域\" = ? GROUP BY \"出货日期\"")
-                  .arg(kTableName));
+    q.prepare(store_.summarised()
+                  ? QStringLiteral("SELECT \"出货日期\", \"订单数\" FROM \"%1\" WHERE \"区域\" = ?")
+                        .arg(storesql::kSummaryTable)
+                  : QStringLiteral("SELECT \"出货日期\", count(*) FROM \"%1\" WHERE \"区域\" = ? GROUP BY \"出货日期\"")
+                        .arg(kTableName));
     q.addBindValue(text);
     if (!q.exec())
         return false;

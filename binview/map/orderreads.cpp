@@ -54,7 +54,9 @@ int OrderStore::count()
 {
     if (!isOpen())
         return 0;
-    QSqlQuery &q = statement(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName));
+    QSqlQuery &q =
+        statement(summarised_ ? QStringLiteral("SELECT ifnull(sum(\"订单数\"), 0) FROM \"%1\"").arg(kSummaryTable)
+                              : QStringLiteral("SELECT count(*) FROM \"%1\"").arg(kTableName));
     const int n = q.exec() && q.next() ? q.value(0).toInt() : 0;
     q.finish();
     return n;

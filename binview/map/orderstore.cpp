@@ -71,7 +71,7 @@ bool OrderStore::createEmpty(const QString &path, QString *error)
     };
     // A new store carries the history from the start.
     const QStringList version = {QStringLiteral("PRAGMA user_version=%1").arg(kStoreVersion)};
-    return file.create(path, schema + indexSql() + historySchema() + version, error);
+    return file.create(path, schema + indexSql() + summarySchema() + historySchema() + version, error);
 }
 
 OrderStore::Status OrderStore::open(const QString &path, std::function<void()> meanwhile)
@@ -152,6 +152,7 @@ OrderStore::Status OrderStore::open(const QString &path)
     }
     if (isServer())
         updateServerNotices();
+    summarised_ = !isServer() && ensureSummary();
     seenVersion_ = file_.dataVersion();
     reportEverything();
     return status;
@@ -163,9 +164,35 @@ void OrderStore::close()
     unprepared_.reset();
     file_.close();
     seenVersion_ = -1;
+    summarised_ = false;
     inTransaction_ = false;
     writeTransaction_ = false;
     reportEverything();
+}
+
+bool OrderStore::ensureSummary()
+{
+    QSqlDatabase db = file_.database();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(kSummaryTable);
+    if (q.exec() && q.next())
+        return true;
+    q.finish();
+    // Made once, from the orders, in one transaction with its triggers.
+    if (!db.transaction())
+        return false;
+    for (const QString &sql : summarySchema()) {
+        if (!q.exec(sql)) {
+            q.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 void OrderStore::takeInOtherWrites()

@@ -52,6 +52,9 @@ public:
     QString errorText() const { return error_; }
 
     int count(); // the number of records, removed ones included
+    // Whether the store keeps its orders' count and order-number lengths by bin text and ship
+    // date ("库位汇总", a store file does), for reads that would otherwise visit every order.
+    bool summarised() const { return summarised_; }
     // Reports another process's writes since the last look (as changed(), everything).
     void takeInOtherWrites();
 
@@ -145,6 +148,8 @@ private:
     void reportEverything();
     // Whether the table reads (its columns are there), as an open checks it.
     bool tableReadable();
+    // A store file without the summary gains it, all or nothing; false when it cannot.
+    bool ensureSummary();
     // The records a statement gives, run with its values bound in order.
     bool readRecords(const QString &sql, const QVariantList &values, const std::function<void(const OrderRecord &)> &f);
     // The statement for sql, prepared once per open file and kept.
@@ -210,6 +215,7 @@ private:
 
     platform::RecordFile file_;
     qint64 seenVersion_ = -1; // the file's data version at the last look for other writes
+    bool summarised_ = false;
     bool inTransaction_ = false;
     bool writeTransaction_ = false; // a server write outside a transaction runs in one of its own
     bool conflict_ = false;

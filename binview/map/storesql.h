@@ -59,4 +59,36 @@ inline QStringList indexSql()
                 .arg(kTableName, kRemovedColumn)};
 }
 
+// A store file keeps, beside the orders, their count and the length of their order numbers by
+// bin text and ship date ("库位汇总"), kept by triggers in the file itself, so that whatever
+// writes the orders (this program, an older one, a restore) keeps it too. The map's summaries,
+// the zone texts' sizes and the count read it: a few rows per bin, however many orders.
+inline const QString kSummaryTable = QStringLiteral("库位汇总");
+
+inline QStringList summarySchema()
+{
+    const QString add =
+        QStringLiteral("INSERT INTO \"库位汇总\" VALUES (NEW.\"区域\", NEW.\"出货日期\", 1, length(NEW.\"订单号\")) "
+                       "ON CONFLICT (\"区域\", \"出货日期\") DO UPDATE SET \"订单数\" = \"订单数\" + 1, "
+                       "\"单号长度\" = \"单号长度\" + excluded.\"单号长度\";");
+    const QString take = QStringLiteral(
+        "UPDATE \"库位汇总\" SET \"订单数\" = \"订单数\" - 1, \"单号长度\" = \"单号长度\" - length(OLD.\"订单号\") "
+        "WHERE \"区域\" = OLD.\"区域\" AND \"出货日期\" = OLD.\"出货日期\"; "
+        "DELETE FROM \"库位汇总\" WHERE \"区域\" = OLD.\"区域\" AND \"出货日期\" = OLD.\"出货日期\" AND \"订单数\" <= "
+        "0;");
+    return {
+        QStringLiteral(
+            "CREATE TABLE \"库位汇总\" (\"区域\" NOT NULL, \"出货日期\" NOT NULL, \"订单数\" INTEGER NOT NULL, "
+            "\"单号长度\" INTEGER NOT NULL, PRIMARY KEY (\"区域\", \"出货日期\")) WITHOUT ROWID"),
+        QStringLiteral("CREATE TRIGGER \"库位汇总_新增\" AFTER INSERT ON \"库位数据\" BEGIN %1 END").arg(add),
+        QStringLiteral("CREATE TRIGGER \"库位汇总_删除\" AFTER DELETE ON \"库位数据\" BEGIN %1 END").arg(take),
+        QStringLiteral(
+            "CREATE TRIGGER \"库位汇总_修改\" AFTER UPDATE OF \"区域\", \"出货日期\", \"订单号\" ON \"库位数据\" "
+            "BEGIN %1 %2 END")
+            .arg(take, add),
+        QStringLiteral("INSERT INTO \"库位汇总\" SELECT \"区域\", \"出货日期\", count(*), sum(length(\"订单号\")) "
+                       "FROM \"库位数据\" GROUP BY \"区域\", \"出货日期\""),
+    };
+}
+
 } // namespace binview::storesql

@@ -1,5 +1,7 @@
 #include "binview/map/zonetexts.h"
 
+#include "binview/map/storesql.h"
+
 #include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/overview.h"
@@ -121,8 +123,13 @@ bool ZoneTexts::readSizes(const QStringList &texts)
     // A few bins' sizes are summed over the index of bins; all of them in one pass over the table,
     // which at 100 000 orders takes a tenth of the CPU time of visiting the rows in the index's
     // order (SQLite takes that way unless told not to).
-    QString sql = QStringLiteral("SELECT \"区域\", count(*), sum(length(\"订单号\")) FROM \"%1\"").arg(kTableName);
-    if (texts.isEmpty() && !store_.isServer())
+    // Where the store keeps a summary, from it: a few rows per bin, however many orders.
+    QString sql =
+        store_.summarised()
+            ? QStringLiteral("SELECT \"区域\", sum(\"订单数\"), sum(\"单号长度\") FROM \"%1\"")
+                  .arg(storesql::kSummaryTable)
+            : QStringLiteral("SELECT \"区域\", count(*), sum(length(\"订单号\")) FROM \"%1\"").arg(kTableName);
+    if (texts.isEmpty() && !store_.isServer() && !store_.summarised())
         sql += QStringLiteral(" NOT INDEXED");
     QStringList wanted;
     for (const QString &text : texts) {

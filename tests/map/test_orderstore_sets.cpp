@@ -4,6 +4,7 @@
 #include "binview/map/orderhistory.h"
 #include "map/storecases.h"
 
+#include <QFile>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -419,6 +420,85 @@ private Q_SLOTS:
             QTRY_VERIFY2((store.takeInOtherWrites(), reports > before), name);
         }
         QCOMPARE(view.rowCount(), 3); // B, C, D
+    }
+
+    // A store file keeps its orders' count and order-number lengths by bin text and ship date
+    // beside them: after every kind of write (this program's, another program's plain SQL, a
+    // transaction undone) it is what a count over the orders gives; an older file gains it.
+    void summaryFollowsEveryWrite()
+    {
+        if (onServer)
+            QSKIP("a matter of store files");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("older.edb"));
+        QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES "/store-v1.edb"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        OrderStore store;
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        QVERIFY(store.summarised());
+        const auto summary = [&] {
+            QStringList out;
+            QSqlQuery q(store.database());
+            q.exec(QStringLiteral("SELECT \"区域\", \"出货日期\", \"订单数\", \"单号长度\" FROM \"库位汇总\" "
+                                  "ORDER BY 1, 2"));
+            while (q.next())
+                out << QStringLiteral("%1|%2|%3|%4")
+                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString());
+            return out;
+        };
+        const auto counted = [&] {
+            QStringList out;
+            QSqlQuery q(store.database());
+            q.exec(QStringLiteral("SELECT \"区域\", \"出货日期\", count(*), sum(length(\"订单号\")) FROM \"库位数据\" "
+                                  "GROUP BY 1, 2 ORDER BY 1, 2"));
+            while (q.next())
+                out << QStringLiteral("%1|%2|%3|%4")
+                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString());
+            return out;
+        };
+        QCOMPARE(summary(), counted());
+        QVERIFY(!counted().isEmpty());
+        const qint64 a = store.add(order(QStringLiteral("S-1"), QStringLiteral("B2"))).value_or(0);
+        const qint64 b = store.add(order(QStringLiteral("S-22"), QStringLiteral("B2"))).value_or(0);
+        store.add(order(QStringLiteral("S-333"), QStringLiteral("b2")));
+        const std::vector<std::pair<const char *, std::function<bool()>>> writes = {
+            {"bin", [&] { return store.setBin(a, QStringLiteral("C3")); }},
+            {"ship date", [&] { return store.setShipDate(b, day(2008, 7, 1)); }},
+            {"order number", [&] { return store.setOrderNo(b, QStringLiteral("长一点的单号")); }},
+            {"remarks only", [&] { return store.setRemarks(b, QStringLiteral("r")); }},
+            {"whole record", [&] { return store.update(a, order(QStringLiteral("S-4444"), QStringLiteral("B2"))); }},
+            {"removed, purged", [&] { return store.remove(a) && store.purge(); }},
+            {"a set",
+             [&] {
+                 std::vector<qint64> ids;
+                 for (const OrderRecord &r : store.rows())
+                     if (r.bin.startsWith(u'b') || r.bin.startsWith(u'B'))
+                         ids.push_back(r.id);
+                 return store.removeAndPurge(ids, HistoryAction::BinCleared);
+             }},
+            {"undone",
+             [&] {
+                 store.beginTransaction();
+                 store.add(order(QStringLiteral("gone"), QStringLiteral("D4")));
+                 store.rollbackTransaction();
+                 return true;
+             }},
+            {"another program",
+             [&] {
+                 return runOnFile(path,
+                                  {QStringLiteral("INSERT INTO \"库位数据\" (\"订单号\", \"区域\") VALUES ('X', 'E1')"),
+                                   QStringLiteral("UPDATE \"库位数据\" SET \"区域\" = 'E2' WHERE \"订单号\" = 'X'"),
+                                   QStringLiteral("DELETE FROM \"库位数据\" WHERE rowid IN "
+                                                  "(SELECT rowid FROM \"库位数据\" LIMIT 2)")});
+             }},
+        };
+        for (const auto &[name, write] : writes) {
+            QVERIFY2(write(), name);
+            QVERIFY2(summary() == counted(), name);
+            QVERIFY2(store.count() == int(store.rows().size()), name);
+        }
     }
 };
 
