@@ -148,26 +148,22 @@ bool OrderStore::holdsBin(const QString &bin)
 
 QStringList OrderStore::binsHeld()
 {
-    QStringList bins;
-    if (!isOpen())
-        return bins;
-    QSqlQuery q(file_.database());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT DISTINCT \"区域\" FROM \"%1\"").arg(kTableName))) {
-        while (q.next())
-            bins.append(q.value(0).toString());
-    }
-    return bins;
+    return binsHeld(Filter{});
 }
 
-std::vector<qint64> OrderStore::idsAfter(qint64 after, int limit)
+std::vector<qint64> OrderStore::idsAfter(qint64 after, int limit, const Filter &filter)
 {
     std::vector<qint64> ids;
     if (!isOpen() || limit <= 0)
         return ids;
-    QSqlQuery &q = statement(QStringLiteral("SELECT id FROM \"%1\" WHERE id > ? ORDER BY id LIMIT ?").arg(kTableName));
-    q.bindValue(0, after);
-    q.bindValue(1, limit);
+    const QString where = filter.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(filter.where);
+    QSqlQuery &q =
+        statement(QStringLiteral("SELECT id FROM \"%1\" WHERE id > ?%2 ORDER BY id LIMIT ?").arg(kTableName, where));
+    int at = 0;
+    q.bindValue(at++, after);
+    for (const QVariant &value : filter.values)
+        q.bindValue(at++, value);
+    q.bindValue(at, limit);
     if (q.exec()) {
         ids.reserve(static_cast<size_t>(limit));
         while (q.next())
@@ -175,6 +171,37 @@ std::vector<qint64> OrderStore::idsAfter(qint64 after, int limit)
     }
     q.finish();
     return ids;
+}
+
+int OrderStore::count(const Filter &filter)
+{
+    if (filter.where.isEmpty())
+        return count();
+    if (!isOpen())
+        return 0;
+    QSqlQuery &q = statement(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(kTableName, filter.where));
+    for (qsizetype i = 0; i < filter.values.size(); ++i)
+        q.bindValue(static_cast<int>(i), filter.values[i]);
+    const int n = q.exec() && q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
+}
+
+QStringList OrderStore::binsHeld(const Filter &filter)
+{
+    QStringList bins;
+    if (!isOpen())
+        return bins;
+    QSqlQuery &q = statement(QStringLiteral("SELECT DISTINCT \"区域\" FROM \"%1\"%2")
+                                 .arg(kTableName, filter.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.where));
+    for (qsizetype i = 0; i < filter.values.size(); ++i)
+        q.bindValue(static_cast<int>(i), filter.values[i]);
+    if (q.exec()) {
+        while (q.next())
+            bins.append(q.value(0).toString());
+    }
+    q.finish();
+    return bins;
 }
 
 std::optional<qint64> OrderStore::neighbour(qint64 id, int direction)

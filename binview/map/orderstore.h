@@ -132,8 +132,18 @@ public:
     bool holdsBin(const QString &bin);
     // Every bin text the records name, once each.
     QStringList binsHeld();
-    // Up to limit record ids after the id after, ascending: the store's ids a page at a time.
-    std::vector<qint64> idsAfter(qint64 after, int limit);
+    // A condition on the records: SQL over the table's columns, with the values of its
+    // placeholders in order. Empty: every record.
+    struct Filter {
+        QString where;
+        QVariantList values;
+    };
+    // Up to limit ids of the records the filter lets through after the id after, ascending: the
+    // store's ids a page at a time.
+    std::vector<qint64> idsAfter(qint64 after, int limit, const Filter &filter = {});
+    // How many records the filter lets through, and the bin texts they name.
+    int count(const Filter &filter);
+    QStringList binsHeld(const Filter &filter);
     // The id of the record before (direction < 0) or after the record id, in store order.
     std::optional<qint64> neighbour(qint64 id, int direction);
 

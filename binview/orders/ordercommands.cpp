@@ -461,15 +461,18 @@ void runQuery(OrderHost &host, QueryKind kind)
 
     openLiveStoreForQueries(host);
     OrderStore &store = host.store();
-    std::vector<OrderRow> rows = searchRows(store, queryCondition(kind, *entered));
-    QStringList hitBins;
-    for (const OrderRow &row : rows)
-        hitBins.append(row.cells[BinCode - 1]);
+    // Found by the store; the list reads the result's rows as the view scrolls, as it reads all.
+    const OrderStore::Filter filter = queryFilter(kind, *entered);
+    const int found = store.count(filter);
+    const QStringList hitBins = found > 0 ? store.binsHeld(filter) : QStringList();
     const int records = store.count();
     OrderListModel *list = controls.list;
-    const int found = static_cast<int>(rows.size());
     commands->clearList();
-    list->appendRows(std::move(rows));
+    if (found > 0)
+        list->showStore(store, filter);
+    // With every record found, the last row (below) is to be read too.
+    while (found == records && list->rowCount() < records && list->canFetchMore())
+        list->fetchMore();
     // The list shows only the result until "显示全部" (or another rebuild): say so.
     commands->setListNote(found > 0 ? ordertext::kQueryFound.arg(found) : ordertext::kQueryNoneNote);
     commands->showQueryResult(listtext::kQueryNames[static_cast<size_t>(kind)] + u'：' + *entered, hitBins);

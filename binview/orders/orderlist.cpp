@@ -130,6 +130,7 @@ void OrderListModel::forgetStore()
 {
     disconnect(storeChanges_);
     store_ = nullptr;
+    filter_ = {};
     atEnd_ = true;
     pages_.clear();
 }
@@ -181,7 +182,13 @@ void OrderListModel::appendRecords(std::vector<OrderRecord> records)
 
 void OrderListModel::showStore(OrderStore &store)
 {
-    const size_t shown = store_ == &store ? ids_.size() : 0;
+    showStore(store, {});
+}
+
+void OrderListModel::showStore(OrderStore &store, const OrderStore::Filter &filter)
+{
+    const bool same = store_ == &store && filter_.where == filter.where && filter_.values == filter.values;
+    const size_t shown = same ? ids_.size() : 0;
     beginResetModel();
     ids_.clear();
     records_.clear();
@@ -191,11 +198,13 @@ void OrderListModel::showStore(OrderStore &store)
         store_ = &store;
         storeChanges_ = connect(&store, &OrderStore::changed, this, &OrderListModel::noteStoreChange);
     }
+    filter_ = filter;
     pages_.clear();
     pagesRead_ = 0;
     // As many rows as were shown, whole pages: the clerk's place in a long list stays in reach.
     const int wanted = static_cast<int>((shown + kPageRows - 1) / kPageRows * kPageRows);
-    const std::vector<qint64> ids = store.idsAfter(std::numeric_limits<qint64>::min(), std::max(wanted, kPageRows));
+    const std::vector<qint64> ids =
+        store.idsAfter(std::numeric_limits<qint64>::min(), std::max(wanted, kPageRows), filter_);
     ids_ = ids;
     atEnd_ = static_cast<int>(ids.size()) < std::max(wanted, kPageRows);
     endResetModel();
@@ -213,7 +222,7 @@ void OrderListModel::fetchMore(const QModelIndex &parent)
     // Each fetch doubles the rows: the end of a long store is a dozen scrolls away, not thousands.
     const int wanted = std::max(kPageRows, static_cast<int>(std::min<size_t>(ids_.size(), 1 << 20)));
     const std::vector<qint64> ids =
-        store_->idsAfter(ids_.empty() ? std::numeric_limits<qint64>::min() : ids_.back(), wanted);
+        store_->idsAfter(ids_.empty() ? std::numeric_limits<qint64>::min() : ids_.back(), wanted, filter_);
     atEnd_ = static_cast<int>(ids.size()) < wanted;
     appendIds(ids);
 }

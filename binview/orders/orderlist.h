@@ -42,6 +42,8 @@ public:
     // as many as were shown when it showed the store already. The store must outlive the rows
     // (until clear()).
     void showStore(OrderStore &store);
+    // The same with only the records a filter lets through (a query's result).
+    void showStore(OrderStore &store, const OrderStore::Filter &filter);
     bool showsStore() const { return store_ != nullptr; }
     // A list showing the store takes in records added since its last page (a new order).
     void takeInNewRecords();
@@ -73,6 +75,7 @@ private:
     mutable std::unordered_map<int, OrderRow> formatted_;
     // A list showing the store: its records of the pages read, by page (a record gone has id 0).
     OrderStore *store_ = nullptr;
+    OrderStore::Filter filter_;
     QMetaObject::Connection storeChanges_;
     bool atEnd_ = true;
     mutable std::map<int, std::vector<OrderRecord>> pages_;

@@ -123,6 +123,32 @@ RecordCondition queryCondition(QueryKind kind, const QString &text)
     return [](const OrderRecord &) { return false; };
 }
 
+OrderStore::Filter queryFilter(QueryKind kind, const QString &text)
+{
+    // A text starts with the one entered: its first as many characters are that text.
+    const auto bound = [](const QString &t) { return t.isNull() ? QStringLiteral("") : t; }; // never NULL
+    const auto startsWith = [&](const QString &column, const QString &prefix) {
+        return OrderStore::Filter{QStringLiteral("substr(\"%1\", 1, length(?)) = ?").arg(column),
+                                  {bound(prefix), bound(prefix)}};
+    };
+    switch (kind) {
+    case QueryKind::OrderNo:
+        return startsWith(QStringLiteral("订单号"), text);
+    case QueryKind::Zone: {
+        // Bins are found as the bin box finds them: "b5" as B5, "a" as zone A.
+        const QString prefix = bound(platform::foldFullWidth(text).trimmed());
+        return {QStringLiteral("upper(substr(\"区域\", 1, length(?))) = upper(?)"), {prefix, prefix}};
+    }
+    case QueryKind::Model:
+        return startsWith(QStringLiteral("型号"), text);
+    case QueryKind::Quantity:
+        return {QStringLiteral("abs(\"订单数量\" - ?) <= 0.0000001"), {static_cast<double>(platform::textToInt(text))}};
+    case QueryKind::SharedBin:
+        return {QStringLiteral("\"订单号\" = ? AND instr(\"备注\", ?) > 0"), {kOtherGoodsOrderNo, bound(text)}};
+    }
+    return {QStringLiteral("0"), {}};
+}
+
 std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row)
 {
     std::optional<OrderRecord> record = store.record(row.id);

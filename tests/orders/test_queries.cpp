@@ -3,6 +3,7 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderlist.h"
+#include "binview/orders/orderops.h"
 #include "binview/shell/mainwindow.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+
+#include <limits>
 
 using namespace binview;
 
@@ -74,6 +77,44 @@ void runMenuQuery(Application &app, int kind)
 class TestQueries : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The store finds by SQL exactly the records the query's rule lets through, for every kind of
+    // query, texts of several cases and widths among them.
+    void storeFindsWhatTheRuleFinds()
+    {
+        testenv::RunFolder run;
+        const QString path = run.path(QStringLiteral("s.edb"));
+        QVERIFY(OrderStore::createEmpty(path));
+        OrderStore store;
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        const QStringList bins = {"A1", "a12", "B5", " B5", "b5", "C1", "E12", "Ｂ5", "AD3"};
+        const QStringList numbers = {"2008-1", "2008-12", "2009", "其他货物", "订单7", "2008-1 "};
+        for (int i = 0; i < 40; ++i)
+            testenv::addOrder(store, numbers[i % numbers.size()], bins[i % bins.size()],
+                              i % 3 ? QStringLiteral("VC-%1").arg(i % 4) : QStringLiteral("型号X"), i % 5, 0, 0,
+                              i % 2 ? QStringLiteral("纸箱 %1 层").arg(i % 3) : QString());
+        const std::vector<std::pair<QueryKind, QStringList>> cases = {
+            {QueryKind::OrderNo, {"2008", "2008-1", "订单", "x", "2008-1 "}},
+            {QueryKind::Zone, {"b5", "B", "a1", "ｂ5", " c", "AD", "Z"}},
+            {QueryKind::Model, {"VC", "vc", "型号", "VC-3"}},
+            {QueryKind::Quantity, {"3", "0", "03", "x", "4.0"}},
+            {QueryKind::SharedBin, {"纸箱", "2 层", "无"}},
+        };
+        for (const auto &[kind, texts] : cases) {
+            for (const QString &text : texts) {
+                std::vector<qint64> expected;
+                const RecordCondition rule = queryCondition(kind, text);
+                for (const OrderRecord &r : store.rows())
+                    if (rule(r))
+                        expected.push_back(r.id);
+                const OrderStore::Filter filter = queryFilter(kind, text);
+                const QString where = QStringLiteral("%1 %2").arg(int(kind)).arg(text);
+                QVERIFY2(store.idsAfter(std::numeric_limits<qint64>::min(), 1000, filter) == expected,
+                         qPrintable(where));
+                QVERIFY2(store.count(filter) == int(expected.size()), qPrintable(where));
+            }
+        }
+    }
+
     void matchRules_data()
     {
         QTest::addColumn<int>("kind");
