@@ -187,18 +187,31 @@ int OrderStore::count(const Filter &filter)
     return n;
 }
 
-QStringList OrderStore::binsHeld(const Filter &filter)
+QStringList OrderStore::binsHeld(const Filter &filter, int *count)
 {
     QStringList bins;
+    if (count)
+        *count = 0;
     if (!isOpen())
         return bins;
-    QSqlQuery &q = statement(QStringLiteral("SELECT DISTINCT \"区域\" FROM \"%1\"%2")
-                                 .arg(kTableName, filter.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter.where));
+    // A filtered pass reads the table in its order: SQLite would otherwise walk the bins' index
+    // and fetch every row from it to test the filter.
+    const QString from = filter.where.isEmpty() ? QString()
+                         : isServer()           ? QStringLiteral(" WHERE ") + filter.where
+                                                : QStringLiteral(" NOT INDEXED WHERE ") + filter.where;
+    // Every bin held: from the summary where the store keeps one.
+    const QString table = filter.where.isEmpty() && summarised_ ? kSummaryTable : kTableName;
+    const QString counted = table == kSummaryTable ? QStringLiteral("sum(\"订单数\")") : QStringLiteral("count(*)");
+    QSqlQuery &q =
+        statement(QStringLiteral("SELECT \"区域\", %1 FROM \"%2\"%3 GROUP BY \"区域\"").arg(counted, table, from));
     for (qsizetype i = 0; i < filter.values.size(); ++i)
         q.bindValue(static_cast<int>(i), filter.values[i]);
     if (q.exec()) {
-        while (q.next())
+        while (q.next()) {
             bins.append(q.value(0).toString());
+            if (count)
+                *count += q.value(1).toInt();
+        }
     }
     q.finish();
     return bins;

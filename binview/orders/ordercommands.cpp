@@ -463,8 +463,8 @@ void runQuery(OrderHost &host, QueryKind kind)
     OrderStore &store = host.store();
     // Found by the store; the list reads the result's rows as the view scrolls, as it reads all.
     const OrderStore::Filter filter = queryFilter(kind, *entered);
-    const int found = store.count(filter);
-    const QStringList hitBins = found > 0 ? store.binsHeld(filter) : QStringList();
+    int found = 0;
+    const QStringList hitBins = store.binsHeld(filter, &found);
     const int records = store.count();
     OrderListModel *list = controls.list;
     commands->clearList();
