@@ -13,6 +13,67 @@
 #include <limits>
 #include <set>
 
+namespace {
+
+// Each history entry's texts as the bytes the store holds.
+QStringList history(OrderStore &store)
+{
+    QStringList out;
+    QSqlQuery q(store.database());
+    q.exec(onServer ? QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(kHistoryTable)
+                    : QStringLiteral("SELECT id, \"时间\", hex(\"用户\"), hex(\"操作\"), hex(\"订单号\"), "
+                                     "hex(\"库位\"), hex(\"原库位\"), hex(\"内容\") FROM \"%1\" ORDER BY id")
+                          .arg(kHistoryTable));
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row.append(q.value(c).toString());
+        out.append(row.join(u'|'));
+    }
+    return out;
+}
+
+// Eight orders in three bins, the third marked removed (an older file may hold such a record).
+std::vector<qint64> eightOrdersOneMarked(const QString &path)
+{
+    std::vector<qint64> ids;
+    OrderStore store;
+    store.open(path);
+    for (int i = 0; i < 8; ++i) {
+        OrderRecord r = order(QStringLiteral("O%1").arg(i), QStringLiteral("B%1").arg(i % 3),
+                              i % 2 ? QStringLiteral("备注") : QString());
+        r.shipDate = i % 3 ? day(2008, 6, 20 + i) : 0;
+        ids.push_back(store.add(r).value_or(0));
+    }
+    if (!store.remove(ids[2]))
+        return {};
+    return ids;
+}
+
+// Every row of the orders as Qt's driver gives its columns, read as the record's kinds.
+std::vector<OrderRecord> asTheDriverReads(const QSqlDatabase &db)
+{
+    std::vector<OrderRecord> rows;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT * FROM \"库位数据\" ORDER BY id"));
+    while (q.next()) {
+        OrderRecord r;
+        r.id = q.value(0).toLongLong();
+        r.orderNo = q.value(1).toString();
+        r.bin = q.value(2).toString();
+        r.model = q.value(3).toString();
+        r.quantity = q.value(4).toInt();
+        r.dateIn = q.value(5).toDouble();
+        r.shipDate = q.value(6).toDouble();
+        r.remarks = q.value(7).toString();
+        r.removed = q.value(8).toInt() != 0;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+} // namespace
+
 class TestOrderStoreSets : public QObject {
     Q_OBJECT
 public:
@@ -110,36 +171,10 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         if (onServer && !refused.isEmpty())
             QSKIP("the refusal is made with a trigger of the store file");
-        // Each text as the bytes the file holds.
-        const auto history = [](OrderStore &store) {
-            QStringList out;
-            QSqlQuery q(store.database());
-            q.exec(onServer ? QStringLiteral("SELECT * FROM \"%1\" ORDER BY id").arg(kHistoryTable)
-                            : QStringLiteral("SELECT id, \"时间\", hex(\"用户\"), hex(\"操作\"), hex(\"订单号\"), "
-                                             "hex(\"库位\"), hex(\"原库位\"), hex(\"内容\") FROM \"%1\" ORDER BY id")
-                                  .arg(kHistoryTable));
-            while (q.next()) {
-                QStringList row;
-                for (int c = 0; c < q.record().count(); ++c)
-                    row.append(q.value(c).toString());
-                out.append(row.join(u'|'));
-            }
-            return out;
-        };
         QTemporaryDir dir;
         const QString path = storeIn(dir);
-        std::vector<qint64> ids;
-        {
-            OrderStore store;
-            store.open(path);
-            for (int i = 0; i < 8; ++i) {
-                OrderRecord r = order(QStringLiteral("O%1").arg(i), QStringLiteral("B%1").arg(i % 3),
-                                      i % 2 ? QStringLiteral("备注") : QString());
-                r.shipDate = i % 3 ? day(2008, 6, 20 + i) : 0;
-                ids.push_back(store.add(r).value_or(0));
-            }
-            QVERIFY(store.remove(ids[2])); // an older file may hold a marked record
-        }
+        const std::vector<qint64> ids = eightOrdersOneMarked(path);
+        QCOMPARE(ids.size(), size_t(8));
         if (!refused.isEmpty()) {
             QVERIFY(runOnFile(path, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"%1\" WHEN "
                                                     "NEW.\"订单号\" = '%2' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
@@ -290,21 +325,7 @@ private Q_SLOTS:
                                                "FROM c")),
                          qPrintable(q.lastError().text()));
             }
-            std::vector<OrderRecord> expected;
-            QVERIFY(q.exec(QStringLiteral("SELECT * FROM \"库位数据\" ORDER BY id")));
-            while (q.next()) {
-                OrderRecord r;
-                r.id = q.value(0).toLongLong();
-                r.orderNo = q.value(1).toString();
-                r.bin = q.value(2).toString();
-                r.model = q.value(3).toString();
-                r.quantity = q.value(4).toInt();
-                r.dateIn = q.value(5).toDouble();
-                r.shipDate = q.value(6).toDouble();
-                r.remarks = q.value(7).toString();
-                r.removed = q.value(8).toInt() != 0;
-                expected.push_back(r);
-            }
+            const std::vector<OrderRecord> expected = asTheDriverReads(db);
             QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size")) && q.next());
             const qint64 defaultCacheSize = q.value(0).toLongLong();
             q.finish();
