@@ -173,20 +173,6 @@ std::vector<qint64> OrderStore::idsAfter(qint64 after, int limit, const Filter &
     return ids;
 }
 
-int OrderStore::count(const Filter &filter)
-{
-    if (filter.where.isEmpty())
-        return count();
-    if (!isOpen())
-        return 0;
-    QSqlQuery &q = statement(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(kTableName, filter.where));
-    for (qsizetype i = 0; i < filter.values.size(); ++i)
-        q.bindValue(static_cast<int>(i), filter.values[i]);
-    const int n = q.exec() && q.next() ? q.value(0).toInt() : 0;
-    q.finish();
-    return n;
-}
-
 QStringList OrderStore::binsHeld(const Filter &filter, int *count)
 {
     QStringList bins;

@@ -180,19 +180,7 @@ bool OrderStore::ensureSummary()
         return true;
     q.finish();
     // Made once, from the orders, in one transaction with its triggers.
-    if (!db.transaction())
-        return false;
-    for (const QString &sql : summarySchema()) {
-        if (!q.exec(sql)) {
-            q.finish();
-            db.rollback();
-            return false;
-        }
-    }
-    if (db.commit())
-        return true;
-    db.rollback();
-    return false;
+    return runAllOrNone(db, summarySchema());
 }
 
 void OrderStore::takeInOtherWrites()

@@ -141,9 +141,8 @@ public:
     // Up to limit ids of the records the filter lets through after the id after, ascending: the
     // store's ids a page at a time.
     std::vector<qint64> idsAfter(qint64 after, int limit, const Filter &filter = {});
-    // How many records the filter lets through, and the bin texts they name (each once), found
-    // in one pass.
-    int count(const Filter &filter);
+    // The bin texts the records a filter lets through name (each once), and how many records
+    // those are, found in one pass.
     QStringList binsHeld(const Filter &filter, int *count = nullptr);
     // The id of the record before (direction < 0) or after the record id, in store order.
     std::optional<qint64> neighbour(qint64 id, int direction);

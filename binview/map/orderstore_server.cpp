@@ -5,6 +5,7 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
+#include "binview/map/storesql.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -145,8 +146,6 @@ void OrderStore::updateServerNotices()
     // new one under the lock its creation took, without waiting long for clerks' writes under
     // way. An account that may not change the tables keeps the old trigger: its empty notices
     // then say that anything may have changed.
-    if (!db.transaction())
-        return;
     QStringList statements = {
         QStringLiteral("SET LOCAL lock_timeout = '2s'"),
         QStringLiteral("SET LOCAL client_min_messages TO warning"),
@@ -158,15 +157,7 @@ void OrderStore::updateServerNotices()
         statements.append(
             QStringLiteral("DROP TRIGGER IF EXISTS \"库位数据_通知_%1\" ON \"%2\"").arg(kind, kTableName));
     statements += serverNoticeStatements();
-    for (const QString &statement : std::as_const(statements)) {
-        if (!q.exec(statement)) {
-            q.finish();
-            db.rollback();
-            return;
-        }
-    }
-    if (!db.commit())
-        db.rollback();
+    storesql::runAllOrNone(db, statements);
 }
 
 void OrderStore::listenToServer()

@@ -3,6 +3,7 @@
 
 #include "binview/map/orderrecord.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -57,6 +58,27 @@ inline QStringList indexSql()
                 .arg(kTableName),
             QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\") WHERE \"%2\" <> 0")
                 .arg(kTableName, kRemovedColumn)};
+}
+
+// Runs the statements in one transaction of the connection: all of them, or none when one fails.
+inline bool runAllOrNone(QSqlDatabase db, const QStringList &statements)
+{
+    if (!db.transaction())
+        return false;
+    {
+        QSqlQuery q(db);
+        for (const QString &sql : statements) {
+            if (!q.exec(sql)) {
+                q.finish();
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 // A store file keeps, beside the orders, their count and the length of their order numbers by

@@ -110,7 +110,9 @@ private Q_SLOTS:
                 const QString where = QStringLiteral("%1 %2").arg(int(kind)).arg(text);
                 QVERIFY2(store.idsAfter(std::numeric_limits<qint64>::min(), 1000, filter) == expected,
                          qPrintable(where));
-                QVERIFY2(store.count(filter) == int(expected.size()), qPrintable(where));
+                int found = -1;
+                store.binsHeld(filter, &found);
+                QVERIFY2(found == int(expected.size()), qPrintable(where));
             }
         }
     }

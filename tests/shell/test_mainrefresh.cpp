@@ -164,8 +164,8 @@ private Q_SLOTS:
         QCOMPARE(app.state().nowStamp, platform::dateFromDateTime(QDateTime(kToday.addDays(3), QTime(10, 0))));
     }
 
-    // A refresh that finds the rows unchanged skips walking them, but still sees what others
-    // changed: the colour table edited outside, a record written by another process.
+    // A refresh sees what others changed: the colour table edited outside, a record written by
+    // another process.
     void refreshSeesChangesMadeElsewhere()
     {
         testenv::BinviewFixture f;
