@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kColdRuns = 5;
 constexpr double kRatioTarget = 1.2;
+// The commands of one order or one bin, which have the target; those after them find more
+// orders at every size and are reported only.
+constexpr qsizetype kTargetedCommands = 6;
 constexpr double kMemoryAllowanceMb = 30;
 
 using Env = std::map<QByteArray, QByteArray>;
@@ -294,7 +297,7 @@ void commandRows(const std::vector<int> &sizes, const std::map<int, std::vector<
             figureRow(first ? commandNames()[c] : QString(), n, figures.at(n).at(size_t(c)),
                       first ? QStringLiteral("-") : QStringLiteral("itself at %1").arg(sizes.front()),
                       first ? Figure{} : figures.at(sizes.front()).at(size_t(c)),
-                      first ? std::nullopt : std::optional<double>(kRatioTarget));
+                      first || c >= kTargetedCommands ? std::nullopt : std::optional<double>(kRatioTarget));
         }
     }
 }

@@ -160,7 +160,13 @@ public:
         result(5, measure(kReps, [&] { summary->trigger(); }));
         row_ = w_->orderList()->rowCount() / 2;
         result(2, measure(kReps, [&] { editOne(); }));
+        // A query for one order (its count, its bin on the map and its list row): the same at
+        // every size. A model query finds a 40th of the orders, more at every size: reported.
         result(4, measure(kReps, [&] {
+                   fakes_.dialogs.inputs.push_back(QStringLiteral("SO-0000050"));
+                   runQuery(app_, QueryKind::OrderNo);
+               }));
+        result(6, measure(kReps, [&] {
                    fakes_.dialogs.inputs.push_back(QStringLiteral("M07"));
                    runQuery(app_, QueryKind::Model);
                }));
@@ -251,9 +257,10 @@ private:
 
 const QStringList &commandNames()
 {
-    static const QStringList names = {QStringLiteral("zone switch"),       QStringLiteral("add one order"),
-                                      QStringLiteral("edit one order"),    QStringLiteral("\"清空该库位\""),
-                                      QStringLiteral("query, first page"), QStringLiteral("\"订单汇总\"")};
+    static const QStringList names = {QStringLiteral("zone switch"),          QStringLiteral("add one order"),
+                                      QStringLiteral("edit one order"),       QStringLiteral("\"清空该库位\""),
+                                      QStringLiteral("query, one order"),     QStringLiteral("\"订单汇总\""),
+                                      QStringLiteral("query, a model (1/40)")};
     return names;
 }
 

@@ -157,8 +157,11 @@ std::vector<qint64> OrderStore::idsAfter(qint64 after, int limit, const Filter &
     if (!isOpen() || limit <= 0)
         return ids;
     const QString where = filter.where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(filter.where);
+    // A filter by an index: the records found by it, then put in order (the plain id would lead
+    // SQLite to walk the table in id order, testing each record).
+    const QString from = filter.indexed ? QStringLiteral("+id > ?") : QStringLiteral("id > ?");
     QSqlQuery &q =
-        statement(QStringLiteral("SELECT id FROM \"%1\" WHERE id > ?%2 ORDER BY id LIMIT ?").arg(kTableName, where));
+        statement(QStringLiteral("SELECT id FROM \"%1\" WHERE %2%3 ORDER BY id LIMIT ?").arg(kTableName, from, where));
     int at = 0;
     q.bindValue(at++, after);
     for (const QVariant &value : filter.values)
@@ -182,9 +185,9 @@ QStringList OrderStore::binsHeld(const Filter &filter, int *count)
         return bins;
     // A filtered pass reads the table in its order: SQLite would otherwise walk the bins' index
     // and fetch every row from it to test the filter.
-    const QString from = filter.where.isEmpty() ? QString()
-                         : isServer()           ? QStringLiteral(" WHERE ") + filter.where
-                                                : QStringLiteral(" NOT INDEXED WHERE ") + filter.where;
+    const QString from = filter.where.isEmpty()         ? QString()
+                         : isServer() || filter.indexed ? QStringLiteral(" WHERE ") + filter.where
+                                                        : QStringLiteral(" NOT INDEXED WHERE ") + filter.where;
     // Every bin held: from the summary where the store keeps one.
     const QString table = filter.where.isEmpty() && summarised_ ? kSummaryTable : kTableName;
     const QString counted = table == kSummaryTable ? QStringLiteral("sum(\"订单数\")") : QStringLiteral("count(*)");

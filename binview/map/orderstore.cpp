@@ -142,7 +142,7 @@ OrderStore::Status OrderStore::open(const QString &path)
     QSqlQuery q(file_.database());
     if (isServer()) // an index there already is no news for the server's log
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
-    for (const QString &sql : indexSql())
+    for (const QString &sql : indexSql(isServer()))
         q.exec(sql);
     if (isServer()) {
         // A file gains the history's indexes with its schema; a server here, without holding up

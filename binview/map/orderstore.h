@@ -24,6 +24,16 @@ namespace binview {
 
 enum class HistoryAction; // binview/map/orderhistory.h
 
+// A condition on the records: SQL over the table's columns, with the values of its
+// placeholders in order. Empty: every record.
+struct RecordFilter {
+    QString where;
+    QVariantList values;
+    // The condition narrows a column that has an index: the records are found by it rather than
+    // by a pass over the table.
+    bool indexed = false;
+};
+
 class OrderStore : public QObject {
     Q_OBJECT
 public:
@@ -132,12 +142,7 @@ public:
     bool holdsBin(const QString &bin);
     // Every bin text the records name, once each.
     QStringList binsHeld();
-    // A condition on the records: SQL over the table's columns, with the values of its
-    // placeholders in order. Empty: every record.
-    struct Filter {
-        QString where;
-        QVariantList values;
-    };
+    using Filter = RecordFilter;
     // Up to limit ids of the records the filter lets through after the id after, ascending: the
     // store's ids a page at a time.
     std::vector<qint64> idsAfter(qint64 after, int limit, const Filter &filter = {});

@@ -295,13 +295,15 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
 
 bool OrderStore::purgeMarked(HistoryAction why)
 {
-    // The marked records, by their index: their entries first, then the records go.
+    // The marked records, by their index: their entries first, then the records go. (Asked for
+    // in id order, SQLite would walk the whole table rather than the few records marked.)
     std::vector<OrderRecord> gone;
-    if (!readRecords(selectRowsSql(QStringLiteral("WHERE \"%1\" <> 0 ORDER BY id").arg(kRemovedColumn)), {},
+    if (!readRecords(selectRowsSql(QStringLiteral("WHERE \"%1\" <> 0").arg(kRemovedColumn)), {},
                      [&gone](const OrderRecord &r) { gone.push_back(r); }))
         return fail(error_);
     if (gone.empty())
         return true;
+    std::sort(gone.begin(), gone.end(), [](const OrderRecord &a, const OrderRecord &b) { return a.id < b.id; });
     // One moment and one user for the whole set, as it is one command.
     const double time = platform::dateFromDateTime(clock_ ? clock_() : QDateTime::currentDateTime());
     if (!writeEntries(time, actor_ ? actor_() : QString(), why, gone))

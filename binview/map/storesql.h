@@ -50,14 +50,22 @@ inline OrderRecord recordOf(const QSqlQuery &q)
     return r;
 }
 
-// The indexes the reads use: the map's bin summaries (by bin and ship date) and the records
-// marked removed, which a purge looks for (a partial index: it holds those records only).
-inline QStringList indexSql()
+// The indexes the reads use: the map's bin summaries (by bin and ship date), the queries by
+// order number and by model (with the bin: a query's count and bins come from the index alone)
+// and the records marked removed, which a purge looks for (a partial index: it holds those
+// records only).
+inline QStringList indexSql(bool server = false)
 {
-    return {QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_区域_出货日期\" ON \"%1\" (\"区域\", \"出货日期\")")
-                .arg(kTableName),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\") WHERE \"%2\" <> 0")
-                .arg(kTableName, kRemovedColumn)};
+    // A query compares the texts by their characters' codes: the server's index in that order too.
+    const QString code = server ? QStringLiteral(" COLLATE \"C\"") : QString();
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_区域_出货日期\" ON \"%1\" (\"区域\", \"出货日期\")")
+            .arg(kTableName),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_订单号\" ON \"%1\" (\"订单号\"%2, \"区域\")")
+            .arg(kTableName, code),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_型号\" ON \"%1\" (\"型号\"%2, \"区域\")").arg(kTableName, code),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\") WHERE \"%2\" <> 0")
+            .arg(kTableName, kRemovedColumn)};
 }
 
 // Runs the statements in one transaction of the connection: all of them, or none when one fails.

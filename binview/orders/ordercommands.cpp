@@ -462,7 +462,7 @@ void runQuery(OrderHost &host, QueryKind kind)
     openLiveStoreForQueries(host);
     OrderStore &store = host.store();
     // Found by the store; the list reads the result's rows as the view scrolls, as it reads all.
-    const OrderStore::Filter filter = queryFilter(kind, *entered);
+    const OrderStore::Filter filter = queryFilter(kind, *entered, store.isServer());
     int found = 0;
     const QStringList hitBins = store.binsHeld(filter, &found);
     const int records = store.count();

@@ -229,10 +229,14 @@ void OrderListModel::fetchMore(const QModelIndex &parent)
 
 void OrderListModel::takeInNewRecords()
 {
-    if (!store_)
+    // A list not yet read to its end meets the new records when the view scrolls there; one read
+    // to its end takes in those after its last row, a page at a time as ever.
+    if (!store_ || !atEnd_)
         return;
-    atEnd_ = false;
-    fetchMore();
+    const std::vector<qint64> ids =
+        store_->idsAfter(ids_.empty() ? std::numeric_limits<qint64>::min() : ids_.back(), kPageRows, filter_);
+    atEnd_ = static_cast<int>(ids.size()) < kPageRows;
+    appendIds(ids);
 }
 
 void OrderListModel::appendIds(const std::vector<qint64> &ids)

@@ -123,13 +123,47 @@ RecordCondition queryCondition(QueryKind kind, const QString &text)
     return [](const OrderRecord &) { return false; };
 }
 
-OrderStore::Filter queryFilter(QueryKind kind, const QString &text)
+namespace {
+
+// The least text above every text that starts with prefix, in code point order (the order of a
+// UTF-8 file's bytes and of the server's "C" collation); null when there is none.
+QString textAfterPrefix(const QString &prefix)
 {
-    // A text starts with the one entered: its first as many characters are that text.
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint next = points.takeLast() + 1;
+        if (next >= 0xD800 && next <= 0xDFFF)
+            next = 0xE000; // surrogates are no characters of their own
+        if (next <= 0x10FFFF) {
+            points.append(next);
+            QString after;
+            for (const uint point : std::as_const(points))
+                after += QChar::fromUcs4(point);
+            return after;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+OrderStore::Filter queryFilter(QueryKind kind, const QString &text, bool server)
+{
+    // A text starts with the one entered: its first as many characters are that text. The range
+    // of texts it lies in lets the store find them by the column's index; the test of the
+    // characters themselves keeps the match exact.
     const auto bound = [](const QString &t) { return t.isNull() ? QStringLiteral("") : t; }; // never NULL
     const auto startsWith = [&](const QString &column, const QString &prefix) {
-        return OrderStore::Filter{QStringLiteral("substr(\"%1\", 1, length(?)) = ?").arg(column),
-                                  {bound(prefix), bound(prefix)}};
+        const QString code =
+            server ? QStringLiteral("\"%1\" COLLATE \"C\"").arg(column) : QStringLiteral("\"%1\"").arg(column);
+        OrderStore::Filter filter{QStringLiteral("%1 >= ?").arg(code), {bound(prefix)}, true};
+        if (const QString after = textAfterPrefix(prefix); !after.isNull()) {
+            filter.where += QStringLiteral(" AND %1 < ?").arg(code);
+            filter.values.append(after);
+        }
+        filter.where += QStringLiteral(" AND substr(\"%1\", 1, length(?)) = ?").arg(column);
+        filter.values << bound(prefix) << bound(prefix);
+        return filter;
     };
     switch (kind) {
     case QueryKind::OrderNo:

@@ -66,8 +66,9 @@ enum class QueryKind { OrderNo, Zone, Model, Quantity, SharedBin };
 
 // The match rule of each query kind for the entered text.
 RecordCondition queryCondition(QueryKind kind, const QString &text);
-// The same condition as SQL over the order table, for the store to find the records by.
-OrderStore::Filter queryFilter(QueryKind kind, const QString &text);
+// The same condition as SQL over the order table, for the store to find the records by (of a
+// server's store when server).
+OrderStore::Filter queryFilter(QueryKind kind, const QString &text, bool server = false);
 
 // The record a list row shows, while the row still shows it as stored (all seven cells, list
 // formats); nothing when the list is out of date.

@@ -2,6 +2,7 @@
 // of what a file holds. The cases run twice: on a store file and on a PostgreSQL server.
 
 #include "binview/map/orderhistory.h"
+#include "binview/orders/orderops.h"
 #include "map/storecases.h"
 
 #include <QFile>
@@ -143,6 +144,30 @@ private Q_SLOTS:
         QCOMPARE(last().ids, many);
         QCOMPARE(last().bins, (QStringList{"D0", "D1", "D2"}));
         QCOMPARE(store.count(), 7); // 0, 1, 2, 4, 6, 7 and N
+    }
+
+    // A query by the start of a number or model finds on either engine exactly the records
+    // whose texts start so, whatever characters they hold (the server's collation aside).
+    void prefixQueriesFindExactly()
+    {
+        QTemporaryDir dir;
+        OrderStore store;
+        store.open(storeIn(dir));
+        const QString last = QString::fromUcs4(U"订\U0010FFFF");
+        const QStringList numbers = {"a-1", "A-1", "a-10", "a1", "订单", "订", last, last + u'x', "b"};
+        for (const QString &n : numbers)
+            store.add(order(n, QStringLiteral("B1")));
+        for (const QString &prefix : {QStringLiteral("a-1"), QStringLiteral("a"), QStringLiteral("订"), last}) {
+            const OrderStore::Filter filter = queryFilter(QueryKind::OrderNo, prefix, store.isServer());
+            QStringList found;
+            for (const qint64 id : store.idsAfter(std::numeric_limits<qint64>::min(), 100, filter))
+                found.append(store.record(id)->orderNo);
+            QStringList expected;
+            for (const QString &n : numbers)
+                if (n.startsWith(prefix))
+                    expected.append(n);
+            QCOMPARE(found, expected);
+        }
     }
 
     // Dropping a set of records at once leaves the rows, the file and the history exactly as

@@ -138,6 +138,17 @@ private Q_SLOTS:
         testenv::addOrder(store, QStringLiteral("SO-N"), QStringLiteral("C5"), QStringLiteral("M"), 1, 0, 0);
         model.takeInNewRecords();
         expectStore(model);
+        // A list not read to its end reads nothing for a new order: it comes with the last page.
+        OrderListModel top;
+        top.showStore(store);
+        testenv::addOrder(store, QStringLiteral("SO-M"), QStringLiteral("C6"), QStringLiteral("M"), 1, 0, 0);
+        top.takeInNewRecords();
+        QCOMPARE(top.rowCount(), OrderListModel::kPageRows);
+        while (top.canFetchMore())
+            top.fetchMore();
+        expectStore(top);
+        model.takeInNewRecords();
+        expectStore(model);
 
         // Rows given after the store's make the list copy what it shows, which then stays.
         OrderRecord extra = store.rows().back();

@@ -87,13 +87,16 @@ private Q_SLOTS:
         OrderStore store;
         QCOMPARE(store.open(path), OrderStore::Status::Open);
         const QStringList bins = {"A1", "a12", "B5", " B5", "b5", "C1", "E12", "Ｂ5", "AD3"};
-        const QStringList numbers = {"2008-1", "2008-12", "2009", "其他货物", "订单7", "2008-1 "};
+        // The last code point there is, at the end of a number and of a prefix: the range the
+        // store looks in must still hold the numbers that start with it.
+        const QString last = QString::fromUcs4(U"2009\U0010FFFF");
+        const QStringList numbers = {"2008-1", "2008-12", "2009", "其他货物", "订单7", "2008-1 ", last + u'x'};
         for (int i = 0; i < 40; ++i)
             testenv::addOrder(store, numbers[i % numbers.size()], bins[i % bins.size()],
                               i % 3 ? QStringLiteral("VC-%1").arg(i % 4) : QStringLiteral("型号X"), i % 5, 0, 0,
                               i % 2 ? QStringLiteral("纸箱 %1 层").arg(i % 3) : QString());
         const std::vector<std::pair<QueryKind, QStringList>> cases = {
-            {QueryKind::OrderNo, {"2008", "2008-1", "订单", "x", "2008-1 "}},
+            {QueryKind::OrderNo, {"2008", "2008-1", "订单", "x", "2008-1 ", last, "200"}},
             {QueryKind::Zone, {"b5", "B", "a1", "ｂ5", " c", "AD", "Z"}},
             {QueryKind::Model, {"VC", "vc", "型号", "VC-3"}},
             {QueryKind::Quantity, {"3", "0", "03", "x", "4.0"}},
