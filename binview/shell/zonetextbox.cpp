@@ -82,8 +82,8 @@ void ZoneTextBox::resizeEvent(QResizeEvent *event)
     holdEnough(); // a taller box shows more lines
 }
 
-// Enough characters to fill the box twice over even if every one were as narrow as a space: the
-// lines shown and two pages below them at the usual widths, in one layout. (Each part taken in
+// Enough characters to fill the box even if every one were as narrow as a space: the lines shown
+// and a page below them at the usual widths, in one layout. (Each part taken in
 // lays out the whole paragraph again, and each line laid out costs time at every new text.)
 qsizetype ZoneTextBox::firstPart() const
 {
@@ -91,7 +91,7 @@ qsizetype ZoneTextBox::firstPart() const
     const int narrowest = std::max(1, metrics.horizontalAdvance(u' '));
     const qsizetype perLine = std::max(1, viewport()->width() / narrowest);
     const qsizetype lines = std::max(1, viewport()->height() / std::max(1, metrics.lineSpacing())) + 1;
-    return std::max<qsizetype>(512, 2 * perLine * lines);
+    return std::max<qsizetype>(512, perLine * lines);
 }
 
 void ZoneTextBox::showText()
@@ -110,7 +110,7 @@ void ZoneTextBox::holdEnough()
         return;
     extending_ = true;
     const QScrollBar *bar = verticalScrollBar();
-    while (held_ < length_ && bar->maximum() - bar->value() < 2 * std::max(1, bar->pageStep())) {
+    while (held_ < length_ && bar->maximum() - bar->value() < std::max(1, bar->pageStep())) {
         // Doubling keeps the cost of scrolling to the end in proportion to the text's length.
         const QString more = part_(held_, std::min(length_ - held_, std::max(held_, firstPart())));
         if (more.isEmpty())

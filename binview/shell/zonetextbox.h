@@ -38,8 +38,8 @@ protected:
 
 private:
     void showText();
-    // Takes in more of the text while the end of what is held is less than two pages below the
-    // top line shown.
+    // Takes in more of the text while the end of what is held is less than a page below the lines
+    // shown.
     void holdEnough();
     qsizetype firstPart() const;
 

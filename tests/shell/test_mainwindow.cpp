@@ -170,8 +170,8 @@ private Q_SLOTS:
         QCOMPARE(box.zoneText(), text);
         QVERIFY(box.heldLength() > 0 && box.heldLength() < text.size() / 10);
         QCOMPARE(box.toPlainText(), text.left(box.heldLength()));
-        // Enough to page down twice without waiting.
-        QVERIFY(box.verticalScrollBar()->maximum() >= 2 * box.verticalScrollBar()->pageStep());
+        // Enough to page down without waiting.
+        QVERIFY(box.verticalScrollBar()->maximum() >= box.verticalScrollBar()->pageStep());
 
         // Scrolling to the end brings in the rest, a part at a time.
         QScrollBar *bar = box.verticalScrollBar();
