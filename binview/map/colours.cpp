@@ -68,16 +68,21 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
     return result;
 }
 
+QString urgencyWord(int urgency)
+{
+    return urgency == 3 ? kBlack : urgency == 2 ? kRed : kBlue;
+}
+
 ColourPassResult writeBinUrgencies(const std::vector<int> &urgencies, const QString &tablePath)
 {
     ColourPassResult result;
     if (std::none_of(urgencies.begin(), urgencies.end(), [](int u) { return u > 0; }))
         return result;
-    const auto wordOf = [](int u) { return u == 3 ? kBlack : u == 2 ? kRed : kBlue; };
     platform::IniDocument table;
     table.load(tablePath);
     for (size_t i = 0; i < urgencies.size() && i < static_cast<size_t>(bins().size()); ++i) {
-        if (urgencies[i] > 0 && table.setValue(bins()[static_cast<qsizetype>(i)].code, kColourKey, wordOf(urgencies[i])))
+        if (urgencies[i] > 0 &&
+            table.setValue(bins()[static_cast<qsizetype>(i)].code, kColourKey, urgencyWord(urgencies[i])))
             ++result.binsWritten;
     }
     if (table.isModified()) {

@@ -27,9 +27,18 @@ constexpr PackedColour packColour(int r, int g, int b)
 {
     return static_cast<PackedColour>(r) + static_cast<PackedColour>(g) * 256u + static_cast<PackedColour>(b) * 65536u;
 }
-constexpr int redOf(PackedColour c) { return static_cast<int>(c & 0xFF); }
-constexpr int greenOf(PackedColour c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int blueOf(PackedColour c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int redOf(PackedColour c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int greenOf(PackedColour c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int blueOf(PackedColour c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // The word for one row: ship is the ship-date cell read back as a date (kMinDate when the cell
 // is empty), now the reference moment, both in days.
@@ -55,10 +64,12 @@ double colourShipDate(double shipDate);
 ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath);
 // The same from each bin's urgency (bins() order, 0 for a bin without rows).
 ColourPassResult writeBinUrgencies(const std::vector<int> &urgencies, const QString &tablePath);
+// The word of an urgency above 0: 1 蓝色, 2 红色, 3 黑色.
+QString urgencyWord(int urgency);
 
-// Sets the word of each bin of the map in turn (other texts are left out) with one replacement of the table (none when no word
-// changes): the file is what writing them one by one would give. False, with the system's
-// reason in error, when the table could not be replaced.
+// Sets the word of each bin of the map in turn (other texts are left out) with one replacement of the table (none when
+// no word changes): the file is what writing them one by one would give. False, with the system's reason in error, when
+// the table could not be replaced.
 bool setColourWords(const QString &tablePath, const QStringList &bins, const QString &word, QString *error = nullptr);
 
 // Sets paintColour from the bin's word, or leaves it unchanged when the word is missing or

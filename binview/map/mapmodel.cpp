@@ -4,6 +4,7 @@
 
 #include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
+#include "platform/ini.h"
 
 #include <QSqlQuery>
 
@@ -152,6 +153,17 @@ ColourPassResult MapModel::colourPass(double now, const QString &tablePath) cons
     ColourPassResult result = writeBinUrgencies(urgencies, tablePath);
     result.rows = orders;
     return result;
+}
+
+void MapModel::setWords(platform::IniDocument &table, double now) const
+{
+    for (size_t i = 0; i < summaries_.size(); ++i) {
+        const QString &bin = bins()[static_cast<qsizetype>(i)].code;
+        if (summaries_[i].orders == 0)
+            table.setValue(bin, kColourKey, kGreen);
+        else if (const int u = urgency(static_cast<int>(i), now); u > 0)
+            table.setValue(bin, kColourKey, urgencyWord(u));
+    }
 }
 
 OverviewStats MapModel::stats(const QString &dateText) const

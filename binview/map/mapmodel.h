@@ -38,6 +38,9 @@ public:
     int urgency(int bin, double now) const;
     // Writes each bin's word into the colour table (see writeBinUrgencies).
     ColourPassResult colourPass(double now, const QString &tablePath) const;
+    // The same words, and green for every bin without orders, set in a table in memory (its
+    // holder writes it).
+    void setWords(platform::IniDocument &table, double now) const;
     OverviewStats stats(const QString &dateText) const;
     ZoneTexts &zoneTexts() { return zoneTexts_; }
     // How often the summaries were read whole (they are read whole only when a change could not

@@ -32,8 +32,8 @@ public:
     virtual void setColourWords(const QStringList &bins, const QString &word) = 0;
     virtual void mapRefresh() = 0;
     virtual void fullRefresh() = 0;
-    // Appends the store's records to the order list; returns their number.
-    virtual int orderListFill() = 0;
+    // Shows the store's records in the order list (read as the list scrolls).
+    virtual void orderListFill() = 0;
     // Confirms a finished command on a line at the foot of the main window that fades by itself,
     // without a box to close.
     virtual void showStatus(const QString &text) = 0;

@@ -284,10 +284,9 @@ void OrderListModel::setRow(int index, OrderRow row)
     Q_EMIT dataChanged(this->index(index, 0), this->index(index, 6));
 }
 
-int orderListFill(OrderStore &store, OrderListModel &model)
+void orderListFill(OrderStore &store, OrderListModel &model)
 {
     model.showStore(store);
-    return store.count();
 }
 
 } // namespace binview

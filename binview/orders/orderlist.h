@@ -82,7 +82,7 @@ private:
     mutable int pagesRead_ = 0;
 };
 
-// Shows every record of the store in the list; returns the number of records.
-int orderListFill(OrderStore &store, OrderListModel &model);
+// Shows every record of the store in the list.
+void orderListFill(OrderStore &store, OrderListModel &model);
 
 } // namespace binview

@@ -241,11 +241,10 @@ void Application::fullRefresh()
     mapRefresh();
 }
 
-int Application::orderListFill()
+void Application::orderListFill()
 {
-    if (!mainWindow_)
-        return 0;
-    return binview::orderListFill(store_, *mainWindow_->orderList());
+    if (mainWindow_)
+        binview::orderListFill(store_, *mainWindow_->orderList());
 }
 
 void Application::colourPass()
@@ -292,6 +291,11 @@ void Application::paintZone(QChar zone)
     // The table is read once per zone: every painting reflects the file as it is now.
     platform::IniDocument table;
     table.load(colourTablePath());
+    paintZone(zone, table);
+}
+
+void Application::paintZone(QChar zone, const platform::IniDocument &table)
+{
     for (const Bin &bin : bins()) {
         if (bin.zone != zone)
             continue;
@@ -388,8 +392,8 @@ void Application::bringToFront()
 void Application::confirmAndExit()
 {
     const platform::Answer a = seams_.dialogs->message(mainWindow_, QStringLiteral("是否决定退出系统?"),
-                                                       QStringLiteral("欢迎使用仓库管理软件!"),
-                                                       platform::Icon::None, platform::Buttons::OkCancel);
+                                                       QStringLiteral("欢迎使用仓库管理软件!"), platform::Icon::None,
+                                                       platform::Buttons::OkCancel);
     if (a != platform::Answer::Ok)
         return;
     colourPass();

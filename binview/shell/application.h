@@ -57,10 +57,12 @@ public:
     // The same for several bins, in one write of the table.
     void setColourWords(const QStringList &bins, const QString &word) override;
     void paintZone(QChar zone);
+    // The same from a table already read.
+    void paintZone(QChar zone, const platform::IniDocument &table);
     void overviewStatistics();
     void zoneOrderTexts();
     void shortTermFill();
-    int orderListFill() override;
+    void orderListFill() override;
     void showStoreProblem();
 
     RunState &state() override { return state_; }

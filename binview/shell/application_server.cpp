@@ -7,6 +7,8 @@
 #include "binview/map/storesettings.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
+#include "platform/dates.h"
+#include "platform/ini.h"
 
 namespace binview {
 
@@ -41,7 +43,7 @@ void Application::startServerWatch()
     if (!foreignChange_.isSingleShot()) {
         // Several changes in a moment are one refresh, at most this long after the first.
         foreignChange_.setSingleShot(true);
-        foreignChange_.setInterval(50);
+        foreignChange_.setInterval(10);
         connect(&foreignChange_, &QTimer::timeout, this, &Application::refreshAfterForeignChange);
         serverTimer_.setInterval(1000);
         connect(&serverTimer_, &QTimer::timeout, this, &Application::checkServer);
@@ -95,8 +97,24 @@ void Application::refreshAfterForeignChange()
 {
     if (!mainWindow_ || !store_.isOpen())
         return;
-    greenBinsWithoutOrders();
-    fullRefresh();
+    // What a full refresh does, with one read of the bins the change names and one colour table:
+    // the words set in memory (the bins without orders green), the map painted from them, and
+    // then the table written once.
+    mainWindow_->setListNote({});
+    orderListFill();
+    state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
+    map_.refresh();
+    platform::IniDocument table;
+    table.load(colourTablePath());
+    map_.setWords(table, state_.nowStamp);
+    for (const QChar zone : kZoneLetters)
+        paintZone(zone, table);
+    QString why;
+    if (table.isModified() && !table.save(colourTablePath(), &why))
+        colourTableNotWritten(why);
+    else if (table.isModified())
+        colourTableNotice_.succeeded(colourTablePath());
+    overviewStatistics();
 }
 
 void Application::greenBinsWithoutOrders()

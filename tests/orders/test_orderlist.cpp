@@ -105,7 +105,7 @@ private Q_SLOTS:
         };
 
         OrderListModel model;
-        QCOMPARE(orderListFill(store, model), n);
+        orderListFill(store, model);
         QCOMPARE(model.rowCount(), OrderListModel::kPageRows);
         QCOMPARE(model.pagesRead(), 0);
         QCOMPARE(model.cell(3, 0), QStringLiteral("SO-4"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         model.clear();
         QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(orderListFill(store, model), store.count());
+        orderListFill(store, model);
         QCOMPARE(model.rowCount(), OrderListModel::kPageRows);
         while (model.canFetchMore())
             model.fetchMore();
