@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -189,6 +190,9 @@ void Navigation::buildToolBar()
     toolBar_->setObjectName(QStringLiteral("工具条"));
     toolBar_->setGeometry(0, 0, 660, 43);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar_->setMovable(false);
+    toolBar_->layout()->setSpacing(0);
+    toolBar_->setContentsMargins(0, 0, 0, 0);
     toolBar_->setIconSize(QSize(20, 20));
     auto add = [this](const QString &icon, const QString &text, auto slot) {
         QAction *a = toolBar_->addAction(commandIcon(icon), text);
