@@ -1,9 +1,10 @@
 // Shows the main window with a few orders for a look at it on a real display, and stays until
 // it is ended:
 //   shell_windowshots <desktop font points> <width> <height> <page>
-// A width of 0 maximises the window.
+// A width of 0 maximises the window; page -1 opens the floor board over it.
 
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/navigation.h"
 #include "platform/dates.h"
 
 #include "support/testenv.h"
@@ -36,12 +37,14 @@ int main(int argc, char **argv)
     }
     app.fullRefresh();
     binview::MainWindow *w = app.mainWindow();
-    w->showPage(args[4].toInt());
+    w->showPage(std::max(0, args[4].toInt()));
     if (args[2].toInt() == 0) {
         w->showMaximized();
     } else if (args[2].toInt() > 0) {
         w->resize(args[2].toInt(), args[3].toInt());
         w->move(0, 0);
     }
+    if (args[4].toInt() < 0)
+        w->navigation()->floorBoard();
     return QApplication::exec();
 }
