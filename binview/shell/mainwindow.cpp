@@ -139,6 +139,12 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     maintenance.todayGroup = todayGroup_;
     maintenance.todayLabel = todayInfo_;
     maintenance.today = [this] { return todayValue(); };
+    maintenance.pageScale = [this] {
+        QTransform t;
+        t.translate(std::round(appliedExtra_ * 0.5), 0);
+        t.scale(scale_, scale_);
+        return t;
+    };
     maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
     endHighlightsOnEveryCommand();
     // Scans land in the field on the tool strip, before the window buttons, from anywhere in the

@@ -1,7 +1,9 @@
 // The main window at any size: tiles, captions and boxes keep their proportions, nothing leaves
 // the window, and the window opens no larger than the screen.
 
+#include "binview/maintenance/maintenance.h"
 #include "binview/map/bins.h"
+#include "binview/map/colours.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
 
@@ -48,7 +50,8 @@ private Q_SLOTS:
         QFETCH(double, scale);
         QFETCH(int, extraWidth);
         testenv::BinviewFixture f;
-        MainWindow *w = f.start().mainWindow();
+        Application &app = f.start();
+        MainWindow *w = app.mainWindow();
         const double textAtOne = w->font().pointSizeF();
         w->resize(scaled(772, scale) + extraWidth, scaled(609, scale));
         QCOMPARE(w->scale(), scale);
@@ -84,6 +87,15 @@ private Q_SLOTS:
             for (QWidget *c : std::as_const(parts))
                 QVERIFY2(w->rect().contains(inWindow(c, w)), qPrintable(c->objectName()));
         }
+        // The picture of the map page is the page at its default size whatever the window's.
+        w->showPage(0);
+        app.mainWindow()->miniTile(QStringLiteral("B8"))->setColour(packColour(255, 0, 0));
+        const QImage picture = mapPagePicture(app);
+        QCOMPARE(picture.size(), QSize(767, 509));
+        // B8's mini-map tile: box at 335,153, the picture from 2,8 of the page.
+        QCOMPARE(QColor(picture.pixel(QPoint(335 + 20, 153 + 40) - QPoint(2, 8))), QColor(255, 0, 0));
+        QCOMPARE(QColor(picture.pixel(QPoint(335 + 60, 153 + 40) - QPoint(2, 8))), QColor(0, 255, 0));
+
         // The window buttons keep to the top right corner.
         auto *hide = w->findChild<QWidget *>(QStringLiteral("按钮托盘"));
         QVERIFY(w->width() - inWindow(hide, w).right() < scaled(12, scale));
