@@ -111,15 +111,29 @@ FloorBoard::FloorBoard(MapModel &map, OrderStore &store, const platform::Clock &
     changes_.setSingleShot(true);
     changes_.setInterval(50);
     connect(&store, &OrderStore::changed, &changes_, [this] {
-        if (!changes_.isActive())
+        if (isVisible() && !changes_.isActive())
             changes_.start();
     });
     connect(&changes_, &QTimer::timeout, this, &FloorBoard::refresh);
     // The clock runs on, and with it the colours turn as ship dates come near.
     tick_.setInterval(1000);
     connect(&tick_, &QTimer::timeout, this, &FloorBoard::showState);
-    tick_.start();
     refresh();
+}
+
+void FloorBoard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    tick_.start();
+}
+
+void FloorBoard::hideEvent(QHideEvent *event)
+{
+    // Put away, the board reads nothing until it is shown again.
+    QWidget::hideEvent(event);
+    tick_.stop();
+    changes_.stop();
 }
 
 void FloorBoard::buildHeader()

@@ -136,6 +136,11 @@ private Q_SLOTS:
         QTest::keyClick(board, Qt::Key_Escape);
         QVERIFY(!board->isVisible());
         QVERIFY(w->isVisible());
+        // Shown again, it shows what was stored meanwhile.
+        testenv::addOrder(app.store(), QStringLiteral("S7"), QStringLiteral("C1"), QStringLiteral("M"), 1, day(kToday),
+                          day(kToday) + 9);
+        w->navigation()->floorBoard();
+        QCOMPARE(board->tile(QStringLiteral("C1"))->bin().orders, 1);
     }
 };
 
