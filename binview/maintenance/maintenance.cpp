@@ -60,7 +60,13 @@ QImage mapPagePicture(MaintenanceHost &host)
     // A rendering of the widgets rather than a copy of the screen: it does not depend on what
     // other windows cover, and works without a display. Drawn straight into the picture: no
     // second image of the page's size meanwhile.
-    page->render(&picture, QPoint(), QRegion(QRect(kPictureOffset, kPictureSize)));
+    // The picture is of the page at its default size, whatever the window's size.
+    const QTransform scale = panel->controls.pageScale ? panel->controls.pageScale() : QTransform();
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(1 / scale.m11(), 1 / scale.m22()); // the region's corner is drawn at the picture's
+    page->render(&painter, QPoint(), QRegion(scale.mapRect(QRect(kPictureOffset, kPictureSize))));
+    painter.end();
     for (QWidget *control : controls)
         control->show();
     return picture;

@@ -6,8 +6,10 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTransform>
 
 #include <array>
+
 #include <functional>
 
 class QCheckBox;
@@ -32,6 +34,9 @@ struct MaintenanceControls {
     QGroupBox *todayGroup = nullptr;  // "今日信息", moved into the short-term page's box
     QLabel *todayLabel = nullptr;     // its label
     std::function<QDateTime()> today; // the today date box's value
+    // Where the pages' places, drawn for the window's default size, are now: the window scales
+    // its pages with its size. None: as drawn.
+    std::function<QTransform()> pageScale;
 };
 
 class MaintenancePanel : public QObject {

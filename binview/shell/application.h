@@ -69,6 +69,8 @@ public:
     const platform::Seams &seams() const override { return seams_; }
     OrderStore &store() override { return store_; }
     QueryView &queryView() override { return queryView_; }
+    // The window-free view of the store that the map and the floor board show.
+    MapModel &mapModel() { return map_; }
     MainWindow *mainWindow() const;
     QWidget *mainWindowWidget() const override;
     void showStatus(const QString &text) override;

@@ -47,11 +47,17 @@ namespace binview {
 namespace {
 
 const QString kTitle = QStringLiteral("仓库库位管理系统   Brenmark出品 官方网站 http://www.brenmark.com");
-const QStringList kPageTitles = {QStringLiteral("仓库总图"), QStringLiteral("A"), QStringLiteral("B"),
-                                 QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
-                                 QStringLiteral("订单查询"), QStringLiteral("订单汇总"),
-                                 QStringLiteral("短期预警"), QStringLiteral("系统设置"), QString()};
-constexpr int kStripHeight = 43;
+const QStringList kPageTitles = {QStringLiteral("仓库总图"),
+                                 QStringLiteral("A"),
+                                 QStringLiteral("B"),
+                                 QStringLiteral("C"),
+                                 QStringLiteral("D"),
+                                 QStringLiteral("E"),
+                                 QStringLiteral("订单查询"),
+                                 QStringLiteral("订单汇总"),
+                                 QStringLiteral("短期预警"),
+                                 QStringLiteral("系统设置"),
+                                 QString()};
 const QString kTodayCaption = QStringLiteral("今日日期");
 const QString kLookAhead = QStringLiteral("正在查看 %1 的库位图");
 
@@ -103,6 +109,10 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
         pages_.append(page);
     }
 
+    // The welcome page has no title; its header shows the program's icon rather than an empty tab.
+    tabs_->setTabIcon(10, windowIcon());
+    tabs_->setTabToolTip(10, QStringLiteral("关于"));
+
     buildOverviewPage(pages_[0]);
     buildZonePages();
     buildQueryPage(pages_[6]);
@@ -129,15 +139,20 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     maintenance.todayGroup = todayGroup_;
     maintenance.todayLabel = todayInfo_;
     maintenance.today = [this] { return todayValue(); };
+    maintenance.pageScale = [this] {
+        QTransform t;
+        t.translate(std::round(appliedExtra_ * 0.5), 0);
+        t.scale(scale_, scale_);
+        return t;
+    };
     maintenancePanel_ = new MaintenancePanel(app_, std::move(maintenance), this);
     endHighlightsOnEveryCommand();
     // Scans land in the field on the tool strip, before the window buttons, from anywhere in the
     // window; the corner beside the tab headers stays free for the look-ahead line.
-    auto *scan = new ScanField(app_, *this, toolStrip_);
-    scan->setGeometry(566, 13, 96, 25);
-    scan->raise();
-
-    setFixedSize(772, 609);
+    scanField_ = new ScanField(app_, *this, toolStrip_);
+    scanField_->setGeometry(566, 13, 96, 25);
+    scanField_->raise();
+    setUpScaling();
 }
 
 MainWindow::~MainWindow() = default;
@@ -386,8 +401,9 @@ void MainWindow::buildWelcomePage(QWidget *page)
     auto *canvas = new QWidget(page);
     canvas->setObjectName(QStringLiteral("画板"));
     canvas->setGeometry(2, 8, 767, 509);
-    auto *welcome = transparentLabel(QStringLiteral("透明标签170"), QStringLiteral("欢迎使用 《成品仓库库位管理 测试版》"),
-                                     QRect(16, 21, 720, 48), page);
+    auto *welcome =
+        transparentLabel(QStringLiteral("透明标签170"), QStringLiteral("欢迎使用 《成品仓库库位管理 测试版》"),
+                         QRect(16, 21, 720, 48), page);
     QFont big = welcome->font();
     big.setPointSize(18);
     big.setBold(true);

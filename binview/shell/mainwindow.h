@@ -3,6 +3,7 @@
 
 #include "binview/map/colours.h"
 #include "binview/orders/ordercommands.h"
+#include "binview/shell/fixedscale.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -47,6 +48,17 @@ public:
     // The welcome page's button to the maker's message board.
     QPushButton *creditsButton() const { return creditsButton_; }
     void showPage(int index);
+    // The size every page and control is drawn for; at any other size they keep their
+    // proportions, scaled by the smaller of the width's and the height's ratio to it.
+    static constexpr QSize kDesignSize{772, 609};
+    static constexpr int kStripHeight = 43; // the toolbar's strip above the tabs
+    // The point size the fixed places were drawn for: a larger desktop font opens the window
+    // larger instead of crowding its controls.
+    static constexpr double kDesignPointSize = 9.0;
+    // The size to open at on a screen whose free area (less the window frame) is free: the design
+    // size, grown by fontFactor (desktop font against the design's) and no larger than free.
+    static QSize startSize(const QSize &free, double fontFactor);
+    double scale() const { return scale_; }
     // Puts the window in the middle of the screen's free area, its top edge on the screen.
     void centreOnScreen();
     // Shows text on the status line at the foot of the window; it fades after a few seconds.
@@ -94,7 +106,12 @@ public:
     OrderCommands *orderCommands() const { return orderCommands_; }
     MaintenancePanel *maintenancePanel() const { return maintenancePanel_; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void setUpScaling();
+    void applyScale();
     void buildOverviewPage(QWidget *page);
     void buildLookAheadLine();
     void buildZonePages();
@@ -122,6 +139,7 @@ private:
     QGroupBox *todayGroup_ = nullptr;
     QLabel *todayInfo_ = nullptr;
     QPieSeries *pie_ = nullptr;
+    QWidget *scanField_ = nullptr;
     std::array<ZoneTextBox *, 5> zoneTexts_{};
     OrderListModel *orderList_ = nullptr;
     QTableView *orderView_ = nullptr;
@@ -137,6 +155,11 @@ private:
     Navigation *navigation_ = nullptr;
     OrderCommands *orderCommands_ = nullptr;
     MaintenancePanel *maintenancePanel_ = nullptr;
+    FixedScale fixedScale_;
+    double scale_ = 1.0;
+    int appliedExtra_ = 0;
+    bool scaledOnce_ = false;
+    QFont designFont_; // the window's font at scale 1
 };
 
 } // namespace binview

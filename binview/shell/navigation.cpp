@@ -6,6 +6,7 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/application.h"
+#include "binview/shell/floorboard.h"
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/vectoricon.h"
 #include "binview/users/accounts.h"
@@ -20,9 +21,11 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -139,6 +142,8 @@ void Navigation::buildMenuBar()
              QKeySequence(Qt::Key_F5));
     decorate(add(view, QStringLiteral("打印库位图"), [this] { printMapCommand(app_); }),
              QStringLiteral("document-print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    view->addSeparator();
+    add(view, QStringLiteral("看板"), [this] { floorBoard(); })->setShortcut(QKeySequence(Qt::Key_F11));
 
     QMenu *orders = bar->addMenu(QStringLiteral("订单操作(&O)"));
     QMenu *entry = orders->addMenu(QStringLiteral("录入新单"));
@@ -189,6 +194,9 @@ void Navigation::buildToolBar()
     toolBar_->setObjectName(QStringLiteral("工具条"));
     toolBar_->setGeometry(0, 0, 660, 43);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar_->setMovable(false);
+    toolBar_->layout()->setSpacing(0);
+    toolBar_->setContentsMargins(0, 0, 0, 0);
     toolBar_->setIconSize(QSize(20, 20));
     auto add = [this](const QString &icon, const QString &text, auto slot) {
         QAction *a = toolBar_->addAction(commandIcon(icon), text);
@@ -350,6 +358,17 @@ void Navigation::trayShortTerm()
     showFromTray();
     window_.showPage(8);
     app_.shortTermFill();
+}
+
+void Navigation::floorBoard()
+{
+    if (!board_)
+        board_ = new FloorBoard(app_.mapModel(), app_.store(), *app_.seams().clock, &window_);
+    if (QScreen *screen = window_.screen())
+        board_->setGeometry(screen->geometry());
+    board_->showFullScreen();
+    board_->raise();
+    board_->activateWindow();
 }
 
 void Navigation::about()

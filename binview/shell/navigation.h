@@ -18,6 +18,7 @@ class QToolBar;
 namespace binview {
 
 class Application;
+class FloorBoard;
 class MainWindow;
 
 // The maker's message board on the intranet server (the site's setting in intranet.ini, the
@@ -51,19 +52,22 @@ public:
     }
 
     // Commands that are only navigation.
-    void overview();          // page 0, colour pass, statistics (no painting)
-    void zone(int page);      // page 1..5, paint that zone, zone order texts
-    void shortTerm();         // page 8, clear the forecast chart, statistics
-    void listAll();           // page 7, empty the list, fill it
-    void refreshPage();       // F5: the refresh that belongs to the page in front
-    void findOrder();         // Ctrl+Shift+F: page 7, the order number query (Ctrl+F: the scan field)
-    void hideToTray();        // "隐藏"
-    void showFromTray();      // "显示窗口"
+    void overview();     // page 0, colour pass, statistics (no painting)
+    void zone(int page); // page 1..5, paint that zone, zone order texts
+    void shortTerm();    // page 8, clear the forecast chart, statistics
+    void listAll();      // page 7, empty the list, fill it
+    void refreshPage();  // F5: the refresh that belongs to the page in front
+    void findOrder();    // Ctrl+Shift+F: page 7, the order number query (Ctrl+F: the scan field)
+    void hideToTray();   // "隐藏"
+    void showFromTray(); // "显示窗口"
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void trayOverview();  // "库位总图"
     void trayOrders();    // "订单数据"
     void trayShortTerm(); // "短期查看"
     void about();         // "关于Mivo"
+    // "看板" (F11): the floor board, full screen on the window's screen.
+    void floorBoard();
+    FloorBoard *board() const { return board_; }
 
     // Launchers. What cannot be started or opened is named in a message.
     // A desk tool, name being its menu item; one not installed names the programs looked for.
@@ -86,6 +90,7 @@ private:
     QAction *historyAction_ = nullptr;
     QMenu *trayMenu_ = nullptr;
     QSystemTrayIcon *trayIcon_ = nullptr;
+    FloorBoard *board_ = nullptr;
     std::function<bool()> trayProbe_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 };
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
                  (QStringList{"重登录", "-", "添加用户", "删除用户", "-", "修改口令", "-", "关闭系统"}));
         QCOMPARE(texts(menus[1]->menu()->actions()),
                  (QStringList{"库位总览", "-", "A区 库位", "B区 库位", "C区 库位", "D区 库位", "E区 库位", "-",
-                              "短期预警", "-", "刷新", "打印库位图"}));
+                              "短期预警", "-", "刷新", "打印库位图", "-", "看板"}));
         QCOMPARE(texts(menus[2]->menu()->actions()),
                  (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货", "-", "查找空库位", "操作记录"}));
         QCOMPARE(texts(menus[2]->menu()->actions().first()->menu()->actions()),

@@ -1,0 +1,72 @@
+#include "binview/shell/boardstate.h"
+
+#include "binview/map/bins.h"
+#include "binview/map/mapmodel.h"
+#include "platform/dates.h"
+
+namespace binview {
+
+namespace {
+
+// A bin's word from the most urgent of its orders (see shipUrgency); none is a free bin.
+QString urgencyWord(int urgency)
+{
+    switch (urgency) {
+    case 3:
+        return kBlack;
+    case 2:
+        return kRed;
+    case 1:
+        return kBlue;
+    default:
+        return kGreen;
+    }
+}
+
+QString earliestShip(const BinSummary &summary)
+{
+    if (summary.orders == 0)
+        return {};
+    // The dates are ascending; the empty date (0) is a pending one.
+    for (const double ship : summary.ships) {
+        if (ship > 0) {
+            const QDate d = platform::dateTimeFromDate(ship).date();
+            return QStringLiteral("%1月%2日").arg(d.month()).arg(d.day());
+        }
+    }
+    return QStringLiteral("待定");
+}
+
+} // namespace
+
+PackedColour wordColour(const QString &word)
+{
+    if (word == kRed)
+        return packColour(255, 0, 0);
+    if (word == kGreen)
+        return packColour(0, 255, 0);
+    if (word == kBlue)
+        return packColour(0, 0, 255);
+    return packColour(0, 0, 0);
+}
+
+BoardState boardState(const MapModel &map, const QDateTime &now)
+{
+    BoardState state;
+    state.at = now;
+    const double moment = platform::dateFromDateTime(now);
+    for (qsizetype i = 0; i < bins().size(); ++i) {
+        const BinSummary &summary = map.summary(static_cast<int>(i));
+        BoardBin bin;
+        bin.code = bins()[i].code;
+        bin.word = urgencyWord(map.urgency(static_cast<int>(i), moment));
+        bin.colour = wordColour(bin.word);
+        bin.orders = summary.orders;
+        bin.earliestShip = earliestShip(summary);
+        state.bins.push_back(std::move(bin));
+    }
+    state.stats = map.stats(platform::dateToText(platform::datePart(moment)));
+    return state;
+}
+
+} // namespace binview
