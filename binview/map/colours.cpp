@@ -70,7 +70,7 @@ ColourPassResult colourPass(const QueryView &view, double now, const QString &ta
 
 QString urgencyWord(int urgency)
 {
-    return urgency == 3 ? kBlack : urgency == 2 ? kRed : kBlue;
+    return urgency == 3 ? kBlack : urgency == 2 ? kRed : urgency == 1 ? kBlue : kGreen;
 }
 
 ColourPassResult writeBinUrgencies(const std::vector<int> &urgencies, const QString &tablePath)

@@ -64,7 +64,8 @@ double colourShipDate(double shipDate);
 ColourPassResult colourPass(const QueryView &view, double now, const QString &tablePath);
 // The same from each bin's urgency (bins() order, 0 for a bin without rows).
 ColourPassResult writeBinUrgencies(const std::vector<int> &urgencies, const QString &tablePath);
-// The word of an urgency above 0: 1 蓝色, 2 红色, 3 黑色.
+// A bin's word from the most urgent of its orders (see shipUrgency): 1 蓝色, 2 红色, 3 黑色;
+// 0 (no order, or none due) 绿色.
 QString urgencyWord(int urgency);
 
 // Sets the word of each bin of the map in turn (other texts are left out) with one replacement of the table (none when

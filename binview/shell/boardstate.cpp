@@ -8,21 +8,6 @@ namespace binview {
 
 namespace {
 
-// A bin's word from the most urgent of its orders (see shipUrgency); none is a free bin.
-QString urgencyWord(int urgency)
-{
-    switch (urgency) {
-    case 3:
-        return kBlack;
-    case 2:
-        return kRed;
-    case 1:
-        return kBlue;
-    default:
-        return kGreen;
-    }
-}
-
 QString earliestShip(const BinSummary &summary)
 {
     if (summary.orders == 0)
