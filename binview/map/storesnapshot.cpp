@@ -18,8 +18,8 @@ namespace {
 
 QAtomicInt counter;
 
-const QString kOrderColumns =
-    QStringLiteral("id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", \"已删除\"");
+const QString kOrderColumns = QStringLiteral(
+    "id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", \"已删除\"");
 const QString kHistoryColumns =
     QStringLiteral("id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\"");
 
@@ -48,7 +48,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why, bo
         QStringList marks;
         for (int i = 0; i < t.width; ++i)
             marks.append(QStringLiteral("?"));
-        if (!write.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, t.columns, marks.join(u',')))) {
+        if (!write.prepare(
+                QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, t.columns, marks.join(u',')))) {
             *why = write.lastError().text();
             return false;
         }
@@ -118,7 +119,7 @@ bool writeServerSnapshot(const QString &locator, const QString &path, QString *e
                         q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) &&
                         dst.transaction() && copyRows(src, dst, &why) && dst.commit();
         if (!ok && why.isEmpty())
-            why = !file.error().isEmpty() ? file.error()
+            why = !file.error().isEmpty()           ? file.error()
                   : !q.lastError().text().isEmpty() ? q.lastError().text()
                                                     : dst.lastError().text() + src.lastError().text();
         if (!ok)
@@ -135,7 +136,18 @@ bool writeServerSnapshot(const QString &locator, const QString &path, QString *e
     return why.isEmpty();
 }
 
-bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error, SnapshotPart part)
+bool lockServerTables(QSqlDatabase db, QString *why)
+{
+    // EXCLUSIVE: other clerks read on, their writes wait, and those under way end first.
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("LOCK TABLE \"%1\", \"%2\" IN EXCLUSIVE MODE").arg(kTableName, kHistoryTable)))
+        return true;
+    *why = q.lastError().text();
+    return false;
+}
+
+bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error, SnapshotPart part,
+                            const SnapshotLoadSteps &steps)
 {
     const bool ordersOnly = part == SnapshotPart::OrdersOnly;
     QString why;
@@ -146,7 +158,8 @@ bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString
         FileConnection file(path);
         QSqlDatabase dst = server.database();
         QSqlQuery q(dst);
-        bool ok = file.error().isEmpty() && dst.transaction() &&
+        bool ok = file.error().isEmpty() && dst.transaction() && lockServerTables(dst, &why) &&
+                  (!steps.whileLocked || steps.whileLocked(&why)) &&
                   (ordersOnly || q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable))) &&
                   q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)) &&
                   copyRows(file.db(), dst, &why, ordersOnly);
@@ -158,12 +171,14 @@ bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString
                                              "coalesce(max(id), 0) + 1, false) FROM \"%1\"")
                                   .arg(t.name));
         }
-        ok = ok && dst.commit();
+        ok = ok && (!steps.beforeCommit || steps.beforeCommit(dst, &why)) && dst.commit();
         if (!ok) {
             if (why.isEmpty())
-                why = !file.error().isEmpty() ? file.error()
+                why = !file.error().isEmpty()           ? file.error()
                       : !q.lastError().text().isEmpty() ? q.lastError().text()
                                                         : dst.lastError().text();
+            if (why.isEmpty())
+                why = QStringLiteral("写入失败");
             dst.rollback();
         }
     }
