@@ -74,7 +74,8 @@ void initialiseCommand(MaintenanceHost &host)
         bool keptWell = true;
         const auto keep = [&] { return keptWell = keepStoreCopy(host, kBeforeInitialise, &kept, &why); };
         if (host.store().open(store) != OrderStore::Status::Open || !host.store().clearServerStore(keep)) {
-            say(keptWell ? kFailed : kKeepFailed.arg(why));
+            // On a server the reason is worth knowing (a login without the administrators' right).
+            say(keptWell ? kFailed + u'\n' + host.store().errorText() : kKeepFailed.arg(why));
             return;
         }
         host.store().close();

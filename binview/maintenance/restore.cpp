@@ -8,6 +8,7 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/map/serversetup.h"
 #include "binview/map/storecopy.h"
 #include "binview/map/storesnapshot.h"
 #include "platform/dates.h"
@@ -158,8 +159,12 @@ bool restoreOntoServer(MaintenanceHost &host, const QString &backup, const QStri
     const bool loaded = loadSnapshotIntoServer(prepared, live, &why, SnapshotPart::OrdersOnly, steps);
     removeStoreFiles(prepared);
     host.store().open(live);
-    if (!loaded)
-        return failWith(error, keptWell ? kReplaceFailed.arg(why) : kKeepFailed.arg(why));
+    if (!loaded) {
+        const QString refused = refusedRightText(why);
+        return failWith(error, !refused.isEmpty() ? refused
+                               : keptWell         ? kReplaceFailed.arg(why)
+                                                  : kKeepFailed.arg(why));
+    }
     if (kept)
         *kept = name;
     recolourAll(host);

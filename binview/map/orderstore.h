@@ -38,6 +38,8 @@ public:
 
     // Creates an empty store (the template) at path; fails if the path exists.
     static bool createEmpty(const QString &path, QString *error = nullptr);
+    // The statements createEmpty runs on an empty server database.
+    static QStringList serverSchemaStatements() { return serverSchema(kApplicationId); }
 
     // Opens the store at path. Opening the store that is already open is harmless.
     Status open(const QString &path);
@@ -170,6 +172,8 @@ private:
     void reportEverything();
     // Whether the table reads (its columns are there), as an open checks it.
     bool tableReadable();
+    // A server store: whether the login may read the orders (false only when the server says no).
+    bool serverTablesGranted();
     // A store file without the summary gains it, all or nothing; false when it cannot.
     bool ensureSummary();
     // The records a statement gives, run with its values bound in order.

@@ -5,6 +5,7 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
+#include "binview/map/serversetup.h"
 #include "binview/map/storesnapshot.h"
 #include "binview/map/storesql.h"
 
@@ -291,14 +292,19 @@ bool OrderStore::clearServerStore(const std::function<bool()> &whileLocked)
         error_ = why;
         return false;
     }
-    if (!q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) ||
-        !q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName))) {
+    // A store set up with rights is emptied by the administrators' function (the history is
+    // append-only to every login); one made by its only login, by that login.
+    const bool viaFunction = q.exec(QStringLiteral("SELECT to_regproc('%1') IS NOT NULL").arg(kInitialiseFunction)) &&
+                             q.next() && q.value(0).toBool();
+    if (viaFunction ? !q.exec(QStringLiteral("SELECT %1()").arg(kInitialiseFunction))
+                    : (!q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) ||
+                       !q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)))) {
         const QString why = q.lastError().text();
         rollbackTransaction();
         return fail(why);
     }
     // The new history starts with the initialisation, in the same transaction.
-    if (!writeEntry(HistoryAction::Initialised, QString(), QString(), QString(), QString())) {
+    if (!viaFunction && !writeEntry(HistoryAction::Initialised, QString(), QString(), QString(), QString())) {
         const QString why = error_;
         rollbackTransaction();
         return fail(why);

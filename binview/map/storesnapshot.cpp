@@ -2,6 +2,7 @@
 
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/serversetup.h"
 #include "binview/map/storecopy.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
@@ -138,9 +139,15 @@ bool writeServerSnapshot(const QString &locator, const QString &path, QString *e
 
 bool lockServerTables(QSqlDatabase db, QString *why)
 {
-    // EXCLUSIVE: other clerks read on, their writes wait, and those under way end first.
+    // A store set up with rights is held through the administrators' function (the clerks may
+    // not); one made by its only login is held by that login itself. EXCLUSIVE: other clerks
+    // read on, their writes wait, and those under way end first.
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("LOCK TABLE \"%1\", \"%2\" IN EXCLUSIVE MODE").arg(kTableName, kHistoryTable)))
+    const bool viaFunction = q.exec(QStringLiteral("SELECT to_regproc('%1') IS NOT NULL").arg(kLockFunction)) &&
+                             q.next() && q.value(0).toBool();
+    if (q.exec(viaFunction
+                   ? QStringLiteral("SELECT %1()").arg(kLockFunction)
+                   : QStringLiteral("LOCK TABLE \"%1\", \"%2\" IN EXCLUSIVE MODE").arg(kTableName, kHistoryTable)))
         return true;
     *why = q.lastError().text();
     return false;
