@@ -45,4 +45,18 @@ std::optional<int> answerCommandLine(int argc, const char *const *argv, const Co
     return std::nullopt;
 }
 
+std::optional<QString> optionValue(int argc, const char *const *argv, const char *name)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == name)
+            return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+    }
+    return std::nullopt;
+}
+
+void printLine(const QString &text, bool error)
+{
+    print(error ? stderr : stdout, text + u'\n');
+}
+
 } // namespace platform

@@ -24,4 +24,11 @@ QString helpText(const CommandLineHelp &help);
 // exit code (0). Returns nothing when the program is to start as usual.
 std::optional<int> answerCommandLine(int argc, const char *const *argv, const CommandLineHelp &help);
 
+// The value after option name ("--setup-server <value>"): nothing when the option is absent,
+// an empty text when it has no value.
+std::optional<QString> optionValue(int argc, const char *const *argv, const char *name);
+
+// Prints text to standard output, or to standard error (error).
+void printLine(const QString &text, bool error = false);
+
 } // namespace platform

@@ -53,10 +53,11 @@ void initialiseCommand(MaintenanceHost &host)
         return;
 
     // The orders and their history are kept first, as a restore keeps them: an initialisation
-    // can be undone by restoring that copy.
+    // can be undone by restoring that copy. On a server the copy is made once the other clerks'
+    // writes are held off, so that it holds exactly what the initialisation drops.
     QString kept;
     QString why;
-    if (!keepStoreCopy(host, kBeforeInitialise, &kept, &why)) {
+    if (!onServer && !keepStoreCopy(host, kBeforeInitialise, &kept, &why)) {
         say(kKeepFailed.arg(why));
         return;
     }
@@ -70,9 +71,11 @@ void initialiseCommand(MaintenanceHost &host)
     // can write its records back after the template has taken its place.
     const QString store = host.storePath();
     if (onServer) {
-        if (host.store().open(store) != OrderStore::Status::Open || !host.store().clearServerStore() ||
-            !host.store().recordEvent(HistoryAction::Initialised, QString())) {
-            say(kFailed);
+        bool keptWell = true;
+        const auto keep = [&] { return keptWell = keepStoreCopy(host, kBeforeInitialise, &kept, &why); };
+        if (host.store().open(store) != OrderStore::Status::Open || !host.store().clearServerStore(keep)) {
+            // On a server the reason is worth knowing (a login without the administrators' right).
+            say(keptWell ? kFailed + u'\n' + host.store().errorText() : kKeepFailed.arg(why));
             return;
         }
         host.store().close();

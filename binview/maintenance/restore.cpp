@@ -8,6 +8,7 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/map/serversetup.h"
 #include "binview/map/storecopy.h"
 #include "binview/map/storesnapshot.h"
 #include "platform/dates.h"
@@ -118,6 +119,60 @@ bool keepStoreCopy(MaintenanceHost &host, const QString &prefix, QString *name, 
     return true;
 }
 
+namespace {
+
+// Every bin's colour comes from the restored orders: green, then the full colour pass.
+void recolourAll(MaintenanceHost &host)
+{
+    QStringList all;
+    for (const Bin &bin : bins())
+        all.append(bin.code);
+    host.setColourWords(all, kGreen);
+    host.fullRefresh();
+}
+
+// A server store: the backup's orders replace the live ones in one transaction that holds the
+// other clerks' writes off; within it, before anything changes, the live orders are kept as a
+// backup of their own, and after them the restore's entry is written. A clerk's write lands
+// before (and is in the kept copy) or after (and stays).
+bool restoreOntoServer(MaintenanceHost &host, const QString &backup, const QString &dayName, QString *kept,
+                       QString *error)
+{
+    const QString live = host.storePath();
+    const QString prepared = unusedTempName(host.path(QStringLiteral("库位数据.edb")));
+    QString why;
+    if (!makeStoreFromRows({backup, {}}, prepared, QString(), &why))
+        return failWith(error, kBackupUnusable.arg(why));
+    QString name;
+    bool keptWell = true;
+    SnapshotLoadSteps steps;
+    steps.whileLocked = [&](QString *reason) {
+        keptWell = keepStoreCopy(host, kBeforeRestore, &name, reason);
+        return keptWell;
+    };
+    const double time = platform::dateFromDateTime(host.seams().clock->now());
+    const QString user = host.state().loggedInUser;
+    steps.beforeCommit = [&](QSqlDatabase db, QString *reason) {
+        return appendEventEntry(db, time, user, HistoryAction::Restored, kRestoredWhat.arg(dayName), reason);
+    };
+    host.store().close();
+    const bool loaded = loadSnapshotIntoServer(prepared, live, &why, SnapshotPart::OrdersOnly, steps);
+    removeStoreFiles(prepared);
+    host.store().open(live);
+    if (!loaded) {
+        const QString refused = refusedRightText(why);
+        return failWith(error, !refused.isEmpty() ? refused
+                               : keptWell         ? kReplaceFailed.arg(why)
+                                                  : kKeepFailed.arg(why));
+    }
+    if (kept)
+        *kept = name;
+    recolourAll(host);
+    return true;
+}
+
+} // namespace
+
 bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QString *error)
 {
     const QString dayName = backupFolderName(day);
@@ -125,7 +180,8 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     if (!QFileInfo(backup).isFile())
         return failWith(error, kNoStoreInBackup.arg(dayName));
     const QString live = host.storePath();
-    const bool onServer = platform::isServerLocator(live);
+    if (platform::isServerLocator(live))
+        return restoreOntoServer(host, backup, dayName, kept, error);
 
     // 1. The live store, as it is, becomes a backup of its own beside the dated ones.
     QString name;
@@ -137,15 +193,14 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
 
     // 2. A new store of this program's own making, beside the live one, takes the backup's
     // orders (checked value by value; the backup itself is only read) and the live store's
-    // whole history: the history is the record of what was done, a restore included. On a
-    // server the history stays where it is.
-    const QString prepared = unusedTempName(onServer ? host.path(QStringLiteral("库位数据.edb")) : live);
+    // whole history: the history is the record of what was done, a restore included.
+    const QString prepared = unusedTempName(live);
     StoreCopySources from{backup, {}};
-    if (!onServer && host.store().isOpen())
+    if (host.store().isOpen())
         from.history = live;
-    if (!makeStoreFromRows(from, prepared, onServer ? QString() : live, &why))
+    if (!makeStoreFromRows(from, prepared, live, &why))
         return failWith(error, kBackupUnusable.arg(why));
-    if (!onServer && !recordRestore(host, prepared, dayName, &why)) {
+    if (!recordRestore(host, prepared, dayName, &why)) {
         removeStoreFiles(prepared);
         return failWith(error, kBackupUnusable.arg(why));
     }
@@ -153,32 +208,16 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     // 3. The store is closed, so no connection of ours writes the old records back, and the
     // new one replaces it in one rename.
     host.store().close();
-    if (onServer) {
-        // Onto the server in one transaction; the other clerks' programs refresh on its news.
-        const bool loaded = loadSnapshotIntoServer(prepared, live, &why, SnapshotPart::OrdersOnly);
-        removeStoreFiles(prepared);
+    const bool replaced = platform::copyFileAtomic(prepared, live, &why);
+    removeStoreFiles(prepared);
+    if (!replaced) {
         host.store().open(live);
-        if (!loaded)
-            return failWith(error, kReplaceFailed.arg(why));
-        host.store().recordEvent(HistoryAction::Restored, kRestoredWhat.arg(dayName));
-    } else {
-        const bool replaced = platform::copyFileAtomic(prepared, live, &why);
-        removeStoreFiles(prepared);
-        if (!replaced) {
-            host.store().open(live);
-            return failWith(error, kReplaceFailed.arg(why));
-        }
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(live + QString::fromLatin1(suffix));
-        host.store().open(live);
+        return failWith(error, kReplaceFailed.arg(why));
     }
-
-    // 4. Every bin's colour comes from the restored orders: green, then the full colour pass.
-    QStringList all;
-    for (const Bin &bin : bins())
-        all.append(bin.code);
-    host.setColourWords(all, kGreen);
-    host.fullRefresh();
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(live + QString::fromLatin1(suffix));
+    host.store().open(live);
+    recolourAll(host);
     return true;
 }
 

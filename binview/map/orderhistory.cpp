@@ -26,6 +26,24 @@ QString timeText(double time)
 
 } // namespace
 
+bool appendEventEntry(QSqlDatabase db, double time, const QString &user, HistoryAction action, const QString &details,
+                      QString *why)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO \"%1\" (\"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", "
+                             "\"内容\") VALUES (?, ?, ?, '', '', '', ?)")
+                  .arg(kHistoryTable));
+    q.addBindValue(time);
+    q.addBindValue(user.isNull() ? QStringLiteral("") : user);
+    q.addBindValue(historyActionText(action));
+    q.addBindValue(details.isNull() ? QStringLiteral("") : details);
+    if (q.exec())
+        return true;
+    if (why)
+        *why = q.lastError().text();
+    return false;
+}
+
 QString historyActionText(HistoryAction action)
 {
     switch (action) {

@@ -28,6 +28,11 @@ enum class HistoryAction { Stored, Edited, Moved, Deleted, BinCleared, ShippedCl
 // The word the history shows for an action.
 QString historyActionText(HistoryAction action);
 
+// Appends an entry that concerns no single order (initialisation, restore) through db, within
+// whatever transaction it has open; false, with the reason, when it cannot.
+bool appendEventEntry(QSqlDatabase db, double time, const QString &user, HistoryAction action, const QString &details,
+                      QString *why);
+
 // The statements that add the history to a store (table and indexes, historyIndexes() among them).
 QStringList historySchema();
 

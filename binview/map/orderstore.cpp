@@ -2,6 +2,7 @@
 
 #include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
+#include "binview/map/serversetup.h"
 #include "binview/map/storesql.h"
 #include "platform/dates.h"
 
@@ -124,6 +125,18 @@ OrderStore::Status OrderStore::open(const QString &path)
         error_ = QStringLiteral("文件的版本比本程序新，请用新版程序打开");
         return Status::NotOurs;
     }
+    if (isServer() && !serverTablesGranted()) {
+        // A login the server lets in but gives no right to the orders: say so, and whose.
+        QSqlQuery who(file_.database());
+        const QString login =
+            who.exec(QStringLiteral("SELECT session_user")) && who.next() ? who.value(0).toString() : QString();
+        who.finish();
+        file_.close();
+        error_ =
+            QStringLiteral("服务器拒绝了登录“%1”使用订单数据库：这个账号没有操作员的权限。\n请管理员将它加入角色 %2。")
+                .arg(login, kClerkRole);
+        return Status::Unreadable;
+    }
     if (!tableReadable()) {
         // Opens but the table cannot be read: treat as damaged, never write to it.
         file_.close();
@@ -156,6 +169,13 @@ OrderStore::Status OrderStore::open(const QString &path)
     seenVersion_ = file_.dataVersion();
     reportEverything();
     return status;
+}
+
+bool OrderStore::serverTablesGranted()
+{
+    QSqlQuery q(file_.database());
+    return !q.exec(QStringLiteral("SELECT has_table_privilege('\"%1\"', 'SELECT')").arg(kTableName)) || !q.next() ||
+           q.value(0).toBool();
 }
 
 void OrderStore::close()
@@ -216,6 +236,13 @@ QSqlQuery &OrderStore::statement(const QString &sql)
 bool OrderStore::fail(const QString &what)
 {
     error_ = what;
+    // A right the server refused is the clerk's to know as such, not as a failed write.
+    if (file_.isServer()) {
+        if (const QString refused = refusedRightText(what); !refused.isEmpty()) {
+            error_ = refused;
+            return false;
+        }
+    }
     // A write that failed because the server went away says so. Within a transaction a failed
     // statement makes every other fail until its end, so only outside one is the server asked.
     if (file_.isServer() && file_.isOpen() && !inTransaction_ && !writeTransaction_ && !file_.ping())

@@ -48,6 +48,8 @@ public:
 
     // Creates an empty store (the template) at path; fails if the path exists.
     static bool createEmpty(const QString &path, QString *error = nullptr);
+    // The statements createEmpty runs on an empty server database.
+    static QStringList serverSchemaStatements() { return serverSchema(kApplicationId); }
 
     // Opens the store at path. Opening the store that is already open is harmless.
     Status open(const QString &path);
@@ -103,6 +105,14 @@ public:
     // within a transaction the rows go by one statement and their entries by another, all
     // stamped with the same moment.
     bool removeAndPurge(const std::vector<qint64> &ids, HistoryAction why);
+    // Drops the record id as the clerk saw it (expected): when its seven fields are no longer
+    // those (another clerk changed or dropped it since), nothing goes, conflict() is true and the
+    // error text shows the record as it is now. One entry, giving why it went.
+    bool removeIfUnchanged(qint64 id, const OrderRecord &expected, HistoryAction why);
+    // Drops every record whose ship date is set and lies before the day (whole days): the store
+    // chooses them in the statement that marks them, so a record another clerk has just
+    // postponed stays. One entry each; bins receives the bin of each record gone, in store order.
+    bool removeShippedBefore(double day, QStringList *bins = nullptr);
 
     // Every write above leaves one history entry per record it changes, in its own transaction
     // (or the open one): who (the actor), when (the clock), what. A store opened from an older
@@ -120,8 +130,12 @@ public:
     bool isServer() const { return platform::isServerLocator(file_.path()); }
     void setChangeListener(std::function<void()> listener) { foreignListener_ = std::move(listener); }
     bool checkConnection();
-    // A server store: drops every order and the history, in one transaction (initialisation).
-    bool clearServerStore();
+    // A server store: drops every order and the history and writes the initialisation's entry,
+    // in one transaction that holds the other clerks' writes off the tables from before the
+    // first drop to the end (they wait, then write into the empty store). whileLocked, when
+    // given, runs once no other clerk can write and before anything changes (a copy of what
+    // goes); false from it changes nothing.
+    bool clearServerStore(const std::function<bool()> &whileLocked = {});
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();
@@ -163,6 +177,8 @@ private:
     void reportEverything();
     // Whether the table reads (its columns are there), as an open checks it.
     bool tableReadable();
+    // A server store: whether the login may read the orders (false only when the server says no).
+    bool serverTablesGranted();
     // A store file without the summary gains it, all or nothing; false when it cannot.
     bool ensureSummary();
     // The records a statement gives, run with its values bound in order.
@@ -178,18 +194,23 @@ private:
     bool setField(qint64 id, int position, const QVariant &value);
     bool updateRecord(qint64 id, const OrderRecord &fields, const OrderRecord *expected);
     bool serverWrite() const { return file_.isServer(); }
+    // Within a transaction: the orders and the history, held against the other clerks' writes
+    // (not their reads) until its end.
+    bool lockServerTables();
     // The server half (orderstore_server.cpp).
     static QStringList serverSchema(qint32 applicationId);
     static QString serverProblem(Status status, const QString &why);
     static bool sameFields(const OrderRecord &a, const OrderRecord &b);
     static QString unchangedCondition();
-    bool changedByOther(qint64 id);
+    // Tells the clerk the record changed (or went) under them; deleting: what they meant to do.
+    bool changedByOther(qint64 id, bool deleting = false);
     bool beginServerWrite();
     bool endServerWrite(bool ok);
     // Marks the records ids removed, all or none of them (within the caller's savepoint).
     bool markRemoved(const std::vector<qint64> &ids);
-    // Drops the marked records with an entry each (within the caller's savepoint).
-    bool purgeMarked(HistoryAction why);
+    // Drops the marked records with an entry each (within the caller's savepoint); gone, when
+    // given, receives them.
+    bool purgeMarked(HistoryAction why, std::vector<OrderRecord> *gone = nullptr);
     // The entries of records dropped, all at one moment by one user, a batch per statement.
     bool writeEntries(double time, const QString &user, HistoryAction action, const std::vector<OrderRecord> &records);
     // The trigger and its function that tell the other clerks what each statement changed.

@@ -5,6 +5,8 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
+#include "binview/map/serversetup.h"
+#include "binview/map/storesnapshot.h"
 #include "binview/map/storesql.h"
 
 #include <QSqlDriver>
@@ -16,6 +18,9 @@ namespace binview {
 namespace {
 const QString kChangedByOther =
     QStringLiteral("这条订单已被另一位操作员修改，您的修改没有保存。\n现在的内容：%1\n请查看后重新修改。");
+const QString kChangedBeforeDelete =
+    QStringLiteral("这条订单已被另一位操作员修改，没有删除。\n现在的内容：%1\n请查看后再决定是否删除。");
+const QString kGoneBeforeDelete = QStringLiteral("这条订单已被另一位操作员删除。");
 
 QString recordText(const OrderRecord &r)
 {
@@ -205,11 +210,16 @@ QString OrderStore::unchangedCondition()
     return sql;
 }
 
-bool OrderStore::changedByOther(qint64 id)
+bool OrderStore::changedByOther(qint64 id, bool deleting)
 {
-    const std::optional<OrderRecord> now = record(id);
+    std::optional<OrderRecord> now = record(id);
+    if (now && now->removed)
+        now.reset();
     conflict_ = true;
-    error_ = kChangedByOther.arg(now ? recordText(*now) : QStringLiteral("（已删除）"));
+    if (deleting)
+        error_ = now ? kChangedBeforeDelete.arg(recordText(*now)) : kGoneBeforeDelete;
+    else
+        error_ = kChangedByOther.arg(now ? recordText(*now) : QStringLiteral("（已删除）"));
     return false;
 }
 
@@ -261,16 +271,41 @@ std::optional<qint64> OrderStore::addToFreeBin(const OrderRecord &record)
     return id;
 }
 
-bool OrderStore::clearServerStore()
+bool OrderStore::lockServerTables()
+{
+    QString why;
+    return binview::lockServerTables(file_.database(), &why) || fail(why);
+}
+
+bool OrderStore::clearServerStore(const std::function<bool()> &whileLocked)
 {
     if (!isServer() || !isOpen())
         return fail(QStringLiteral("订单数据库没有打开"));
     if (!beginTransaction())
         return false;
+    // Held from here: a write under way ends first, one that comes waits for the commit.
     QSqlQuery q(file_.database());
-    if (!q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) ||
-        !q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName))) {
+    const bool locked = lockServerTables();
+    if (!locked || (whileLocked && !whileLocked())) {
+        const QString why = error_;
+        rollbackTransaction();
+        error_ = why;
+        return false;
+    }
+    // A store set up with rights is emptied by the administrators' function (the history is
+    // append-only to every login); one made by its only login, by that login.
+    const bool viaFunction = q.exec(QStringLiteral("SELECT to_regproc('%1') IS NOT NULL").arg(kInitialiseFunction)) &&
+                             q.next() && q.value(0).toBool();
+    if (viaFunction ? !q.exec(QStringLiteral("SELECT %1()").arg(kInitialiseFunction))
+                    : (!q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable)) ||
+                       !q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)))) {
         const QString why = q.lastError().text();
+        rollbackTransaction();
+        return fail(why);
+    }
+    // The new history starts with the initialisation, in the same transaction.
+    if (!viaFunction && !writeEntry(HistoryAction::Initialised, QString(), QString(), QString(), QString())) {
+        const QString why = error_;
         rollbackTransaction();
         return fail(why);
     }

@@ -293,7 +293,65 @@ bool OrderStore::removeAndPurge(const std::vector<qint64> &ids, HistoryAction wh
     return scope.begin() && markRemoved(ids) && purgeMarked(why) && scope.commit();
 }
 
-bool OrderStore::purgeMarked(HistoryAction why)
+bool OrderStore::removeIfUnchanged(qint64 id, const OrderRecord &expected, HistoryAction why)
+{
+    conflict_ = false;
+    if (!isOpen())
+        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+    // The condition is part of the statement: what another clerk wrote in between is seen here,
+    // not in a look taken before.
+    QSqlQuery &q = statement(QStringLiteral("DELETE FROM \"%1\" WHERE id = ?").arg(kTableName) + unchangedCondition());
+    q.bindValue(0, id);
+    for (int position = 1; position <= kFieldCount; ++position)
+        q.bindValue(position, bindable(expected.value(position)));
+    if (!beginWrite())
+        return false;
+    if (!q.exec()) {
+        const QString why = q.lastError().text();
+        endWrite(false);
+        return fail(why);
+    }
+    if (q.numRowsAffected() != 1) {
+        endWrite(false);
+        return changedByOther(id, true);
+    }
+    if (!writeEntry(why, expected.orderNo, expected.bin, QString(), recordSummary(expected)) || !endWrite(true)) {
+        endWrite(false);
+        return false;
+    }
+    report({id}, {expected.bin}, kAllFields);
+    return true;
+}
+
+bool OrderStore::removeShippedBefore(double day, QStringList *bins)
+{
+    if (!isOpen())
+        return fail(error_.isEmpty() ? QStringLiteral("订单数据文件没有打开") : error_);
+    std::vector<OrderRecord> gone;
+    {
+        WriteScope scope(*this);
+        if (!scope.begin())
+            return false;
+        // Which records are due is the table's answer at the moment of the write: a ship date
+        // moved on by another clerk just before keeps its record.
+        QSqlQuery &q =
+            statement(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 1 WHERE \"出货日期\" <> 0 AND \"出货日期\" < ?")
+                          .arg(kTableName, kRemovedColumn));
+        q.bindValue(0, platform::datePart(day));
+        if (!q.exec())
+            return fail(q.lastError().text());
+        if (!purgeMarked(HistoryAction::ShippedCleared, &gone) || !scope.commit())
+            return false;
+    }
+    if (bins) {
+        bins->clear();
+        for (const OrderRecord &r : gone)
+            bins->append(r.bin);
+    }
+    return true;
+}
+
+bool OrderStore::purgeMarked(HistoryAction why, std::vector<OrderRecord> *goneOut)
 {
     // The marked records, by their index: their entries first, then the records go. (Asked for
     // in id order, SQLite would walk the whole table rather than the few records marked.)
@@ -321,6 +379,8 @@ bool OrderStore::purgeMarked(HistoryAction why)
         bins.append(r.bin);
     }
     report(std::move(ids), std::move(bins), kAllFields);
+    if (goneOut)
+        *goneOut = std::move(gone);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/serversetup.h"
 #include "binview/map/storecopy.h"
 #include "platform/files.h"
 #include "platform/recordfile.h"
@@ -18,8 +19,8 @@ namespace {
 
 QAtomicInt counter;
 
-const QString kOrderColumns =
-    QStringLiteral("id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", \"已删除\"");
+const QString kOrderColumns = QStringLiteral(
+    "id, \"订单号\", \"区域\", \"型号\", \"订单数量\", \"入库日期\", \"出货日期\", \"备注\", \"已删除\"");
 const QString kHistoryColumns =
     QStringLiteral("id, \"时间\", \"用户\", \"操作\", \"订单号\", \"库位\", \"原库位\", \"内容\"");
 
@@ -48,7 +49,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why, bo
         QStringList marks;
         for (int i = 0; i < t.width; ++i)
             marks.append(QStringLiteral("?"));
-        if (!write.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, t.columns, marks.join(u',')))) {
+        if (!write.prepare(
+                QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(t.name, t.columns, marks.join(u',')))) {
             *why = write.lastError().text();
             return false;
         }
@@ -118,7 +120,7 @@ bool writeServerSnapshot(const QString &locator, const QString &path, QString *e
                         q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) &&
                         dst.transaction() && copyRows(src, dst, &why) && dst.commit();
         if (!ok && why.isEmpty())
-            why = !file.error().isEmpty() ? file.error()
+            why = !file.error().isEmpty()           ? file.error()
                   : !q.lastError().text().isEmpty() ? q.lastError().text()
                                                     : dst.lastError().text() + src.lastError().text();
         if (!ok)
@@ -135,7 +137,24 @@ bool writeServerSnapshot(const QString &locator, const QString &path, QString *e
     return why.isEmpty();
 }
 
-bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error, SnapshotPart part)
+bool lockServerTables(QSqlDatabase db, QString *why)
+{
+    // A store set up with rights is held through the administrators' function (the clerks may
+    // not); one made by its only login is held by that login itself. EXCLUSIVE: other clerks
+    // read on, their writes wait, and those under way end first.
+    QSqlQuery q(db);
+    const bool viaFunction = q.exec(QStringLiteral("SELECT to_regproc('%1') IS NOT NULL").arg(kLockFunction)) &&
+                             q.next() && q.value(0).toBool();
+    if (q.exec(viaFunction
+                   ? QStringLiteral("SELECT %1()").arg(kLockFunction)
+                   : QStringLiteral("LOCK TABLE \"%1\", \"%2\" IN EXCLUSIVE MODE").arg(kTableName, kHistoryTable)))
+        return true;
+    *why = q.lastError().text();
+    return false;
+}
+
+bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString *error, SnapshotPart part,
+                            const SnapshotLoadSteps &steps)
 {
     const bool ordersOnly = part == SnapshotPart::OrdersOnly;
     QString why;
@@ -146,7 +165,8 @@ bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString
         FileConnection file(path);
         QSqlDatabase dst = server.database();
         QSqlQuery q(dst);
-        bool ok = file.error().isEmpty() && dst.transaction() &&
+        bool ok = file.error().isEmpty() && dst.transaction() && lockServerTables(dst, &why) &&
+                  (!steps.whileLocked || steps.whileLocked(&why)) &&
                   (ordersOnly || q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable))) &&
                   q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)) &&
                   copyRows(file.db(), dst, &why, ordersOnly);
@@ -158,12 +178,14 @@ bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString
                                              "coalesce(max(id), 0) + 1, false) FROM \"%1\"")
                                   .arg(t.name));
         }
-        ok = ok && dst.commit();
+        ok = ok && (!steps.beforeCommit || steps.beforeCommit(dst, &why)) && dst.commit();
         if (!ok) {
             if (why.isEmpty())
-                why = !file.error().isEmpty() ? file.error()
+                why = !file.error().isEmpty()           ? file.error()
                       : !q.lastError().text().isEmpty() ? q.lastError().text()
                                                         : dst.lastError().text();
+            if (why.isEmpty())
+                why = QStringLiteral("写入失败");
             dst.rollback();
         }
     }

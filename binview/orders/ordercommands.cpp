@@ -487,6 +487,11 @@ void runQuery(OrderHost &host, QueryKind kind)
                         platform::Buttons::Ok);
 }
 
+namespace {
+const QString kRowChanged =
+    QStringLiteral("这条订单已被另一位操作员修改，没有删除。\n列表中已显示现在的内容，请查看后再决定是否删除。");
+} // namespace
+
 void clearSelectedBin(OrderHost &host)
 {
     OrderCommands *commands = host.orderCommands();
@@ -506,15 +511,29 @@ void clearSelectedBin(OrderHost &host)
     // The record the selected row shows, not merely the bin's first record: a shared bin has
     // several rows.
     OrderStore &store = host.store();
-    if (!recordOfRow(store, shown))
-        return; // the list is out of date
+    const std::optional<OrderRecord> seen = recordOfRow(store, shown);
+    if (!seen) {
+        // The list is out of date: nothing goes. An order changed since is shown as it is now; a
+        // row whose order is gone does nothing, as before.
+        const std::optional<OrderRecord> now = store.record(shown.id);
+        if (now && !now->removed) {
+            dialogs.message(window, kRowChanged, ordertext::kWarning, platform::Icon::Warning, platform::Buttons::Ok);
+            commands->rewriteRowsOf(orderRowOf(*now));
+        }
+        return;
+    }
     const QString bin = host.state().selectedBin;
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
-    if (!removeRecord(store, shown.id, HistoryAction::BinCleared)) {
-        dialogs.message(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
-                        platform::Icon::Critical, platform::Buttons::Ok);
+    // Only as the row showed it: a change by another clerk while the question was open keeps it.
+    if (!store.removeIfUnchanged(shown.id, *seen, HistoryAction::BinCleared)) {
+        const bool changed = store.conflict();
+        dialogs.message(window, changed ? store.errorText() : ordertext::kDeleteFailed.arg(store.errorText()),
+                        ordertext::kWarning, changed ? platform::Icon::Warning : platform::Icon::Critical,
+                        platform::Buttons::Ok);
+        if (changed)
+            host.fullRefresh();
         return;
     }
     greenBin(host, bin);
@@ -545,7 +564,7 @@ void clearShippedGoods(OrderHost &host)
                         platform::Answer::Cancel) != platform::Answer::Ok)
         return;
     QStringList bins;
-    const bool cleared = clearShipped(host.store(), today, &bins);
+    const bool cleared = host.store().removeShippedBefore(today, &bins);
     if (cleared) {
         host.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {

@@ -1,6 +1,7 @@
 #include "binview/orders/orderdetails.h"
 
 #include "binview/map/colours.h"
+#include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/ordercommands.h"
@@ -369,9 +370,27 @@ void OrderDetailsDialog::deleteShown()
                                        platform::Icon::Warning, platform::Buttons::OkCancel, platform::Answer::Cancel);
     if (answer != platform::Answer::Ok)
         return;
-    if (!removeRecord(host_.store(), *shownId_)) {
-        host_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(host_.store().errorText()),
-                                       ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+    OrderStore &store = host_.store();
+    // Only the order as shown goes: one another clerk changed meanwhile stays, and is shown.
+    if (!store.removeIfUnchanged(*shownId_, shownRecord_, HistoryAction::Deleted)) {
+        if (!store.conflict()) {
+            host_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
+                                           platform::Icon::Critical, platform::Buttons::Ok);
+            return;
+        }
+        host_.seams().dialogs->message(this, store.errorText(), ordertext::kWarning, platform::Icon::Warning,
+                                       platform::Buttons::Ok);
+        std::optional<OrderRecord> now = store.record(*shownId_);
+        if (now && now->removed)
+            now.reset();
+        showRecord(now ? &*now : nullptr);
+        if (!now) {
+            host_.fullRefresh(); // its rows go from the list
+            return;
+        }
+        if (OrderCommands *commands = host_.orderCommands())
+            commands->rewriteRowsOf(orderRowOf(*now));
+        host_.mapRefresh();
         return;
     }
     shownId_.reset();

@@ -392,6 +392,52 @@ private Q_SLOTS:
         QCOMPARE(check.rows().front().quantity, 5);
     }
 
+    // "删除" in the details window and "清空该库位" take the order only as the clerk saw it: one
+    // another clerk changes while the question is open stays, and the clerk sees it as it is now.
+    void deleteOfAnOrderChangedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("viaWindow");
+        QTest::newRow("删除") << true;
+        QTest::newRow("清空该库位") << false;
+    }
+    void deleteOfAnOrderChangedMeanwhile()
+    {
+        QFETCH(bool, viaWindow);
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        Application &first = a.f.start();
+        Application &second = b.f.start();
+        const qint64 id = first.store().add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))).value_or(0);
+        QTRY_COMPARE_WITH_TIMEOUT(second.mainWindow()->orderList()->rowCount(), 1, 1000);
+        second.mainWindow()->orderView()->selectRow(0);
+        b.f.fakes.dialogs.onMessage = [&](const platform::testing::MessageRecord &m) {
+            if (m.text.startsWith(QStringLiteral("是否决定删除")))
+                QVERIFY(first.store().setModel(id, QStringLiteral("第一位改的")));
+        };
+        QString shown;
+        if (viaWindow) {
+            b.f.fakes.dialogs.modalDrivers.push_back([&](QDialog *d) {
+                QTest::mouseClick(testenv::child<QPushButton>(d, "按钮删除"), Qt::LeftButton);
+                shown = testenv::child<QLineEdit>(d, "编辑框型号")->text();
+                QTest::mouseClick(testenv::child<QPushButton>(d, "按钮取消"), Qt::LeftButton);
+            });
+            testenv::findAction(second.mainWindow()->listMenu(), QStringLiteral("订单明细"))->trigger();
+            QCOMPARE(shown, QStringLiteral("第一位改的"));
+        } else {
+            testenv::findAction(second.mainWindow()->listMenu(), QStringLiteral("清空该库位"))->trigger();
+        }
+        const QString message = b.f.fakes.dialogs.messages.value(1).text;
+        QVERIFY2(message.contains(QStringLiteral("另一位操作员")) && message.contains(QStringLiteral("第一位改的")),
+                 qPrintable(message));
+        QCOMPARE(second.mainWindow()->orderList()->cell(0, Model - 1), QStringLiteral("第一位改的"));
+        OrderStore check;
+        check.open(first.storePath());
+        QCOMPARE(check.count(), 1);
+        QCOMPARE(check.rows().front().model, QStringLiteral("第一位改的"));
+    }
+
     void twoClerksOneFreeBin()
     {
         testenv::ServerDatabase db;

@@ -1,9 +1,10 @@
-// Writes the empty order store and the colour table template into a folder, with the same code
+// Writes the empty order store, the colour table template and the server script into a folder, with the same code
 // the program uses to open and write them. Existing files are left alone.
 
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/serversetup.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 
@@ -42,6 +43,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot write the colour table template\n");
             return 1;
         }
+    }
+    // The script that makes a database on a PostgreSQL server the shared store, with its roles
+    // and rights: what "binview --setup-server" does, for psql.
+    const QString script = QDir(folder).filePath(QStringLiteral("binview-server.sql"));
+    if (!QFileInfo::exists(script) && !platform::writeFileAtomic(script, binview::serverSetupScript().toUtf8())) {
+        std::fprintf(stderr, "cannot write the server script\n");
+        return 1;
     }
     return 0;
 }
