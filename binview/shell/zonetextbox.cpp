@@ -1,8 +1,11 @@
 #include "binview/shell/zonetextbox.h"
 
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -99,6 +102,7 @@ void ZoneTextBox::showText()
     shown_ = part_ ? part_(0, std::min(length_, firstPart())) : QString();
     held_ = shown_.size();
     extending_ = true; // the range changes while the text is set
+    ++textsSet_;       // a new text may leave the document's revision as it was
     setPlainText(shown_);
     extending_ = false;
     holdEnough();
@@ -125,6 +129,58 @@ void ZoneTextBox::holdEnough()
             break; // laid out later: the range change calls again
     }
     extending_ = false;
+}
+
+QList<qint64> ZoneTextBox::pictureKey() const
+{
+    const QTextCursor cursor = textCursor();
+    return {document()->revision(), textsSet_, verticalScrollBar()->value(), horizontalScrollBar()->value(),
+            viewport()->width(), viewport()->height(), qRound64(viewport()->devicePixelRatioF() * 100), cursor.anchor(),
+            cursor.position(),
+            // Focus shows only in a selection's colour; the window's activation only where
+            // the look differs for an inactive window.
+            cursor.hasSelection() && hasFocus() ? 1 : 0,
+            isActiveWindow() || palette().isEqual(QPalette::Active, QPalette::Inactive) ? 1 : 0, isEnabled() ? 1 : 0};
+}
+
+void ZoneTextBox::paintEvent(QPaintEvent *event)
+{
+    if (!drawing_ && !picture_.isNull() && pictureKey() == pictureKey_) {
+        QPainter painter(viewport());
+        const qreal ratio = picture_.devicePixelRatio();
+        const QRect area = event->rect();
+        painter.drawPixmap(area, picture_,
+                           QRect(qRound(area.x() * ratio), qRound(area.y() * ratio), qRound(area.width() * ratio),
+                                 qRound(area.height() * ratio)));
+        return;
+    }
+    ++textDrawings_;
+    QPlainTextEdit::paintEvent(event);
+    if (drawing_ || pictureWanted_)
+        return;
+    // The picture is made after this painting (not within it), once, of the box as it is then.
+    pictureWanted_ = true;
+    QTimer::singleShot(0, this, [this] { keepPicture(); });
+}
+
+void ZoneTextBox::keepPicture()
+{
+    pictureWanted_ = false;
+    if (!isVisible() || viewport()->size().isEmpty())
+        return;
+    drawing_ = true;
+    picture_ = viewport()->grab();
+    drawing_ = false;
+    pictureKey_ = pictureKey();
+}
+
+void ZoneTextBox::changeEvent(QEvent *event)
+{
+    // A new font, palette or style draws differently from the same text.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        picture_ = QPixmap();
+    QPlainTextEdit::changeEvent(event);
 }
 
 QMimeData *ZoneTextBox::createMimeDataFromSelection() const

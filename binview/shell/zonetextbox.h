@@ -7,7 +7,12 @@
 //
 // The text is given as its length and a way to make any part of it, so that a long text is never
 // made whole: only the parts the box takes in are.
+//
+// Drawing the lines shown means shaping their glyphs again each time, which for a full box costs
+// more than the rest of a zone switch: the box keeps a picture of what it last showed and shows
+// that again while nothing it depends on (text, place, size, selection, focus, look) changed.
 
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 #include <functional>
@@ -30,10 +35,14 @@ public:
     QString zoneText() const { return part_ ? part_(0, length_) : QString(); }
     // How many characters of the text the box holds now (the rest follows on scrolling).
     qsizetype heldLength() const { return held_; }
+    // How often the lines shown were drawn from the text (not from the picture kept).
+    int textDrawings() const { return textDrawings_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
@@ -42,16 +51,25 @@ private:
     // shown.
     void holdEnough();
     qsizetype firstPart() const;
+    // What the picture of the lines shown depends on, besides the look (see changeEvent()).
+    QList<qint64> pictureKey() const;
+    void keepPicture();
 
     qsizetype length_ = 0;
     Part part_;
-    QString plain_;       // the text, when given whole (setZoneText)
+    QString plain_;        // the text, when given whole (setZoneText)
     bool hasPlain_ = true; // at first the empty text
-    QString shown_;       // the part held: the first held_ characters
+    QString shown_;        // the part held: the first held_ characters
     qsizetype held_ = 0;
     bool pending_ = false;
     bool extending_ = false;
     bool cut_ = false; // the text is only the part held of a longer one (see releaseText())
+    QPixmap picture_;
+    QList<qint64> pictureKey_;
+    bool drawing_ = false;       // the picture is being made
+    bool pictureWanted_ = false; // a picture is to be made once the event loop is free
+    int textDrawings_ = 0;
+    qint64 textsSet_ = 0;
 };
 
 } // namespace binview

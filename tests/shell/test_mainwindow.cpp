@@ -40,6 +40,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace binview;
@@ -152,6 +154,45 @@ private Q_SLOTS:
         QTest::mouseClick(w->miniTile(QStringLiteral("B8")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
         QVERIFY(!w->binMenu()->isVisible());
+    }
+
+    // Shown again unchanged (a zone switch), the box shows the picture it kept: the text is not
+    // drawn again, and the picture is what drawing it would give. A change of the text, the place
+    // or the selection draws it anew.
+    void zoneTextBoxShowsItsPictureAgain()
+    {
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("   B%1：  SO-%2").arg(i % 17 + 1).arg(i);
+        ZoneTextBox box;
+        box.resize(300, 117);
+        box.setZoneText(text);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCoreApplication::processEvents(); // the picture is kept once the painting is done
+        const QImage drawn = box.viewport()->grab().toImage();
+        const auto drawingsAfter = [&box](const std::function<void()> &change) {
+            const int before = box.textDrawings();
+            change();
+            box.viewport()->repaint();
+            QCoreApplication::processEvents();
+            return box.textDrawings() - before;
+        };
+        QCOMPARE(drawingsAfter([&] {
+                     box.hide();
+                     box.show();
+                 }),
+                 0);
+        QCOMPARE(box.viewport()->grab().toImage(), drawn);
+        QVERIFY(drawingsAfter([&] { box.verticalScrollBar()->setValue(3); }) > 0);
+        QVERIFY(drawingsAfter([&] { box.selectAll(); }) > 0);
+        QVERIFY(drawingsAfter([&] { box.setZoneText(text.mid(5)); }) > 0);
+        QVERIFY(drawingsAfter([&] { box.resize(280, 117); }) > 0);
+        QCOMPARE(drawingsAfter([] {}), 0);
+        const QImage now = box.viewport()->grab().toImage();
+        box.setFont(QFont(box.font().family(), box.font().pointSize() + 3));
+        QVERIFY(drawingsAfter([] {}) > 0);
+        QVERIFY(box.viewport()->grab().toImage() != now);
     }
 
     // A zone's text can be long: the box holds the part near what is shown and the rest follows
