@@ -5,6 +5,7 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
+#include "binview/map/serverfault.h"
 #include "binview/map/storesql.h"
 
 #include <QSqlDriver>
@@ -175,11 +176,9 @@ QString OrderStore::serverProblem(Status status, const QString &why)
 {
     switch (status) {
     case Status::NotOurs:
-        return QStringLiteral("这个数据库不是本系统的订单数据库");
-    case Status::Damaged:
-        return QStringLiteral("数据库中的订单无法读取（%1）").arg(why);
+        return serverFaultText(ServerFault::NotOurs, {});
     default:
-        return QStringLiteral("无法连接订单数据库服务器（%1）").arg(why.trimmed());
+        return serverFaultText(why);
     }
 }
 
