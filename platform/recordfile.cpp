@@ -159,12 +159,13 @@ bool RecordFile::connectServer(const QString &locator)
         error_ = db.lastError().text();
         return false;
     }
+    // Guarded from its first statement on: a server that goes silent now is not waited for.
+    guard_.watch(db, limitMs_ + 1000);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(limitMs_))) {
         error_ = q.lastError().text();
         return false;
     }
-    guard_.watch(db, limitMs_ + 1000);
     return true;
 }
 

@@ -134,9 +134,18 @@ void Application::showOfflineMark()
 
 void Application::reconnect()
 {
-    // The watch has just been answered, so this connection is made at once.
-    if (store_.open(storePath()) != OrderStore::Status::Open)
+    // The watch has just been answered, so this connection is made at once. Should it fail all
+    // the same, the window does not try again each second on its own thread: the watch asks
+    // afresh a little later and says when to.
+    if (store_.open(storePath()) != OrderStore::Status::Open) {
+        serverAnswers_ = false;
+        goOffline(store_.errorText());
+        QTimer::singleShot(5000, this, [this] {
+            if (storeOnServer() && !store_.isOpen() && serverWatch_)
+                serverWatch_->start(serverLocator_);
+        });
         return;
+    }
     store_.setChangeListener([this] { startOnce(foreignChange_); });
     if (offline_)
         showStatus(kServerBack);

@@ -1,5 +1,6 @@
 #include "binview/shell/serverwatch.h"
 
+#include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "platform/recordfile.h"
 
@@ -86,6 +87,12 @@ void ServerProbe::ask()
     }
     switch (file.open(locator_)) {
     case platform::RecordFile::Status::Open:
+        // A later program's store is not opened by the window either: no use asking again.
+        if (storeSchemaVersion(file.database()) > kStoreVersion) {
+            file.close();
+            return report(false, ServerFault::TooNew, {});
+        }
+        return report(true, ServerFault::Other, {});
     case platform::RecordFile::Status::Missing: // an empty database: the store makes it its own
         return report(true, ServerFault::Other, {});
     case platform::RecordFile::Status::NotOurs:

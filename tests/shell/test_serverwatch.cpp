@@ -169,6 +169,28 @@ private Q_SLOTS:
         QVERIFY(app.store().add(order(QStringLiteral("O3"), QStringLiteral("C3"))));
     }
 
+    void laterProgramsStore()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        QVERIFY(OrderStore::createEmpty(db.locator()));
+        QCOMPARE(db.exec(QStringLiteral("UPDATE \"数据库版本\" SET version = version + 1")), QString());
+        testenv::TcpProxy proxy(db.host(), db.port());
+        testenv::BinviewFixture f;
+        nameServer(f, db, proxy.port());
+
+        Application &app = f.start();
+        QVERIFY(!app.store().isOpen());
+        QCOMPARE(f.fakes.dialogs.messages.size(), 1);
+        QVERIFY2(f.fakes.dialogs.messages[0].text.contains(QStringLiteral("订单数据库的版本比本程序新")),
+                 qPrintable(f.fakes.dialogs.messages[0].text));
+        QTest::qWait(500);
+        const int asked = proxy.connections();
+        QVERIFY(longestStall(2500) < 250);
+        QCOMPARE(proxy.connections(), asked);
+        QVERIFY(!app.store().isOpen());
+    }
+
     void loginWithoutRights()
     {
         testenv::ServerDatabase db;
