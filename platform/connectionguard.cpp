@@ -48,12 +48,24 @@ constexpr int kConnectionBad = 1;     // CONNECTION_BAD
 constexpr int kTransactionActive = 1; // PQTRANS_ACTIVE: a request sent, its answer not all in
 
 struct Watched {
-    const void *connection;
-    int fd;
-    int limitMs;
+    const QSqlDriver *driver = nullptr;
+    int limitMs = 0;
+    const void *connection = nullptr; // known once the driver has it
+    int fd = -1;
+    const void *seen = nullptr; // the driver's connection at the last look
     std::optional<Clock::time_point> busySince;
     bool cut = false;
 };
+
+// libpq's connection of a QPSQL driver, or null.
+const void *pqConnection(const QSqlDriver *driver)
+{
+    const QVariant handle = driver->handle();
+    // The handle is libpq's PGconn*, whose type Qt names after its struct.
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<void *const *>(handle.data());
+}
 
 // Milliseconds since data last went out and last came in on a TCP socket, when it is one.
 std::optional<std::pair<unsigned, unsigned>> tcpIdle(int fd)
@@ -83,12 +95,15 @@ public:
             thread_.join();
     }
 
-    int add(const void *connection, int fd, int limitMs)
+    int add(const QSqlDriver *driver, int limitMs)
     {
         std::lock_guard lock(mutex_);
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
-        watched_.emplace(next_, Watched{connection, fd, limitMs, std::nullopt});
+        Watched w;
+        w.driver = driver;
+        w.limitMs = limitMs;
+        watched_.emplace(next_, w);
         return next_++;
     }
     void remove(int ticket)
@@ -100,7 +115,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         const auto it = watched_.find(ticket);
-        if (it != watched_.end() && !it->second.cut) {
+        if (it != watched_.end() && !it->second.cut && it->second.fd >= 0) {
             shutdown(it->second.fd, SHUT_RDWR);
             it->second.cut = true;
         }
@@ -121,9 +136,22 @@ private:
     // two words of it, and acts on nothing but the socket.
     static void look(Watched &w)
     {
-        if (w.cut)
-            return;
         const LibPq *pq = LibPq::get();
+        if (w.cut || !pq)
+            return;
+        if (!w.connection) {
+            // The driver makes its connection within open() and then runs statements of its own
+            // on it, so it is watched from the moment it is there: seen twice alike, for a
+            // connection that failed is dropped by the driver at once.
+            const void *now = pqConnection(w.driver);
+            if (now && now == w.seen) {
+                w.connection = now;
+                w.fd = pq->socket(now);
+            }
+            w.seen = now;
+            if (!w.connection || w.fd < 0)
+                return;
+        }
         if (pq->transactionStatus(w.connection) != kTransactionActive) {
             w.busySince.reset();
             return;
@@ -155,18 +183,10 @@ private:
 void ConnectionGuard::watch(const QSqlDatabase &db, int limitMs)
 {
     release();
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    const LibPq *pq = LibPq::get();
-    // The driver's handle is libpq's PGconn*, whose type Qt names after its struct.
-    if (!pq || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!db.driver() || db.driverName() != QLatin1String("QPSQL"))
         return;
-    connection_ = *static_cast<void *const *>(handle.data());
-    const int fd = connection_ ? pq->socket(connection_) : -1;
-    if (fd < 0) {
-        connection_ = nullptr;
-        return;
-    }
-    ticket_ = Watcher::instance().add(connection_, fd, limitMs);
+    driver_ = db.driver();
+    ticket_ = Watcher::instance().add(driver_, limitMs);
 }
 
 void ConnectionGuard::release()
@@ -174,7 +194,7 @@ void ConnectionGuard::release()
     const int ticket = ticket_.exchange(-1);
     if (ticket >= 0)
         Watcher::instance().remove(ticket);
-    connection_ = nullptr;
+    driver_ = nullptr;
 }
 
 void ConnectionGuard::cut()
@@ -187,7 +207,8 @@ void ConnectionGuard::cut()
 bool ConnectionGuard::broken() const
 {
     const LibPq *pq = LibPq::get();
-    return connection_ && pq && pq->status(connection_) == kConnectionBad;
+    const void *connection = driver_ ? pqConnection(driver_) : nullptr;
+    return connection && pq && pq->status(connection) == kConnectionBad;
 }
 
 } // namespace platform

@@ -19,8 +19,9 @@ public:
     ConnectionGuard(const ConnectionGuard &) = delete;
     ConnectionGuard &operator=(const ConnectionGuard &) = delete;
 
-    // Watches the open PostgreSQL connection of db (from any thread) until release(). A
-    // connection of another kind is not watched.
+    // Watches the PostgreSQL connection of db until release(), from before db.open(): the
+    // statements the driver runs while opening are watched too. A connection of another kind
+    // is not watched.
     void watch(const QSqlDatabase &db, int limitMs);
     // Stops watching; must come before the connection is closed.
     void release();
@@ -33,7 +34,7 @@ public:
 
 private:
     std::atomic<int> ticket_{-1};
-    void *connection_ = nullptr;
+    const class QSqlDriver *driver_ = nullptr;
 };
 
 } // namespace platform

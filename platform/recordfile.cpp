@@ -155,12 +155,14 @@ bool RecordFile::connectServer(const QString &locator)
     if (!a->service.isEmpty())
         options += QStringLiteral(";service=") + a->service;
     db.setConnectOptions(options);
+    // Guarded from its first statement on, the driver's own while it opens included: a server
+    // that goes silent now is not waited for.
+    guard_.watch(db, limitMs_ + 1000);
     if (!db.open()) {
+        guard_.release();
         error_ = db.lastError().text();
         return false;
     }
-    // Guarded from its first statement on: a server that goes silent now is not waited for.
-    guard_.watch(db, limitMs_ + 1000);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(limitMs_))) {
         error_ = q.lastError().text();
