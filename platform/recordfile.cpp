@@ -145,17 +145,36 @@ bool RecordFile::connectServer(const QString &locator)
         db.setPassword(a->password);
     }
     db.setDatabaseName(a->database);
-    // A server that stops answering is noticed within seconds, not at the system's TCP timeout.
-    QString options = QStringLiteral("connect_timeout=5;application_name=binview;keepalives=1;keepalives_idle=5;"
-                                     "keepalives_interval=2;keepalives_count=3");
+    // A server that stops answering is noticed within seconds, not at the system's TCP timeout:
+    // keepalives while idle, the TCP user timeout while data waits to be acknowledged.
+    // Connecting waits the shortest time libpq keeps.
+    QString options = QStringLiteral("connect_timeout=2;application_name=%1;keepalives=1;keepalives_idle=5;"
+                                     "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=%2")
+                          .arg(applicationName_)
+                          .arg(limitMs_);
     if (!a->service.isEmpty())
         options += QStringLiteral(";service=") + a->service;
     db.setConnectOptions(options);
+    // Guarded from its first statement on, the driver's own while it opens included: a server
+    // that goes silent now is not waited for.
+    guard_.watch(db, limitMs_ + 1000);
     if (!db.open()) {
+        guard_.release();
         error_ = db.lastError().text();
         return false;
     }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(limitMs_))) {
+        error_ = q.lastError().text();
+        return false;
+    }
     return true;
+}
+
+void RecordFile::abandon()
+{
+    guard_.cut();
+    close();
 }
 
 RecordFile::Status RecordFile::openServer(const QString &locator)
@@ -183,8 +202,14 @@ RecordFile::Status RecordFile::openServer(const QString &locator)
         status_ = empty ? Status::Missing : Status::NotOurs;
         return status_;
     }
-    if (!q.exec(QStringLiteral("SELECT application FROM \"%1\"").arg(kServerVersionTable)) || !q.next() ||
-        q.value(0).toInt() != applicationId_) {
+    if (!q.exec(QStringLiteral("SELECT application FROM \"%1\"").arg(kServerVersionTable))) {
+        // Our table that this login may not read: no rights, not a stranger's database.
+        error_ = q.lastError().text();
+        close();
+        status_ = Status::Unreadable;
+        return status_;
+    }
+    if (!q.next() || q.value(0).toInt() != applicationId_) {
         close();
         status_ = Status::NotOurs;
         return status_;
@@ -344,6 +369,7 @@ bool RecordFile::create(const QString &path, const QStringList &schema, QString 
 void RecordFile::close()
 {
     receiver_.reset();
+    guard_.release();
     if (QSqlDatabase::contains(connection_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);

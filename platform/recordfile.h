@@ -6,6 +6,8 @@
 // server locator (see ServerAddress), the application id is kept in a table of the database,
 // and a change committed by another connection arrives as a notification.
 
+#include "platform/connectionguard.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -56,6 +58,19 @@ public:
     bool isServer() const { return server_; }
     // A server store: true while its connection answers.
     bool ping();
+    // A server connection's limits: a statement the server has not finished within limitMs is
+    // cancelled by the server, one that gets no answer at all for a second longer loses its
+    // connection; connecting gives up after two seconds. Set before open().
+    void setServerTimeLimit(int limitMs) { limitMs_ = limitMs; }
+    // The name the server lists the connection under.
+    void setApplicationName(const QString &name) { applicationName_ = name; }
+    // A server store whose connection broke (seen without asking the server).
+    bool connectionBroken() const { return server_ && status_ == Status::Open && guard_.broken(); }
+    // Shuts a server connection's socket down, so that nothing on it waits for a server that
+    // may not answer (statements freed before close() then fail at once).
+    void cut() { guard_.cut(); }
+    // Closes the store without a word to the server.
+    void abandon();
     // Called with the text of each change notification of the server (server stores only; a
     // file store's changes show in dataVersion()), and whether it came from this very
     // connection's own commit.
@@ -87,6 +102,9 @@ private:
     qint64 serverVersion_ = 0; // changes by other connections seen
     ChangeListener listener_;
     std::unique_ptr<QObject> receiver_; // holds the notification connection
+    int limitMs_ = 4000;
+    QString applicationName_ = QStringLiteral("binview");
+    ConnectionGuard guard_;
 };
 
 // The table a server database of records is known by, and where its application id and

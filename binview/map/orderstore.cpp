@@ -2,7 +2,11 @@
 
 #include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
+<<<<<<< HEAD
 #include "binview/map/serversetup.h"
+=======
+#include "binview/map/serverfault.h"
+>>>>>>> t1
 #include "binview/map/storesql.h"
 #include "platform/dates.h"
 
@@ -24,13 +28,17 @@ bool OrderStore::checkConnection()
         return file_.isOpen();
     if (inTransaction_) // the writes under way find out for themselves
         return true;
-    if (file_.ping())
+    if (!file_.connectionBroken())
         return true;
-    error_ = serverProblem(Status::Unreadable, file_.errorText());
-    const QString why = error_;
+    closeFor(serverProblem(Status::Unreadable, file_.errorText()));
+    return false;
+}
+
+void OrderStore::closeFor(const QString &why)
+{
+    file_.cut(); // the kept statements go without waiting for the server
     close();
     error_ = why;
-    return false;
 }
 
 OrderStore::~OrderStore()
@@ -122,7 +130,8 @@ OrderStore::Status OrderStore::open(const QString &path)
     if (storeSchemaVersion(file_.database()) > kStoreVersion) {
         // A later program's file: what else it changed is unknown, so it is neither read nor written.
         file_.close();
-        error_ = QStringLiteral("文件的版本比本程序新，请用新版程序打开");
+        error_ = isServer() ? serverFaultText(ServerFault::TooNew, {})
+                            : QStringLiteral("文件的版本比本程序新，请用新版程序打开");
         return Status::NotOurs;
     }
     if (isServer() && !serverTablesGranted()) {

@@ -5,8 +5,12 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
+<<<<<<< HEAD
 #include "binview/map/serversetup.h"
 #include "binview/map/storesnapshot.h"
+=======
+#include "binview/map/serverfault.h"
+>>>>>>> t1
 #include "binview/map/storesql.h"
 
 #include <QSqlDriver>
@@ -180,11 +184,9 @@ QString OrderStore::serverProblem(Status status, const QString &why)
 {
     switch (status) {
     case Status::NotOurs:
-        return QStringLiteral("这个数据库不是本系统的订单数据库");
-    case Status::Damaged:
-        return QStringLiteral("数据库中的订单无法读取（%1）").arg(why);
+        return serverFaultText(ServerFault::NotOurs, {});
     default:
-        return QStringLiteral("无法连接订单数据库服务器（%1）").arg(why.trimmed());
+        return serverFaultText(why);
     }
 }
 

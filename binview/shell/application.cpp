@@ -33,7 +33,7 @@ namespace {
 const QString kStoreFile = QStringLiteral("库位数据.edb");
 const QString kColourFile = QStringLiteral("clor.ini");
 const QString kServerProblem =
-    QStringLiteral("订单数据库服务器“%1”无法使用：%2。\n程序将显示空的库位图，新的订单无法保存；"
+    QStringLiteral("订单数据库服务器“%1”无法使用：\n%2\n程序将显示空的库位图，新的订单无法保存；"
                    "连接成功后库位图会自动刷新。");
 const QString kColourTableNotWritten = QStringLiteral("无法写入颜色表“%1”：%2。\n库位图显示的颜色可能不是最新的。");
 
@@ -225,10 +225,14 @@ void Application::showStoreProblem()
 
 void Application::mapRefresh()
 {
+    if (mapFrozen())
+        return;
     colourPass();
     for (QChar zone : kZoneLetters)
         paintZone(zone);
     overviewStatistics();
+    if (store_.isOpen())
+        mapCurrentAt_ = seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime();
 }
 
 void Application::fullRefresh()

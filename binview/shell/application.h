@@ -13,9 +13,9 @@
 #include "binview/users/userhost.h"
 #include "platform/seams.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <array>
@@ -24,6 +24,9 @@
 namespace binview {
 
 class MainWindow;
+class OfflineMark;
+class ServerWatch;
+enum class ServerFault;
 
 class Application : public QObject, public OrderHost, public MaintenanceHost, public UserHost {
     Q_OBJECT
@@ -98,10 +101,22 @@ public:
 
 private:
     void removeLeftovers();
-    // A server store: another clerk's change refreshes the map and the list; a lost or missing
-    // connection is tried again every second, and the map refreshed once it holds.
+    // A server store: another clerk's change refreshes the map and the list. Whether the server
+    // answers is asked off the window's thread (ServerWatch); while it does not, the window is
+    // offline: the map stands as it last was, with a mark saying since when, and writes are
+    // refused at once. Once it answers again the store opens and the map is refreshed.
     void startServerWatch();
-    void checkServer();
+    void serverAnswered();
+    void serverFailed(ServerFault fault, const QString &why);
+    // Once a second, without a word to the server: a broken connection, changed settings, a
+    // store to open again.
+    void serverTick();
+    void goOffline(const QString &why);
+    void showOfflineMark();
+    void reconnect();
+    QString offlineText() const;
+    // The map stays as it was while the server cannot be reached, once it has shown the store.
+    bool mapFrozen() const { return offline_ && mapCurrentAt_.isValid(); }
     void refreshAfterForeignChange();
     // A server store: the local colour table follows the shared orders, so a bin that has none
     // (emptied by another clerk, or while the server cannot be reached) is free here too.
@@ -122,9 +137,13 @@ private:
     QString serverLocator_;
     QTimer serverTimer_;
     QTimer foreignChange_;
-    bool serverLost_ = false;
-    QTcpSocket *serverProbe_ = nullptr; // asks whether the server answers before a connection waits for it
-    bool serverReachable_ = false;
+    ServerWatch *serverWatch_ = nullptr;
+    QPointer<OfflineMark> offlineMark_;
+    bool offline_ = false;
+    bool serverAnswers_ = false; // the watch's last word
+    QDateTime mapCurrentAt_;     // when the map last showed the store as it was
+    QDateTime settingsStamp_;    // the settings file's time when it was last read
+    QString watchedServer_;      // the locator and password the watch asks with
     // The part [from, from + count) of zone z's text, for its box.
     QString zoneTextPart(int z, qsizetype from, qsizetype count);
 

@@ -1,5 +1,5 @@
 // The application's side of a store on a PostgreSQL server: the settings that name it, the news
-// of other clerks' changes, and the connection kept up.
+// of other clerks' changes, and the connection kept up without the window ever waiting for it.
 
 #include "binview/maintenance/settings.h"
 #include "binview/map/bins.h"
@@ -7,8 +7,12 @@
 #include "binview/map/storesettings.h"
 #include "binview/shell/application.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/offlinemark.h"
+#include "binview/shell/serverwatch.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
+
+#include <QFileInfo>
 
 namespace binview {
 
@@ -27,75 +31,135 @@ void startOnce(QTimer &timer)
 
 void Application::readStoreSettings()
 {
-    const std::optional<platform::ServerAddress> server = readServerSettings(path(kSettingsFile));
+    const QString file = path(kSettingsFile);
+    settingsStamp_ = QFileInfo(file).lastModified();
+    const std::optional<platform::ServerAddress> server = readServerSettings(file);
     serverLocator_ = server ? server->locator() : QString();
     if (server)
         platform::setServerPassword(serverLocator_, server->password);
+    watchedServer_ = server ? serverLocator_ + u'\n' + server->password : QString();
 }
 
 void Application::startServerWatch()
 {
     if (!storeOnServer()) {
         serverTimer_.stop();
+        if (serverWatch_)
+            serverWatch_->stop();
         return;
     }
     store_.setChangeListener([this] { startOnce(foreignChange_); });
-    if (!foreignChange_.isSingleShot()) {
+    if (!serverWatch_) {
         // Several changes in a moment are one refresh, at most this long after the first.
         foreignChange_.setSingleShot(true);
         foreignChange_.setInterval(10);
         connect(&foreignChange_, &QTimer::timeout, this, &Application::refreshAfterForeignChange);
         serverTimer_.setInterval(1000);
-        connect(&serverTimer_, &QTimer::timeout, this, &Application::checkServer);
+        connect(&serverTimer_, &QTimer::timeout, this, &Application::serverTick);
+        serverWatch_ = new ServerWatch(this);
+        connect(serverWatch_, &ServerWatch::answered, this, &Application::serverAnswered);
+        connect(serverWatch_, &ServerWatch::failed, this, &Application::serverFailed);
     }
-    serverLost_ = !store_.isOpen();
+    offline_ = !store_.isOpen();
+    serverAnswers_ = store_.isOpen();
+    if (offline_)
+        showOfflineMark(); // the store's own reason refuses the writes
+    serverWatch_->start(serverLocator_);
     serverTimer_.start();
 }
 
-void Application::checkServer()
+void Application::serverAnswered()
+{
+    serverAnswers_ = true;
+    if (!store_.isOpen())
+        reconnect();
+}
+
+void Application::serverFailed(ServerFault, const QString &why)
+{
+    serverAnswers_ = false;
+    goOffline(why);
+}
+
+void Application::serverTick()
 {
     if (!mainWindow_ || !storeOnServer())
         return;
-    if (store_.isOpen()) {
-        if (store_.checkConnection())
-            return;
-        serverLost_ = true;
-        showStatus(kServerLost);
-    }
-    // Opens again when the server answers; the rows then come fresh from it. A host that does
-    // not answer at all is asked without waiting: a connection attempt would hold the window
-    // for its whole timeout, every second.
-    const std::optional<platform::ServerAddress> server = platform::ServerAddress::fromLocator(storePath());
-    if (server && server->service.isEmpty()) {
-        if (!serverProbe_) {
-            serverProbe_ = new QTcpSocket(this);
-            connect(serverProbe_, &QTcpSocket::connected, this, [this] {
-                serverProbe_->abort();
-                serverReachable_ = true;
-                checkServer();
-            });
-        }
-        if (!serverReachable_) {
-            if (serverProbe_->state() == QAbstractSocket::UnconnectedState)
-                serverProbe_->connectToHost(server->host, static_cast<quint16>(server->port));
+    const QString watched = watchedServer_;
+    if (QFileInfo(path(kSettingsFile)).lastModified() != settingsStamp_) {
+        readStoreSettings();
+        // New settings are asked about at once; saved again after the server refused a login or
+        // its rights, they are asked about again.
+        if (storeOnServer() && (watchedServer_ != watched || !store_.isOpen())) {
+            queryView_.setProviderPath(storePath());
+            serverAnswers_ = false;
+            goOffline(store_.errorText());
+            serverWatch_->start(serverLocator_);
             return;
         }
-        serverReachable_ = false;
     }
-    if (store_.open(storePath()) != OrderStore::Status::Open)
+    if (store_.isOpen() && !store_.checkConnection())
+        goOffline(store_.errorText());
+    // The watch's connection answers while the window's broke: a new one is made at once.
+    if (!store_.isOpen() && serverAnswers_)
+        reconnect();
+}
+
+QString Application::offlineText() const
+{
+    if (!mapCurrentAt_.isValid())
+        return QStringLiteral("离线：未连接订单数据库服务器");
+    return QStringLiteral("离线：库位图停在 %1").arg(mapCurrentAt_.toString(QStringLiteral("HH:mm")));
+}
+
+void Application::goOffline(const QString &why)
+{
+    if (!mainWindow_)
         return;
-    store_.setChangeListener([this] { startOnce(foreignChange_); });
-    if (serverLost_) {
-        serverLost_ = false;
-        showStatus(kServerBack);
+    if (!offline_ || store_.isOpen())
+        showStatus(kServerLost);
+    offline_ = true;
+    // Every write from now on is refused at once, saying why; nothing waits on the server.
+    const QString reason = why.startsWith(QStringLiteral("离线：")) ? why.section(u'\n', 1) : why;
+    store_.closeFor(offlineText() + u'\n' + reason);
+    showOfflineMark();
+}
+
+void Application::showOfflineMark()
+{
+    if (!mainWindow_)
+        return;
+    if (!offlineMark_)
+        offlineMark_ = new OfflineMark(mainWindow_->centralWidget());
+    offlineMark_->say(offline_ ? offlineText() : QString());
+}
+
+void Application::reconnect()
+{
+    // The watch has just been answered, so this connection is made at once. Should it fail all
+    // the same, the window does not try again each second on its own thread: the watch asks
+    // afresh a little later and says when to.
+    if (store_.open(storePath()) != OrderStore::Status::Open) {
+        serverAnswers_ = false;
+        goOffline(store_.errorText());
+        QTimer::singleShot(5000, this, [this] {
+            if (storeOnServer() && !store_.isOpen() && serverWatch_)
+                serverWatch_->start(serverLocator_);
+        });
+        return;
     }
+    store_.setChangeListener([this] { startOnce(foreignChange_); });
+    if (offline_)
+        showStatus(kServerBack);
+    offline_ = false;
+    showOfflineMark();
     greenBinsWithoutOrders();
     fullRefresh();
 }
 
 void Application::refreshAfterForeignChange()
 {
-    if (!mainWindow_ || !store_.isOpen())
+    if (!mainWindow_ || !store_.isOpen() || mapFrozen())
         return;
     // What a full refresh does, with one read of the bins the change names and one colour table:
     // the words set in memory (the bins without orders green), the map painted from them, and
@@ -119,10 +183,10 @@ void Application::refreshAfterForeignChange()
 
 void Application::greenBinsWithoutOrders()
 {
-    if (!storeOnServer())
+    if (!storeOnServer() || mapFrozen())
         return;
     // The bins' summaries follow the store by the bins each change names; none are read whole
-    // here. A store that is not open has no orders: every bin is free.
+    // here. A store that never opened has no orders: every bin is free.
     map_.refresh();
     QStringList free;
     for (qsizetype i = 0; i < bins().size(); ++i) {
