@@ -2,11 +2,8 @@
 
 #include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
-<<<<<<< HEAD
-#include "binview/map/serversetup.h"
-=======
 #include "binview/map/serverfault.h"
->>>>>>> t1
+#include "binview/map/serversetup.h"
 #include "binview/map/storesql.h"
 #include "platform/dates.h"
 

@@ -130,20 +130,15 @@ public:
     bool isServer() const { return platform::isServerLocator(file_.path()); }
     void setChangeListener(std::function<void()> listener) { foreignListener_ = std::move(listener); }
     bool checkConnection();
-<<<<<<< HEAD
+    // Closes the store without a word to the server (one that does not answer); every read and
+    // write then fails at once with why.
+    void closeFor(const QString &why);
     // A server store: drops every order and the history and writes the initialisation's entry,
     // in one transaction that holds the other clerks' writes off the tables from before the
     // first drop to the end (they wait, then write into the empty store). whileLocked, when
     // given, runs once no other clerk can write and before anything changes (a copy of what
     // goes); false from it changes nothing.
     bool clearServerStore(const std::function<bool()> &whileLocked = {});
-=======
-    // Closes the store without a word to the server (one that does not answer); every read and
-    // write then fails at once with why.
-    void closeFor(const QString &why);
-    // A server store: drops every order and the history, in one transaction (initialisation).
-    bool clearServerStore();
->>>>>>> t1
 
     // Several writes as one: a crash never leaves half of them.
     bool beginTransaction();

@@ -5,12 +5,9 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
-<<<<<<< HEAD
+#include "binview/map/serverfault.h"
 #include "binview/map/serversetup.h"
 #include "binview/map/storesnapshot.h"
-=======
-#include "binview/map/serverfault.h"
->>>>>>> t1
 #include "binview/map/storesql.h"
 
 #include <QSqlDriver>
