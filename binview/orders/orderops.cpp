@@ -205,52 +205,13 @@ bool removeRecord(OrderStore &store, qint64 id, HistoryAction why)
     return store.commitTransaction();
 }
 
-namespace {
-
-// Whether the record's goods have left by the day: a ship date is set and lies before it.
-auto shippedBefore(double today)
-{
-    const double day = platform::datePart(today);
-    return [day](const OrderRecord &r) {
-        return r.shipDate != platform::kEmptyDate && platform::datePart(r.shipDate) < day;
-    };
-}
-
-} // namespace
-
 int shippedCount(OrderStore &store, double today)
 {
-    const auto due = shippedBefore(today);
+    // The orders "清除走货" takes on that day (see OrderStore::removeShippedBefore), counted by the
+    // store.
     int count = 0;
-    store.forEachRecord([&](const OrderRecord &r) { count += due(r) ? 1 : 0; });
+    store.binsHeld({QStringLiteral("\"出货日期\" <> 0 AND \"出货日期\" < ?"), {platform::datePart(today)}}, &count);
     return count;
-}
-
-bool clearShipped(OrderStore &store, double today, QStringList *bins)
-{
-    if (store.count() == 0)
-        return true;
-    if (!store.beginTransaction())
-        return false;
-    const auto due = shippedBefore(today);
-    QStringList removed;
-    std::vector<qint64> ids;
-    const bool read = store.forEachRecord([&](const OrderRecord &r) {
-        if (due(r)) {
-            removed.append(r.bin);
-            if (!r.removed) // one marked earlier goes with the others
-                ids.push_back(r.id);
-        }
-    });
-    if (!read || (!removed.isEmpty() && !store.removeAndPurge(ids, HistoryAction::ShippedCleared))) {
-        store.rollbackTransaction();
-        return false;
-    }
-    if (!store.commitTransaction())
-        return false;
-    if (bins)
-        *bins = removed;
-    return true;
 }
 
 } // namespace binview

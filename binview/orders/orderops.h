@@ -77,11 +77,7 @@ std::optional<OrderRecord> recordOfRow(OrderStore &store, const OrderRow &row);
 // Marks and purges the record id in one transaction; the history gives why it went.
 bool removeRecord(OrderStore &store, qint64 id, HistoryAction why = HistoryAction::Deleted);
 
-// How many records clearShipped would remove.
+// How many records "清除走货" would remove on that day (OrderStore::removeShippedBefore).
 int shippedCount(OrderStore &store, double today);
-
-// Removes every record whose ship date is set and lies before today (calendar days), in one
-// transaction. bins receives the bin of each removed record, in store order.
-bool clearShipped(OrderStore &store, double today, QStringList *bins);
 
 } // namespace binview

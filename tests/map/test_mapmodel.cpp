@@ -112,7 +112,7 @@ private Q_SLOTS:
                 break;
             case 6: {
                 QStringList gone;
-                QVERIFY(clearShipped(s.store, kDay, &gone));
+                QVERIFY(s.store.removeShippedBefore(kDay, &gone));
                 break;
             }
             default: {

@@ -315,7 +315,7 @@ private Q_SLOTS:
                         QVERIFY(store.commitTransaction());
                     }
                     QStringList bins;
-                    QVERIFY(clearShipped(store, day(kToday), &bins));
+                    QVERIFY(store.removeShippedBefore(day(kToday), &bins));
                     app.setColourWords(bins, kGreen);
                     break;
                 }
