@@ -21,12 +21,14 @@ struct HistoryIndex {
     const char *columns;
 };
 // The time follows the bin or the user, so that their entries are read newest first straight from
-// the index, a page at a time. The bins' indexes carry the user too: a bin and a user together
-// are matched in the index, without reading the bin's entries that are another user's.
+// the index, a page at a time. A bin and a user together have indexes of their own: read by the
+// bin's alone, a user who never touched the bin would cost a walk through all the bin's entries.
 constexpr HistoryIndex kIndexes[] = {
     {"操作记录_库位", "\"库位\", \"时间\", \"用户\""},
     {"操作记录_原库位", "\"原库位\", \"时间\", \"用户\""},
     {"操作记录_用户", "\"用户\", \"时间\""},
+    {"操作记录_库位用户", "\"库位\", \"用户\", \"时间\""},
+    {"操作记录_原库位用户", "\"原库位\", \"用户\", \"时间\""},
 };
 
 QString indexSql(const HistoryIndex &index)
@@ -70,9 +72,7 @@ QStringList conditionsOf(const HistoryFilter &f, const HistoryEntry *after, QVar
         values->append(prefixEnd(f.orderNo));
     }
     if (!f.user.isEmpty()) {
-        // With a bin, the bin's index is the one to read (a user has far more entries than a bin
-        // has of theirs): the user is then compared as an expression, which no index serves.
-        conditions.append(f.bin.isEmpty() ? QStringLiteral("\"用户\" = ?") : QStringLiteral("\"用户\" || '' = ?"));
+        conditions.append(QStringLiteral("\"用户\" = ?"));
         values->append(f.user);
     }
     if (after) {
@@ -112,6 +112,44 @@ bool run(QSqlQuery &q, const HistoryQuery &query, QString *error)
     if (!ok && error)
         *error = q.lastError().text();
     return ok;
+}
+
+// A broad start of an order number ("SO-1") matches a large part of the history, and sorting all
+// its entries by time costs what they are. When they are many, the page is first looked for by
+// walking the time index down from the newest of them: entries numbered in sequence lie close
+// together in time, and the page is found within a few thousand entries. A walk that finds less
+// than a page leaves page short, and the sorted read does the rest. False on a read's failure.
+bool readByTimeWalk(QSqlQuery &q, const HistoryFilter &f, const HistoryEntry *after, int limit, const PrefixWalk &walk,
+                    std::vector<HistoryEntry> *page, QString *error)
+{
+    QVariantList values;
+    const QString where = whereOf(conditionsOf(f, after, &values));
+    const QString many = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"操作记录\"") + where +
+                         QStringLiteral(" LIMIT %1) AS matched").arg(walk.many + 1);
+    if (!run(q, {many, values}, error) || !q.next())
+        return false;
+    if (q.value(0).toLongLong() <= walk.many)
+        return true;
+    if (!run(q, {QStringLiteral("SELECT max(\"时间\") FROM \"操作记录\"") + where, values}, error) || !q.next())
+        return false;
+    HistoryFilter byTime = f;
+    byTime.orderNo.clear();
+    QVariantList walkValues;
+    QStringList conditions = conditionsOf(byTime, after, &walkValues);
+    conditions.append(QStringLiteral("\"时间\" <= ?"));
+    walkValues.append(q.value(0));
+    walkValues.append(f.orderNo);
+    walkValues.append(prefixEnd(f.orderNo));
+    const QString walked = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM \"操作记录\"") +
+                           whereOf(conditions) + kNewestFirst + QStringLiteral(" LIMIT %1").arg(walk.rows);
+    const QString sql = QStringLiteral("SELECT * FROM (") + walked +
+                        QStringLiteral(") AS walked WHERE \"订单号\" >= ? AND \"订单号\" < ?") + kNewestFirst +
+                        QStringLiteral(" LIMIT %1").arg(limit);
+    if (!run(q, {sql, walkValues}, error))
+        return false;
+    while (q.next())
+        page->push_back(entryOf(q));
+    return true;
 }
 
 } // namespace
@@ -174,7 +212,16 @@ HistoryQuery historyPageQuery(const HistoryFilter &filter, const HistoryEntry *a
     const QString page = kNewestFirst + QStringLiteral(" LIMIT %1").arg(limit);
     HistoryQuery query;
     if (filter.bin.isEmpty()) {
-        query.sql = select + whereOf(conditionsOf(filter, after, &query.values)) + page;
+        const QString where = whereOf(conditionsOf(filter, after, &query.values));
+        if (filter.orderNo.isEmpty()) {
+            query.sql = select + where + page;
+            return query;
+        }
+        // By the start of an order number the entries come from its index, in order of their
+        // numbers: they are sorted by time there (the index holds the time and the id), and only
+        // the page's own rows are read from the table.
+        query.sql = select + QStringLiteral(" WHERE id IN (SELECT id FROM \"操作记录\"") + where + page +
+                    QStringLiteral(")") + kNewestFirst;
         return query;
     }
     // The bin is that of the change or the one moved from: one branch by each index, each its
@@ -192,9 +239,18 @@ HistoryQuery historyPageQuery(const HistoryFilter &filter, const HistoryEntry *a
 }
 
 bool readHistoryPage(const QSqlDatabase &db, const HistoryFilter &filter, const HistoryEntry *after, int limit,
-                     std::vector<HistoryEntry> *out, QString *error)
+                     std::vector<HistoryEntry> *out, QString *error, const PrefixWalk &walk)
 {
     QSqlQuery q(db);
+    if (!filter.orderNo.isEmpty() && filter.bin.isEmpty() && filter.user.isEmpty()) {
+        std::vector<HistoryEntry> page;
+        if (!readByTimeWalk(q, filter, after, limit, walk, &page, error))
+            return false;
+        if (page.size() == static_cast<size_t>(limit)) {
+            out->insert(out->end(), page.begin(), page.end());
+            return true;
+        }
+    }
     if (!run(q, historyPageQuery(filter, after, limit), error))
         return false;
     while (q.next())

@@ -55,9 +55,15 @@ struct HistoryQuery {
 // The entries the filter lets through, newest first (by time, then id), at most limit of them,
 // starting after the entry `after` when there is one (keyset paging: no offset to skip).
 HistoryQuery historyPageQuery(const HistoryFilter &filter, const HistoryEntry *after, int limit);
+// When the start of an order number matches more than `many` entries, its page is looked for
+// first among the `rows` entries down the time index from the newest of them.
+struct PrefixWalk {
+    int many = 4096;
+    int rows = 4096;
+};
 // Appends that page to out; false, with the reason, when the history cannot be read.
 bool readHistoryPage(const QSqlDatabase &db, const HistoryFilter &filter, const HistoryEntry *after, int limit,
-                     std::vector<HistoryEntry> *out, QString *error);
+                     std::vector<HistoryEntry> *out, QString *error, const PrefixWalk &walk = {});
 // How many entries the filter lets through; -1, with the reason, when unreadable.
 qint64 historyCount(const QSqlDatabase &db, const HistoryFilter &filter, QString *error = nullptr);
 

@@ -197,6 +197,43 @@ private Q_SLOTS:
         QCOMPARE(historyCount(store.database(), filter), qint64(expected.size()));
     }
 
+    // A start of an order number that matches many entries: its pages are looked for down the time
+    // index first. Whether the walk finds a whole page, ends short of one or runs out of history,
+    // the pages are those of the sorted read.
+    void broadOrderNumberPagesWalkTheTime()
+    {
+        testenv::RunFolder run;
+        const QString path = run.path(QStringLiteral("s.edb"));
+        QVERIFY(OrderStore::createEmpty(path));
+        OrderStore store;
+        QCOMPARE(store.open(path), OrderStore::Status::Open);
+        const std::vector<HistoryEntry> entries = sampleEntries();
+        QVERIFY(insertEntries(store.database(), entries));
+        const QDate first = dayOf(kFirstTime);
+        for (const HistoryFilter &filter : {HistoryFilter{{}, {}, {}, QStringLiteral("SO-1"), {}},
+                                            HistoryFilter{{}, {}, {}, QStringLiteral("SO-13"), {}},
+                                            HistoryFilter{first.addDays(3), first.addDays(9), {}, QStringLiteral("SO-1"), {}}}) {
+            const QList<qint64> expected = expectedIds(entries, filter);
+            for (const PrefixWalk walk : {PrefixWalk{2, 3}, PrefixWalk{2, 10}, PrefixWalk{2, 1000}, PrefixWalk{}}) {
+                for (int size : {1, 4, 200}) {
+                    QList<qint64> ids;
+                    std::vector<HistoryEntry> page;
+                    QString error;
+                    do {
+                        const HistoryEntry after = page.empty() ? HistoryEntry{} : page.back();
+                        page.clear();
+                        QVERIFY2(readHistoryPage(store.database(), filter, ids.isEmpty() ? nullptr : &after, size,
+                                                 &page, &error, walk),
+                                 qPrintable(error));
+                        for (const HistoryEntry &e : page)
+                            ids.append(e.id);
+                    } while (page.size() == static_cast<size_t>(size));
+                    QCOMPARE(ids, expected);
+                }
+            }
+        }
+    }
+
     // Each filter's page is read through an index: a search, never a scan of the table, and the
     // next page by keyset, never by an offset that grows with each page.
     void everyFilterReadsByIndex_data() { addFilters(); }
@@ -224,7 +261,8 @@ private Q_SLOTS:
                 if (firstPageOfAll) // the newest entries, straight down the time index
                     QVERIFY2(step.contains(QStringLiteral("INDEX 操作记录_时间")), qPrintable(plan.join(u'|')));
                 else
-                    QVERIFY2(step.startsWith(QStringLiteral("SEARCH ")) && step.contains(QStringLiteral("INDEX")),
+                    QVERIFY2(step.startsWith(QStringLiteral("SEARCH ")) &&
+                                 (step.contains(QStringLiteral("INDEX")) || step.contains(QStringLiteral("PRIMARY KEY"))),
                              qPrintable(plan.join(u'|')));
             }
             QVERIFY2(plan.join(u'|').contains(QStringLiteral("操作记录")), qPrintable(plan.join(u'|')));
