@@ -95,12 +95,10 @@ OrderStore::Status OrderStore::open(const QString &path)
         return Status::Open;
     }
     close();
+    identityRefused_ = false;
+    // An empty database on a server stays empty: only binview --setup-server makes it a store,
+    // with its rights and its identity, so a dropped database is never silently made anew.
     Status status = file_.open(path);
-    if (status == Status::Missing && platform::isServerLocator(path)) {
-        // An empty database on the server becomes the store on first use.
-        QString why;
-        status = createEmpty(path, &why) ? file_.open(path) : Status::Unreadable;
-    }
     if (status != Status::Open && platform::isServerLocator(path)) {
         error_ = serverProblem(status, file_.errorText());
         return status;
@@ -169,8 +167,11 @@ OrderStore::Status OrderStore::open(const QString &path)
         ensureHistoryIndexes(file_.database());
         q.exec(QStringLiteral("RESET client_min_messages"));
     }
-    if (isServer())
+    if (isServer()) {
         updateServerNotices();
+        if (!identityAccepted())
+            return Status::NotOurs;
+    }
     summarised_ = !isServer() && ensureSummary();
     seenVersion_ = file_.dataVersion();
     reportEverything();

@@ -66,6 +66,10 @@ QString serverFaultText(ServerFault fault, const QString &serverText)
     case ServerFault::NotOurs:
         text = QStringLiteral("这个数据库不是本系统的订单数据库");
         break;
+    case ServerFault::NotSetUp:
+        text = QStringLiteral(
+            "服务器上的这个数据库还没有建立订单数据库：请管理员在服务器上运行 binview --setup-server 建立");
+        break;
     case ServerFault::Other:
         text = QStringLiteral("订单数据库服务器出错");
         break;

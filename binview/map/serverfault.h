@@ -13,6 +13,7 @@ enum class ServerFault {
     DiskFull, // the server cannot write
     TooNew,   // made by a later program
     NotOurs,  // a database of something else
+    NotSetUp, // an empty database: binview --setup-server has not made it a store yet
     Other,
 };
 

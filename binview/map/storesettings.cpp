@@ -16,6 +16,8 @@ const QString kDatabase = QStringLiteral("数据库");
 const QString kUser = QStringLiteral("用户");
 const QString kPassword = QStringLiteral("密码");
 const QString kService = QStringLiteral("服务");
+const QString kServer = QStringLiteral("地址");
+const QString kIdentity = QStringLiteral("标识");
 } // namespace
 
 std::optional<platform::ServerAddress> readServerSettings(const QString &settingsFile)
@@ -44,8 +46,8 @@ std::optional<platform::ServerAddress> readServerSettings(const QString &setting
     a.password = doc.value(kServerSection, kPassword);
     a.service = doc.value(kServerSection, kService).trimmed();
     if (!a.password.isEmpty()) {
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
         if (QFile::permissions(settingsFile) & others)
             QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -70,6 +72,24 @@ bool writeServerSettings(const QString &settingsFile, const platform::ServerAddr
     }
     return platform::writeFileAtomic(settingsFile, platform::toCodePage(doc.text()), error,
                                      platform::FileAccess::Private);
+}
+
+QString rememberedIdentity(const QString &file, const QString &locator)
+{
+    platform::IniDocument doc;
+    doc.load(file);
+    if (doc.value(kServerSection, kServer) != locator)
+        return {};
+    return doc.value(kServerSection, kIdentity);
+}
+
+bool rememberIdentity(const QString &file, const QString &locator, const QString &identity, QString *error)
+{
+    platform::IniDocument doc;
+    doc.load(file);
+    doc.setValue(kServerSection, kServer, locator);
+    doc.setValue(kServerSection, kIdentity, identity);
+    return doc.save(file, error);
 }
 
 } // namespace binview

@@ -27,4 +27,15 @@ std::optional<platform::ServerAddress> readServerSettings(const QString &setting
 // Names the server in the settings file, written atomically and owner-only.
 bool writeServerSettings(const QString &settingsFile, const platform::ServerAddress &server, QString *error = nullptr);
 
+// The server store this program last worked with: the server (its locator) and the store's
+// identity there, kept in the data folder (kIdentityFile, beside the settings file), so that a
+// database dropped and made again under the same name is noticed.
+inline const QString kIdentityFile = QStringLiteral("storeid.ini");
+// The identity remembered for the server at locator; empty when the file names no server or
+// another one (a program that never worked with this server).
+QString rememberedIdentity(const QString &file, const QString &locator);
+// Remembers identity as the store of the server at locator, in place of any other; written
+// atomically.
+bool rememberIdentity(const QString &file, const QString &locator, const QString &identity, QString *error = nullptr);
+
 } // namespace binview
