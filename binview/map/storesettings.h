@@ -10,6 +10,10 @@
 //   用户=clerk
 //   密码=...            (or none: ~/.pgpass gives it)
 //   服务=warehouse      (instead of the four above: a service of pg_service.conf)
+//   加密方式=verify-full (libpq's sslmode; without it: prefer, TLS when the server offers it,
+//                        with no check of its certificate)
+//   根证书=ca.crt        (the file of the authority that signs the server's certificate, relative
+//                        to this file's folder or absolute; sslrootcert)
 
 #include "platform/recordfile.h"
 
