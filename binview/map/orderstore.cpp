@@ -147,6 +147,9 @@ OrderStore::Status OrderStore::open(const QString &path)
         error_ = QStringLiteral("文件已损坏");
         return Status::Damaged;
     }
+    // Another store than the one this program worked with is left as it is, its indexes too.
+    if (isServer() && !identityAccepted())
+        return Status::NotOurs;
     // An older file gains the history here, all or nothing.
     QString why;
     if (!migrateStoreSchema(file_.database(), &why)) {
@@ -167,11 +170,8 @@ OrderStore::Status OrderStore::open(const QString &path)
         ensureHistoryIndexes(file_.database());
         q.exec(QStringLiteral("RESET client_min_messages"));
     }
-    if (isServer()) {
+    if (isServer())
         updateServerNotices();
-        if (!identityAccepted())
-            return Status::NotOurs;
-    }
     summarised_ = !isServer() && ensureSummary();
     seenVersion_ = file_.dataVersion();
     reportEverything();

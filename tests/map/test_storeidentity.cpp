@@ -66,6 +66,8 @@ private Q_SLOTS:
         SKIP_WITHOUT_SERVER(db);
         QString known = QStringLiteral("an earlier store");
         QStringList asked;
+        // A new store (freshly set up, never opened) lacks the indexes a program adds on open.
+        QCOMPARE(db.exec(QStringLiteral("DROP INDEX IF EXISTS \"库位数据_型号\"")), QString());
         OrderStore store;
         store.setIdentityCheck([&](const QString &identity) {
             asked.append(identity);
@@ -81,6 +83,10 @@ private Q_SLOTS:
         QCOMPARE(db.exec(QStringLiteral(
                      "DO $$BEGIN IF EXISTS (SELECT FROM \"库位数据\") THEN RAISE 'written'; END IF; END$$")),
                  QString());
+        QCOMPARE(
+            db.exec(QStringLiteral("DO $$BEGIN IF to_regclass('\"库位数据_型号\"') IS NOT NULL THEN RAISE 'indexed'; "
+                                   "END IF; END$$")),
+            QString());
 
         known = store.identity();
         QCOMPARE(store.open(db.locator()), OrderStore::Status::Open);
