@@ -215,7 +215,7 @@ Row measure(int n, const QString &database)
     for (int i = 0; i < kClerks; ++i)
         programs.push_back(std::make_unique<Program>(database));
     Application &first = programs[0]->start();
-    fill(first.store(), n); // the tables exist once the first program has connected
+    fill(first.store(), n);
     for (int i = 1; i < kClerks; ++i)
         programs[static_cast<size_t>(i)]->start();
     first.fullRefresh();
@@ -291,6 +291,12 @@ int main(int argc, char **argv)
     for (const int n : {1000, 100000}) {
         const QString name = QStringLiteral("bench_%1").arg(k++);
         run(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + name);
+        platform::ServerAddress store; // set up as a store, as binview --setup-server makes its tables
+        store.host = QStringLiteral("127.0.0.1");
+        store.port = kPort;
+        store.user = QStringLiteral("postgres");
+        store.database = name;
+        OrderStore::createEmpty(store.locator());
         rows.push_back(measure(n, name));
     }
     cluster("stop");

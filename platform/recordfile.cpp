@@ -27,6 +27,25 @@ std::map<QString, QString> &passwords()
     return known;
 }
 
+// A value for libpq's connection string: quoted, so that a file name with spaces stays whole.
+// (The driver turns every ';' into a space, so a ';' in a name cannot end the value either.)
+QString connectionValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + escaped + u'\'';
+}
+
+QString tlsOptions(const ServerAddress &a)
+{
+    QString options;
+    if (!a.tlsMode.isEmpty())
+        options += QStringLiteral(";sslmode=") + connectionValue(a.tlsMode);
+    if (!a.caFile.isEmpty())
+        options += QStringLiteral(";sslrootcert=") + connectionValue(a.caFile);
+    return options;
+}
+
 QString passwordFor(const QString &locator)
 {
     QMutexLocker lock(&passwordsLock);
@@ -39,16 +58,21 @@ QString ServerAddress::locator() const
 {
     QUrl url;
     url.setScheme(kScheme);
+    QUrlQuery query;
     if (service.isEmpty()) {
         url.setUserName(user);
         url.setHost(host.isEmpty() ? QStringLiteral("localhost") : host);
         url.setPort(port);
     } else {
         url.setHost(QString());
-        QUrlQuery query;
         query.addQueryItem(QStringLiteral("service"), service);
-        url.setQuery(query);
     }
+    if (!tlsMode.isEmpty())
+        query.addQueryItem(QStringLiteral("sslmode"), tlsMode);
+    if (!caFile.isEmpty())
+        query.addQueryItem(QStringLiteral("sslrootcert"), QString::fromUtf8(QUrl::toPercentEncoding(caFile, "/")));
+    if (!query.isEmpty())
+        url.setQuery(query);
     url.setPath(u'/' + database);
     // An empty authority still needs its two slashes: postgresql:///database?service=...
     QString text = url.toString(QUrl::FullyEncoded);
@@ -69,7 +93,10 @@ std::optional<ServerAddress> ServerAddress::fromLocator(const QString &locator)
     a.port = url.port(5432);
     a.user = url.userName();
     a.database = url.path().mid(1);
-    a.service = QUrlQuery(url).queryItemValue(QStringLiteral("service"));
+    const QUrlQuery query(url);
+    a.service = query.queryItemValue(QStringLiteral("service"));
+    a.tlsMode = query.queryItemValue(QStringLiteral("sslmode"));
+    a.caFile = query.queryItemValue(QStringLiteral("sslrootcert"), QUrl::FullyDecoded);
     a.password = passwordFor(locator);
     return a;
 }
@@ -154,6 +181,7 @@ bool RecordFile::connectServer(const QString &locator)
                           .arg(limitMs_);
     if (!a->service.isEmpty())
         options += QStringLiteral(";service=") + a->service;
+    options += tlsOptions(*a);
     db.setConnectOptions(options);
     // Guarded from its first statement on, the driver's own while it opens included: a server
     // that goes silent now is not waited for.

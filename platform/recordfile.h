@@ -22,6 +22,7 @@ namespace platform {
 // Where a server store is. Its locator names it without the password:
 // postgresql://user@host:port/database, or postgresql:///database?service=name for a service of
 // pg_service.conf (host, port, user and password then come from there or from ~/.pgpass).
+// The TLS settings, when given, follow as libpq names them: ...?sslmode=verify-full&sslrootcert=...
 struct ServerAddress {
     QString host;
     int port = 5432;
@@ -29,6 +30,10 @@ struct ServerAddress {
     QString user;
     QString password;
     QString service;
+    // libpq's sslmode (empty: libpq's default, prefer) and the file of the certificate
+    // authority that signs the server's certificate (sslrootcert; empty: libpq's default).
+    QString tlsMode;
+    QString caFile;
 
     QString locator() const;
     static std::optional<ServerAddress> fromLocator(const QString &locator);

@@ -95,12 +95,10 @@ OrderStore::Status OrderStore::open(const QString &path)
         return Status::Open;
     }
     close();
+    identityRefused_ = false;
+    // An empty database on a server stays empty: only binview --setup-server makes it a store,
+    // with its rights and its identity, so a dropped database is never silently made anew.
     Status status = file_.open(path);
-    if (status == Status::Missing && platform::isServerLocator(path)) {
-        // An empty database on the server becomes the store on first use.
-        QString why;
-        status = createEmpty(path, &why) ? file_.open(path) : Status::Unreadable;
-    }
     if (status != Status::Open && platform::isServerLocator(path)) {
         error_ = serverProblem(status, file_.errorText());
         return status;
@@ -149,6 +147,9 @@ OrderStore::Status OrderStore::open(const QString &path)
         error_ = QStringLiteral("文件已损坏");
         return Status::Damaged;
     }
+    // Another store than the one this program worked with is left as it is, its indexes too.
+    if (isServer() && !identityAccepted())
+        return Status::NotOurs;
     // An older file gains the history here, all or nothing.
     QString why;
     if (!migrateStoreSchema(file_.database(), &why)) {

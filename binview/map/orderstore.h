@@ -128,6 +128,13 @@ public:
     // or everything) and then calls the listener; checkConnection() tells, without asking the
     // server, whether the connection still holds, and closes the store when it broke.
     bool isServer() const { return platform::isServerLocator(file_.path()); }
+    // A server store's identity, made when --setup-server set it up (empty for a store set up
+    // before stores had one). Every open of a server store asks check whether this is the store
+    // the program worked with: when not (a database dropped and made again), the store does not
+    // open, identityRefused() is true and errorText() says why; identity() is the one refused.
+    QString identity() const { return identity_; }
+    void setIdentityCheck(std::function<bool(const QString &identity)> check) { identityCheck_ = std::move(check); }
+    bool identityRefused() const { return identityRefused_; }
     void setChangeListener(std::function<void()> listener) { foreignListener_ = std::move(listener); }
     bool checkConnection();
     // Closes the store without a word to the server (one that does not answer); every read and
@@ -182,6 +189,8 @@ private:
     bool tableReadable();
     // A server store: whether the login may read the orders (false only when the server says no).
     bool serverTablesGranted();
+    // A server store just opened: reads its identity and closes it when the check refuses it.
+    bool identityAccepted();
     // A store file without the summary gains it, all or nothing; false when it cannot.
     bool ensureSummary();
     // The records a statement gives, run with its values bound in order.
@@ -223,6 +232,9 @@ private:
     // Reports another connection's change as changed(), from its notice.
     void listenToServer();
     std::function<void()> foreignListener_;
+    std::function<bool(const QString &)> identityCheck_;
+    QString identity_;
+    bool identityRefused_ = false;
     // A savepoint around a write and its history entry: both or neither.
     bool beginWrite();
     bool endWrite(bool ok);

@@ -22,6 +22,9 @@ const QString kChangedByOther =
 const QString kChangedBeforeDelete =
     QStringLiteral("这条订单已被另一位操作员修改，没有删除。\n现在的内容：%1\n请查看后再决定是否删除。");
 const QString kGoneBeforeDelete = QStringLiteral("这条订单已被另一位操作员删除。");
+const QString kAnotherStore =
+    QStringLiteral("服务器上的订单数据库已不是本程序上次使用的那一个（它可能被删除后又重新建立）。\n"
+                   "为免把订单存进别的数据库，管理员确认之前本程序不保存任何修改。");
 
 QString recordText(const OrderRecord &r)
 {
@@ -51,9 +54,9 @@ QStringList OrderStore::serverSchema(qint32 applicationId)
             "\"内容\" TEXT COLLATE \"C\" NOT NULL DEFAULT '')"),
         QStringLiteral("CREATE INDEX \"操作记录_时间\" ON \"操作记录\" (\"时间\")"),
         QStringLiteral("CREATE INDEX \"操作记录_订单号\" ON \"操作记录\" (\"订单号\", \"时间\")"),
-        QStringLiteral("CREATE TABLE \"%1\" (application INTEGER NOT NULL, version INTEGER NOT NULL)")
-            .arg(platform::kServerVersionTable),
-        QStringLiteral("INSERT INTO \"%1\" VALUES (%2, %3)")
+        QStringLiteral("CREATE TABLE \"%1\" (application INTEGER NOT NULL, version INTEGER NOT NULL, %2)")
+            .arg(platform::kServerVersionTable, storeIdentityColumn()),
+        QStringLiteral("INSERT INTO \"%1\" (application, version) VALUES (%2, %3)")
             .arg(platform::kServerVersionTable)
             .arg(applicationId)
             .arg(kStoreVersion),
@@ -182,9 +185,29 @@ QString OrderStore::serverProblem(Status status, const QString &why)
     switch (status) {
     case Status::NotOurs:
         return serverFaultText(ServerFault::NotOurs, {});
+    case Status::Missing:
+        return serverFaultText(ServerFault::NotSetUp, {});
     default:
         return serverFaultText(why);
     }
+}
+
+bool OrderStore::identityAccepted()
+{
+    QSqlQuery q(file_.database());
+    // Read as JSON: a store set up before stores had an identity has no such column.
+    identity_ = q.exec(QStringLiteral("SELECT to_jsonb(v) ->> '%1' FROM \"%2\" v")
+                           .arg(kStoreIdentity, platform::kServerVersionTable)) &&
+                        q.next()
+                    ? q.value(0).toString()
+                    : QString();
+    q.finish();
+    if (identity_.isEmpty() || !identityCheck_ || identityCheck_(identity_))
+        return true;
+    close();
+    identityRefused_ = true;
+    error_ = kAnotherStore;
+    return false;
 }
 
 bool OrderStore::sameFields(const OrderRecord &a, const OrderRecord &b)

@@ -10,7 +10,15 @@ namespace binview {
 ServerFault serverFaultKind(const QString &serverText)
 {
     // libpq's and the server's messages, as they start or as they run; the first that matches wins.
-    static const std::array<std::pair<ServerFault, QStringList>, 4> kinds = {{
+    static const std::array<std::pair<ServerFault, QStringList>, 9> kinds = {{
+        // Before the rest: libpq puts "connection to server at ... failed:" in front of these.
+        {ServerFault::WrongHost, {QStringLiteral("does not match host name")}},
+        {ServerFault::NoCaFile, {QStringLiteral("root certificate file")}},
+        {ServerFault::Untrusted,
+         {QStringLiteral("certificate verify failed"), QStringLiteral("self-signed certificate"),
+          QStringLiteral("unable to get local issuer certificate")}},
+        {ServerFault::NoTls, {QStringLiteral("server does not support SSL")}},
+        {ServerFault::BadTlsMode, {QStringLiteral("invalid sslmode value"), QStringLiteral("sslmode value")}},
         {ServerFault::DiskFull,
          {QStringLiteral("No space left on device"), QStringLiteral("could not extend file"),
           QStringLiteral("disk full")}},
@@ -41,7 +49,7 @@ ServerFault serverFaultKind(const QString &serverText)
 bool faultNeedsSettings(ServerFault fault)
 {
     return fault == ServerFault::Login || fault == ServerFault::Rights || fault == ServerFault::TooNew ||
-           fault == ServerFault::NotOurs;
+           fault == ServerFault::NotOurs || fault == ServerFault::NoCaFile || fault == ServerFault::BadTlsMode;
 }
 
 QString serverFaultText(ServerFault fault, const QString &serverText)
@@ -65,6 +73,25 @@ QString serverFaultText(ServerFault fault, const QString &serverText)
         break;
     case ServerFault::NotOurs:
         text = QStringLiteral("这个数据库不是本系统的订单数据库");
+        break;
+    case ServerFault::NotSetUp:
+        text = QStringLiteral(
+            "服务器上的这个数据库还没有建立订单数据库：请管理员在服务器上运行 binview --setup-server 建立");
+        break;
+    case ServerFault::Untrusted:
+        text = QStringLiteral("订单数据库服务器的证书不可信：它不是设置中“根证书”的机构签发的，没有连接");
+        break;
+    case ServerFault::WrongHost:
+        text = QStringLiteral("订单数据库服务器的证书与服务器的名称不符（设置中的“主机”须是证书上的名称），没有连接");
+        break;
+    case ServerFault::NoCaFile:
+        text = QStringLiteral("找不到或无法读取根证书文件，无法检查订单数据库服务器的证书，请在设置中改正“根证书”");
+        break;
+    case ServerFault::NoTls:
+        text = QStringLiteral("订单数据库服务器不提供加密连接，而设置中的“加密方式”要求加密");
+        break;
+    case ServerFault::BadTlsMode:
+        text = QStringLiteral("设置中的“加密方式”不对，请在设置中改正");
         break;
     case ServerFault::Other:
         text = QStringLiteral("订单数据库服务器出错");

@@ -13,6 +13,13 @@ enum class ServerFault {
     DiskFull, // the server cannot write
     TooNew,   // made by a later program
     NotOurs,  // a database of something else
+    NotSetUp, // an empty database: binview --setup-server has not made it a store yet
+    // The encrypted connection (the settings' 加密方式 and 根证书):
+    Untrusted,  // the server's certificate is not signed by the authority the settings name
+    WrongHost,  // the server's certificate names another host than the settings' 主机
+    NoCaFile,   // the authority's certificate file is missing or unreadable
+    NoTls,      // the settings require encryption, the server offers none
+    BadTlsMode, // the settings' 加密方式 is not one of libpq's modes
     Other,
 };
 

@@ -57,12 +57,19 @@ QStringList administratorStatements()
 
 } // namespace
 
+QString storeIdentityColumn()
+{
+    return QStringLiteral("%1 TEXT NOT NULL DEFAULT gen_random_uuid()::text").arg(quoted(kStoreIdentity));
+}
+
 QStringList serverRightsStatements()
 {
     const QString orders = quoted(kTableName);
     const QString history = quoted(kHistoryTable);
     const QString version = quoted(platform::kServerVersionTable);
     QStringList out = {
+        // A store set up before stores had an identity gains one.
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(version, storeIdentityColumn()),
         QStringLiteral("DO $$BEGIN "
                        "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') THEN CREATE ROLE %1 NOLOGIN; END IF; "
                        "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%2') THEN CREATE ROLE %2 NOLOGIN; END IF; "
@@ -95,6 +102,7 @@ QString serverSetupScript()
                        "-- (binview --setup-server <locator> does the same, and also on a store that has its\n"
                        "-- tables already). A clerk's login: CREATE ROLE wang LOGIN PASSWORD '...';\n"
                        "-- GRANT %1 TO wang; an administrator's: GRANT %2 TO ...;\n"
+                       "SET client_min_messages TO warning;\n"
                        "BEGIN;\n")
             .arg(kClerkRole, kAdministratorRole);
     for (const QString &statement : OrderStore::serverSchemaStatements() + historyIndexes() + serverRightsStatements())

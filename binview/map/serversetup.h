@@ -14,6 +14,12 @@ namespace binview {
 inline const QString kClerkRole = QStringLiteral("binview_clerks");
 inline const QString kAdministratorRole = QStringLiteral("binview_admins");
 
+// Where a store keeps its identity: a column of the version table, a random text made when the
+// store is set up, so that a program tells a database dropped and made again from the one it knew.
+inline const QString kStoreIdentity = QStringLiteral("标识");
+// The column's definition, for the table's creation and for a store set up before it had one.
+QString storeIdentityColumn();
+
 // The statements that give a store's database its roles, rights, the history's server-set
 // user and time, and the administrators' functions. Each may run again on a set-up store.
 QStringList serverRightsStatements();

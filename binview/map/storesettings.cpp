@@ -4,7 +4,9 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace binview {
@@ -16,6 +18,10 @@ const QString kDatabase = QStringLiteral("数据库");
 const QString kUser = QStringLiteral("用户");
 const QString kPassword = QStringLiteral("密码");
 const QString kService = QStringLiteral("服务");
+const QString kTlsMode = QStringLiteral("加密方式");
+const QString kCaFile = QStringLiteral("根证书");
+const QString kServer = QStringLiteral("地址");
+const QString kIdentity = QStringLiteral("标识");
 } // namespace
 
 std::optional<platform::ServerAddress> readServerSettings(const QString &settingsFile)
@@ -43,9 +49,13 @@ std::optional<platform::ServerAddress> readServerSettings(const QString &setting
     a.user = doc.value(kServerSection, kUser).trimmed();
     a.password = doc.value(kServerSection, kPassword);
     a.service = doc.value(kServerSection, kService).trimmed();
+    a.tlsMode = doc.value(kServerSection, kTlsMode).trimmed();
+    a.caFile = doc.value(kServerSection, kCaFile).trimmed();
+    if (!a.caFile.isEmpty())
+        a.caFile = QFileInfo(settingsFile).absoluteDir().absoluteFilePath(a.caFile);
     if (!a.password.isEmpty()) {
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
         if (QFile::permissions(settingsFile) & others)
             QFile::setPermissions(settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -68,8 +78,30 @@ bool writeServerSettings(const QString &settingsFile, const platform::ServerAddr
         doc.setValue(kServerSection, kService, server.service);
         doc.setValue(kServerSection, kDatabase, server.database);
     }
+    if (!server.tlsMode.isEmpty())
+        doc.setValue(kServerSection, kTlsMode, server.tlsMode);
+    if (!server.caFile.isEmpty())
+        doc.setValue(kServerSection, kCaFile, server.caFile);
     return platform::writeFileAtomic(settingsFile, platform::toCodePage(doc.text()), error,
                                      platform::FileAccess::Private);
+}
+
+QString rememberedIdentity(const QString &file, const QString &locator)
+{
+    platform::IniDocument doc;
+    doc.load(file);
+    if (doc.value(kServerSection, kServer) != locator)
+        return {};
+    return doc.value(kServerSection, kIdentity);
+}
+
+bool rememberIdentity(const QString &file, const QString &locator, const QString &identity, QString *error)
+{
+    platform::IniDocument doc;
+    doc.load(file);
+    doc.setValue(kServerSection, kServer, locator);
+    doc.setValue(kServerSection, kIdentity, identity);
+    return doc.save(file, error);
 }
 
 } // namespace binview

@@ -71,6 +71,7 @@ Application::Application(const platform::Seams &seams, const QString &programDir
     // The history names the user logged in at the time of each change.
     store_.setActor([this] { return state_.loggedInUser; });
     store_.setClock([this] { return seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime(); });
+    store_.setIdentityCheck([this](const QString &identity) { return knownStore(identity); });
     useChineseFont();
 }
 
@@ -214,6 +215,8 @@ void Application::showStoreProblem()
 {
     if (store_.isOpen())
         return;
+    if (store_.identityRefused())
+        return anotherStoreFound();
     if (storeOnServer()) {
         seams_.dialogs->warn(mainWindow_, kServerProblem.arg(storePath(), store_.errorText()));
         return;

@@ -114,6 +114,12 @@ private:
     void goOffline(const QString &why);
     void showOfflineMark();
     void reconnect();
+    // The server store's identity: the first one this program meets on a server is remembered;
+    // another one later (the database dropped and made again) is refused until an administrator
+    // logged in here confirms it (a clerk is told why nothing is saved).
+    bool knownStore(const QString &identity);
+    void anotherStoreFound();
+    QString identityFile() const;
     QString offlineText() const;
     // The map stays as it was while the server cannot be reached, once it has shown the store.
     bool mapFrozen() const { return offline_ && mapCurrentAt_.isValid(); }
@@ -144,6 +150,8 @@ private:
     QDateTime mapCurrentAt_;     // when the map last showed the store as it was
     QDateTime settingsStamp_;    // the settings file's time when it was last read
     QString watchedServer_;      // the locator and password the watch asks with
+    QString confirmedIdentity_;  // the store an administrator confirmed in this run
+    QString askedIdentity_;      // the other store last told of, so it is told once
     // The part [from, from + count) of zone z's text, for its box.
     QString zoneTextPart(int z, qsizetype from, qsizetype count);
 

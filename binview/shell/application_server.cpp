@@ -9,9 +9,11 @@
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/offlinemark.h"
 #include "binview/shell/serverwatch.h"
+#include "binview/users/accounts.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace binview {
@@ -142,6 +144,8 @@ void Application::reconnect()
     if (store_.open(storePath()) != OrderStore::Status::Open) {
         serverAnswers_ = false;
         goOffline(store_.errorText());
+        if (store_.identityRefused())
+            anotherStoreFound();
         QTimer::singleShot(5000, this, [this] {
             if (storeOnServer() && !store_.isOpen() && serverWatch_)
                 serverWatch_->start(serverLocator_);
@@ -155,6 +159,49 @@ void Application::reconnect()
     showOfflineMark();
     greenBinsWithoutOrders();
     fullRefresh();
+}
+
+QString Application::identityFile() const
+{
+    return QFileInfo(path(kSettingsFile)).dir().filePath(kIdentityFile);
+}
+
+bool Application::knownStore(const QString &identity)
+{
+    if (identity == confirmedIdentity_)
+        return true;
+    const QString known = rememberedIdentity(identityFile(), storePath());
+    if (!known.isEmpty())
+        return known == identity;
+    // The first store this program meets on this server is the one it works with. Should the
+    // file not be written, it is met as the first one again next time.
+    rememberIdentity(identityFile(), storePath(), identity);
+    return true;
+}
+
+void Application::anotherStoreFound()
+{
+    const QString identity = store_.identity();
+    if (!mainWindow_ || identity == askedIdentity_)
+        return;
+    askedIdentity_ = identity;
+    const QString found = store_.errorText();
+    if (!accounts::hasAdministrationRight(*this)) {
+        seams_.dialogs->warn(mainWindow_, found + QStringLiteral("\n请管理员登录本程序确认服务器上现在的数据库。"));
+        return;
+    }
+    if (seams_.dialogs->message(mainWindow_,
+                                found + QStringLiteral("\n\n请先确认服务器上的数据库没有弄错。"
+                                                       "以后就使用服务器上现在的这个订单数据库吗？"),
+                                {}, platform::Icon::Question, platform::Buttons::YesNo,
+                                platform::Answer::No) != platform::Answer::Yes)
+        return;
+    confirmedIdentity_ = identity;
+    QString why;
+    if (!rememberIdentity(identityFile(), storePath(), identity, &why))
+        seams_.dialogs->warn(mainWindow_,
+                             QStringLiteral("无法记下现在的订单数据库（%1），下次启动时还会再问。").arg(why));
+    reconnect();
 }
 
 void Application::refreshAfterForeignChange()

@@ -93,8 +93,8 @@ void ServerProbe::ask()
             return report(false, ServerFault::TooNew, {});
         }
         return report(true, ServerFault::Other, {});
-    case platform::RecordFile::Status::Missing: // an empty database: the store makes it its own
-        return report(true, ServerFault::Other, {});
+    case platform::RecordFile::Status::Missing: // an empty database, not yet set up as a store
+        return report(false, ServerFault::NotSetUp, {});
     case platform::RecordFile::Status::NotOurs:
         return report(false, ServerFault::NotOurs, {});
     default:

@@ -85,12 +85,18 @@ StartUp profileStartUp(UserHost &app, QWidget *parent)
     return StartUp::Ready;
 }
 
-bool administrationCheck(UserHost &app, QWidget *parent)
+bool hasAdministrationRight(UserHost &app)
 {
     const ProfileStore store = profileStore(app);
     const QString userClass = store.readValue(app.state().loggedInUser, kClassKey, {});
-    if (store.readValue(kClassSection, userClass, kFalse) == kTrue)
+    return store.readValue(kClassSection, userClass, kFalse) == kTrue;
+}
+
+bool administrationCheck(UserHost &app, QWidget *parent)
+{
+    if (hasAdministrationRight(app))
         return true;
+    const QString userClass = profileStore(app).readValue(app.state().loggedInUser, kClassKey, {});
     app.seams().dialogs->message(
         parent,
         QStringLiteral("    你所属的分类(级别)是“") + userClass +

@@ -49,6 +49,8 @@ StartUp profileStartUp(UserHost &app, QWidget *parent);
 // True when the logged-in user's class has the administration right; otherwise shows the
 // refusal and returns false.
 bool administrationCheck(UserHost &app, QWidget *parent);
+// The same without a word.
+bool hasAdministrationRight(UserHost &app);
 
 } // namespace accounts
 } // namespace binview

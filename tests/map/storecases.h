@@ -43,7 +43,7 @@ inline QString storeIn(const QTemporaryDir &dir)
 {
     if (onServer) {
         databases.push_back(std::make_unique<testenv::ServerDatabase>());
-        return databases.back()->locator(); // the store makes its tables on first open
+        return databases.back()->locator();
     }
     const QString path = dir.filePath(QStringLiteral("库位数据.edb"));
     OrderStore::createEmpty(path);

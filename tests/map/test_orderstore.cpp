@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         if (onServer) {
             // A database with tables of somebody else's is neither used nor given ours.
-            testenv::ServerDatabase db;
+            testenv::ServerDatabase db(testenv::ServerDatabase::Kind::Empty);
             QCOMPARE(db.exec(QStringLiteral("CREATE TABLE t (x int)")), QString());
             OrderStore store;
             QCOMPARE(store.open(db.locator()), OrderStore::Status::NotOurs);

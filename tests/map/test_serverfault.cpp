@@ -44,6 +44,22 @@ private Q_SLOTS:
         row("silent", "timeout expired", ServerFault::Gone, false);
         row("slow", "ERROR:  canceling statement due to statement timeout", ServerFault::Gone, false);
         row("no words", "  ", ServerFault::Gone, false);
+        row("untrusted certificate",
+            "connection to server at \"localhost\" (127.0.0.1), port 5432 failed: SSL error: certificate verify failed",
+            ServerFault::Untrusted, false);
+        row("certificate of another host",
+            "connection to server at \"10.0.0.5\", port 5432 failed: server certificate for \"db\" does not match "
+            "host name \"10.0.0.5\"",
+            ServerFault::WrongHost, false);
+        row("no authority's file",
+            "connection to server at \"db\" (10.0.0.5), port 5432 failed: root certificate file \"/x/ca.crt\" does "
+            "not exist\nEither provide the file or change sslmode to disable server certificate verification.",
+            ServerFault::NoCaFile, true);
+        row("no TLS on the server",
+            "connection to server at \"db\" (10.0.0.5), port 5432 failed: server does not support SSL, but SSL was "
+            "required",
+            ServerFault::NoTls, false);
+        row("no such TLS mode", "invalid sslmode value: \"sure\"", ServerFault::BadTlsMode, true);
         row("unknown", "ERROR:  something unforeseen", ServerFault::Other, false);
     }
     void named()

@@ -131,7 +131,7 @@ private Q_SLOTS:
     // The script the package ships makes an empty database the same store, for psql.
     void packagedScriptSetsUpTheSame()
     {
-        testenv::ServerDatabase db;
+        testenv::ServerDatabase db(testenv::ServerDatabase::Kind::Empty);
         SKIP_WITHOUT_SERVER(db);
         QStringList psql = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         const QString program = psql.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("psql"))
@@ -152,6 +152,7 @@ private Q_SLOTS:
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         OrderStore clerk;
         QCOMPARE(clerk.open(locatorAs(db, loginOf(db, QStringLiteral("clerk"), kClerkRole))), OrderStore::Status::Open);
+        QCOMPARE(clerk.identity().size(), 36);
         QVERIFY(clerk.add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))));
         QCOMPARE(lastEntry(clerk).value(0), db.name() + QStringLiteral("_clerk"));
         QVERIFY(!run(clerk, QStringLiteral("DELETE FROM \"操作记录\"")).isEmpty());

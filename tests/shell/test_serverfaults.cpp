@@ -60,7 +60,8 @@ private Q_SLOTS:
         Application &app = f.start();
         QVERIFY(!app.store().isOpen());
         QCOMPARE(f.fakes.dialogs.messages.size(), 1);
-        QVERIFY2(f.fakes.dialogs.messages[0].text.contains(server.locator()), qPrintable(f.fakes.dialogs.messages[0].text));
+        QVERIFY2(f.fakes.dialogs.messages[0].text.contains(server.locator()),
+                 qPrintable(f.fakes.dialogs.messages[0].text));
         QCOMPARE(app.store().count(), 0);
         QVERIFY(!app.store().add(order(QStringLiteral("X"), QStringLiteral("A1"))));
         QVERIFY(!QFile::exists(f.run.path(QStringLiteral("库位数据.edb"))));
@@ -68,7 +69,8 @@ private Q_SLOTS:
         const QString why = cluster("start");
         if (!why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + why));
-        // Connected by itself within a few seconds, the store's tables made on first use.
+        // Set up as a store, it is connected to by itself within a few seconds.
+        QVERIFY(OrderStore::createEmpty(server.locator()));
         QTRY_VERIFY_WITH_TIMEOUT(app.store().isOpen(), 5000);
         QVERIFY(app.store().add(order(QStringLiteral("O1"), QStringLiteral("A1"))));
 

@@ -8,6 +8,9 @@
 #                                 next ports are tried in turn while the port is taken
 #   pgcluster.sh pause DIR        stops the server, keeping its data
 #   pgcluster.sh stop DIR         stops the server and removes its data
+#   pgcluster.sh tls DIR          turns TLS on, with a certificate for the host name localhost
+#                                 signed by a test authority whose certificate it writes to
+#                                 DIR/ca.crt (and that of another authority to DIR/other-ca.crt)
 #
 # A start that cannot be made writes the reason to DIR/unavailable and still exits 0: the tests
 # that need the server then skip with that reason.
@@ -68,6 +71,29 @@ start)
     done
     echo "127.0.0.1:$port/postgres" > "$dir/address"
     echo "PostgreSQL test server on 127.0.0.1:$port (data in $data)"
+    ;;
+tls)
+    data=$(cat "$dir/datadir" 2>/dev/null || true)
+    port=$(sed -n 's/^[^:]*:\([0-9]*\)\/.*/\1/p' "$dir/address" 2>/dev/null)
+    [ -n "$data" ] && [ -n "$port" ] || { echo "no server started in $dir" >&2; exit 1; }
+    tls="$data/tls"
+    mkdir -p "$tls"
+    key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out "$1" 2>/dev/null; }
+    key "$tls/ca.key" && key "$tls/other-ca.key" && key "$tls/server.key" || { echo "openssl failed" >&2; exit 1; }
+    for ca in ca other-ca; do
+        openssl req -x509 -new -key "$tls/$ca.key" -subj "/CN=binview test $ca" -days 2 -out "$tls/$ca.crt" ||
+            exit 1
+    done
+    printf 'subjectAltName=DNS:localhost\n' > "$tls/server.ext"
+    openssl req -new -key "$tls/server.key" -subj "/CN=localhost" -out "$tls/server.csr" &&
+        openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.crt" -CAkey "$tls/ca.key" -CAcreateserial \
+            -days 2 -extfile "$tls/server.ext" -out "$tls/server.crt" 2>/dev/null || exit 1
+    cp "$tls/ca.crt" "$tls/other-ca.crt" "$dir/"
+    chmod 600 "$tls/server.key"
+    [ "$(id -u)" = 0 ] && chown -R nobody "$tls"
+    "$bindir/psql" -X -q -h 127.0.0.1 -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
+        -c "ALTER SYSTEM SET ssl_cert_file = '$tls/server.crt'" -c "ALTER SYSTEM SET ssl_key_file = '$tls/server.key'" \
+        -c "ALTER SYSTEM SET ssl = on" -c "SELECT pg_reload_conf()" > /dev/null || exit 1
     ;;
 pause|stop)
     data=$(cat "$dir/datadir" 2>/dev/null || true)

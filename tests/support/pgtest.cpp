@@ -1,5 +1,7 @@
 #include "pgtest.h"
 
+#include "binview/map/orderstore.h"
+#include "binview/map/serversetup.h"
 #include "platform/recordfile.h"
 
 #include <QAtomicInt>
@@ -44,7 +46,7 @@ QString run(const QString &host, int port, const QString &name, const QString &s
 }
 } // namespace
 
-ServerDatabase::ServerDatabase()
+ServerDatabase::ServerDatabase(Kind kind)
 {
     const QString dir = qEnvironmentVariable("BINVIEW_TEST_PG_DIR");
     QFile reason(dir + QStringLiteral("/unavailable"));
@@ -66,24 +68,45 @@ ServerDatabase::ServerDatabase()
     }
     host_ = address.left(colon);
     port_ = address.mid(colon + 1, slash - colon - 1).toInt();
-    const QString maintenance = address.mid(slash + 1);
+    maintenance_ = address.mid(slash + 1);
     name_ = QStringLiteral("binview_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
-    const QString error = run(host_, port_, maintenance, QStringLiteral("CREATE DATABASE %1").arg(name_));
-    if (!error.isEmpty()) {
-        unavailable_ = QStringLiteral("cannot create a database on %1: %2").arg(address, error);
-        return;
-    }
     platform::ServerAddress a;
     a.host = host_;
     a.port = port_;
     a.user = QStringLiteral("postgres");
     a.database = name_;
     locator_ = a.locator();
+    const QString error = make(kind);
+    if (!error.isEmpty())
+        unavailable_ = QStringLiteral("cannot create a database on %1: %2").arg(address, error);
+}
+
+QString ServerDatabase::make(Kind kind)
+{
+    const QString error = run(host_, port_, maintenance_, QStringLiteral("CREATE DATABASE %1").arg(name_));
+    if (!error.isEmpty() || kind == Kind::Empty)
+        return error;
+    QString why;
+    if (kind == Kind::Store)
+        return binview::OrderStore::createEmpty(locator_, &why) ? QString() : why;
+    // The roles are the server's, shared by the databases of tests that run at once: one that
+    // lost the race to make them tries again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (binview::setUpServer(locator_, &why))
+            return {};
+    }
+    return why;
+}
+
+QString ServerDatabase::recreate(Kind kind)
+{
+    const QString error = run(host_, port_, maintenance_, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
+    return error.isEmpty() ? make(kind) : error;
 }
 
 ServerDatabase::~ServerDatabase()
 {
-    if (ok())
+    if (!name_.isEmpty()) // made, or made in part
         run(host_, port_, QStringLiteral("postgres"), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_));
 }
 

@@ -8,7 +8,12 @@ namespace testenv {
 
 class ServerDatabase {
 public:
-    ServerDatabase();
+    enum class Kind {
+        Empty,     // a database as createdb leaves it
+        Store,     // made a store with the tables --setup-server makes, its owner's login the only one
+        WithRights // set up by --setup-server as a whole: the tables, the roles and their rights
+    };
+    explicit ServerDatabase(Kind kind = Kind::Store);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase &) = delete;
     ServerDatabase &operator=(const ServerDatabase &) = delete;
@@ -23,8 +28,13 @@ public:
     QString name() const { return name_; }
     // Runs a statement on the database as its owner; the error text, or empty.
     QString exec(const QString &sql) const;
+    // Drops the database and makes it again under the same name, of the kind given: the same
+    // locator then names another store. The error text, or empty.
+    QString recreate(Kind kind);
 
 private:
+    QString make(Kind kind);
+    QString maintenance_;
     QString host_;
     int port_ = 0;
     QString name_;
@@ -35,8 +45,8 @@ private:
 } // namespace testenv
 
 // Skips the test when the database could not be made, naming the reason.
-#define SKIP_WITHOUT_SERVER(db)                                                                                    \
-    do {                                                                                                           \
-        if (!(db).ok())                                                                                            \
-            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + (db).unavailable()));                      \
+#define SKIP_WITHOUT_SERVER(db)                                                                                        \
+    do {                                                                                                               \
+        if (!(db).ok())                                                                                                \
+            QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + (db).unavailable()));                          \
     } while (false)
