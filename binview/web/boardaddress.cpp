@@ -1,6 +1,10 @@
 #include "binview/web/boardaddress.h"
 
+#include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/text.h"
+
+#include <QStringDecoder>
 
 namespace binview {
 
@@ -29,12 +33,24 @@ std::optional<BoardAddress> readBoardSettings(const QString &settingsFile, QStri
 {
     if (error)
         error->clear();
-    const QString text = platform::readProfileString(settingsFile, kBoardSection, QStringLiteral("地址"));
+    QByteArray bytes;
+    platform::readFile(settingsFile, &bytes);
+    platform::IniDocument doc = platform::IniDocument::fromText(platform::fromCodePage(bytes));
+    if (!doc.sections().contains(kBoardSection)) {
+        // The settings are in the Chinese code page, as binview writes them; a section typed in a
+        // UTF-8 editor (the service's settings usually are) is read as meant rather than missed.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(bytes);
+        if (utf8.hasError())
+            return std::nullopt;
+        doc = platform::IniDocument::fromText(text);
+    }
+    const QString text = doc.value(kBoardSection, QStringLiteral("地址")).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     std::optional<BoardAddress> address = parseBoardAddress(text, error);
     if (address)
-        address->key = platform::readProfileString(settingsFile, kBoardSection, QStringLiteral("密钥"));
+        address->key = doc.value(kBoardSection, QStringLiteral("密钥")).trimmed();
     return address;
 }
 

@@ -12,6 +12,7 @@
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -341,6 +342,15 @@ private Q_SLOTS:
         const std::optional<BoardAddress> address = readBoardSettings(ini, &error);
         QVERIFY(address);
         QCOMPARE(address->key, QStringLiteral("s3"));
+        // The same typed in a UTF-8 editor.
+        QFile utf8(dir.filePath(QStringLiteral("board.ini")));
+        QVERIFY(utf8.open(QIODevice::WriteOnly));
+        utf8.write(QStringLiteral("[看板]\n地址=[::1]:8081\n密钥=钥匙\n").toUtf8());
+        utf8.close();
+        const std::optional<BoardAddress> typed = readBoardSettings(utf8.fileName(), &error);
+        QVERIFY(typed);
+        QCOMPARE(typed->port, 8081);
+        QCOMPARE(typed->key, QStringLiteral("钥匙"));
 
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::LocalHost));
