@@ -156,7 +156,7 @@ bool BoardServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
         refuse(makeResponder(request, socket), Status::BadRequest, "bad path\n");
         return true;
     }
-    if (request.method() != QHttpServerRequest::Method::Get && request.method() != QHttpServerRequest::Method::Head) {
+    if (request.method() != QHttpServerRequest::Method::Get) {
         refuse(makeResponder(request, socket), Status::MethodNotAllowed, "read-only\n");
         return true;
     }

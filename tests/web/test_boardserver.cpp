@@ -132,6 +132,7 @@ private Q_SLOTS:
             << QByteArray("GET /board?key=k1 HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(20 * 1024, 'a') + "\r\n\r\n")
             << 431 << QByteArray();
         QTest::newRow("live without upgrade") << get("/live?key=k1") << 400 << QByteArray();
+        QTest::newRow("head") << QByteArray("HEAD /board?key=k1 HTTP/1.1\r\nHost: x\r\n\r\n") << 405 << QByteArray();
         QTest::newRow("delete") << QByteArray("DELETE /board?key=k1 HTTP/1.1\r\nHost: x\r\n\r\n") << 405
                                 << QByteArray();
     }

@@ -108,8 +108,7 @@ function showFound(answer) {
   if (first) first.scrollIntoView({ block: 'center' });
 }
 
-document.getElementById('search').addEventListener('submit', (event) => {
-  event.preventDefault();
+function search() {
   const q = document.getElementById('q').value.trim();
   if (!q) {
     showFound({ query: '', orders: [], bins: [] });
@@ -117,7 +116,18 @@ document.getElementById('search').addEventListener('submit', (event) => {
     return;
   }
   fetch(withKey('/search', { q: q })).then((r) => r.json()).then(showFound);
+}
+
+document.getElementById('search').addEventListener('submit', (event) => {
+  event.preventDefault();
+  search();
 });
+// A link may carry the search: /?q=SO-1234 shows where that order is.
+const asked = new URLSearchParams(location.search).get('q');
+if (asked) {
+  document.getElementById('q').value = asked;
+  search();
+}
 
 fetch(withKey('/board')).then((r) => r.json()).then((board) => { draw(board); connect(); });
 setInterval(tick, 1000);
