@@ -64,7 +64,7 @@ BoardState boardState(const MapModel &map, const QDateTime &now)
     return state;
 }
 
-BoardFeed::BoardFeed(MapModel &map, OrderStore &store, QObject *parent) : QObject(parent), map_(map)
+BoardFeed::BoardFeed(MapModel &map, OrderStore &store, QObject *parent) : QObject(parent), map_(map), store_(store)
 {
     changes_.setSingleShot(true);
     changes_.setInterval(50);
@@ -84,7 +84,10 @@ void BoardFeed::setActive(bool active)
 
 void BoardFeed::refresh()
 {
-    map_.refresh();
+    // A closed store (a server that does not answer) would read as an empty warehouse: the
+    // board keeps the map as it was last read.
+    if (store_.isOpen())
+        map_.refresh();
     emit updated();
 }
 

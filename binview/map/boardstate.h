@@ -46,7 +46,8 @@ BoardState boardState(const MapModel &map, const QDateTime &now);
 
 // Keeps a board live: the store reports every write, its own and (on a server) other clerks';
 // once a write is complete the map reads what it changed and updated() follows. Several writes
-// in a moment are one reading. While inactive it reads nothing.
+// in a moment are one reading. While inactive it reads nothing; while the store is closed it keeps
+// the map as it was.
 class BoardFeed : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ Q_SIGNALS:
 
 private:
     MapModel &map_;
+    OrderStore &store_;
     QTimer changes_;
     bool active_ = true;
 };

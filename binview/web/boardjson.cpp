@@ -30,7 +30,7 @@ QString shipText(double ship)
 
 } // namespace
 
-QByteArray boardJson(const BoardState &state)
+QByteArray boardJson(const BoardState &state, const QString &notice)
 {
     QJsonArray bins;
     for (const BoardBin &bin : state.bins) {
@@ -52,7 +52,8 @@ QByteArray boardJson(const BoardState &state)
     const QJsonObject board{{QStringLiteral("at"), state.at.toString(QStringLiteral("yyyy年M月d日 HH:mm"))},
                             {QStringLiteral("bins"), bins},
                             {QStringLiteral("legend"), legend},
-                            {QStringLiteral("usage"), usage}};
+                            {QStringLiteral("usage"), usage},
+                            {QStringLiteral("notice"), notice}};
     return QJsonDocument(board).toJson(QJsonDocument::Compact);
 }
 

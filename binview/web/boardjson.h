@@ -12,7 +12,8 @@ namespace binview {
 
 class OrderStore;
 
-QByteArray boardJson(const BoardState &state);
+// notice: a line the page shows above the map (that it is not current), or empty.
+QByteArray boardJson(const BoardState &state, const QString &notice = {});
 // At most limit orders, in store order; removed ones are not shown.
 QByteArray searchJson(OrderStore &store, const QString &text, int limit = 50);
 

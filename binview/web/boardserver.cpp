@@ -222,8 +222,21 @@ void BoardServer::dropLivePage(QWebSocket *page)
 
 void BoardServer::update()
 {
-    map_.refresh();
-    QByteArray board = boardJson(boardState(map_, clock_()));
+    QString notice;
+    if (store_.isOpen()) {
+        map_.refresh();
+        shown_ = boardState(map_, clock_());
+        read_ = true;
+    } else if (read_) {
+        // A store that cannot be read (a server that does not answer) is no empty warehouse:
+        // the map stays as it was last read, and says so.
+        notice = QStringLiteral("订单数据暂时无法读取，显示的是%1的库位图。")
+                     .arg(shown_.at.toString(QStringLiteral("M月d日 HH:mm")));
+    } else {
+        shown_ = boardState(map_, clock_());
+        notice = QStringLiteral("订单数据暂时无法读取。");
+    }
+    QByteArray board = boardJson(shown_, notice);
     if (board == board_)
         return;
     board_ = std::move(board);

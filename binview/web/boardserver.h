@@ -65,6 +65,8 @@ private:
     QTimer otherWrites_;
     QString key_;
     quint16 port_ = 0;
+    BoardState shown_;  // what the pages show
+    bool read_ = false; // shown_ was read from the store
     QByteArray board_;
     QList<QWebSocket *> live_;
 };

@@ -1,6 +1,7 @@
 // The web board without a browser: what each address answers, the key, the search, and a stored
 // order reaching an open page's live channel.
 
+#include "binview/map/bins.h"
 #include "binview/map/mapmodel.h"
 #include "binview/map/orderstore.h"
 #include "binview/web/boardaddress.h"
@@ -205,6 +206,31 @@ private Q_SLOTS:
                  QStringLiteral("rgb(0, 255, 0)"));
         const QJsonObject usage = QJsonDocument::fromJson(board).object().value(QStringLiteral("usage")).toObject();
         QCOMPARE(usage.value(QStringLiteral("used")).toInt(), 2);
+    }
+
+    // A store that closes (a server that stops answering) leaves the map as it was, said to be
+    // so, rather than an empty warehouse; once open again the board is current.
+    void storeClosed()
+    {
+        Board b;
+        QVERIFY(b.ok);
+        testenv::addOrder(b.s.store, QStringLiteral("SO-1"), QStringLiteral("B8"), QStringLiteral("M1"), 1, kDay, 0);
+        const auto b8 = [&] {
+            return binOf(b.server.boardData(), QStringLiteral("B8")).value(QStringLiteral("orders")).toInt();
+        };
+        const auto notice = [&] {
+            return QJsonDocument::fromJson(b.server.boardData()).object().value(QStringLiteral("notice")).toString();
+        };
+        QTRY_COMPARE(b8(), 1);
+        QVERIFY(notice().isEmpty());
+        b.s.store.close();
+        QTRY_VERIFY(!notice().isEmpty());
+        QVERIFY2(notice().contains(QStringLiteral("6月26日 10:00")), qPrintable(notice()));
+        QCOMPARE(b8(), 1);
+        QCOMPARE(b.map.summary(catalogueIndex(QStringLiteral("B8"))).orders, 1); // the floor board's too
+        QCOMPARE(b.s.store.open(b.s.path), OrderStore::Status::Open);
+        QTRY_VERIFY(notice().isEmpty());
+        QCOMPARE(b8(), 1);
     }
 
     void search_data()

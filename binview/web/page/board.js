@@ -45,6 +45,7 @@ function drawBin(bin) {
 
 function draw(board) {
   board.bins.forEach(drawBin);
+  document.getElementById('notice').textContent = board.notice || '';
   const u = board.usage;
   document.getElementById('usage').textContent =
     '总库位：' + u.capacity + '库位   已经用库位：' + u.used + '库位   使用率：' + u.rate + '%';
