@@ -151,7 +151,8 @@ bool BoardServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     // The live channel: the library makes the upgrade once it is accepted here (and takes the
     // connection to newWebSocketConnection); refused, missingHandler answers.
     if (path == QLatin1String("/live"))
-        return isUpgrade(request) && keyAccepted(request.query()) && live_.size() < kMaxLivePages;
+        return request.method() == QHttpServerRequest::Method::Get && isUpgrade(request) &&
+               keyAccepted(request.query()) && live_.size() < kMaxLivePages;
     if (path.contains(QLatin1String("..")) || !path.startsWith(u'/')) {
         refuse(makeResponder(request, socket), Status::BadRequest, "bad path\n");
         return true;
@@ -183,7 +184,7 @@ bool BoardServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
 void BoardServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     if (request.url().path() == QLatin1String("/live")) {
-        if (!isUpgrade(request))
+        if (request.method() != QHttpServerRequest::Method::Get || !isUpgrade(request))
             refuse(makeResponder(request, socket), Status::BadRequest, "websocket only\n");
         else if (!keyAccepted(request.query()))
             refuse(makeResponder(request, socket), Status::Forbidden, "key required\n");

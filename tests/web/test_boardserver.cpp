@@ -133,6 +133,14 @@ private Q_SLOTS:
             << QByteArray("GET /board?key=k1 HTTP/1.1\r\nHost: x\r\nX-Long: " + QByteArray(20 * 1024, 'a') + "\r\n\r\n")
             << 431 << QByteArray();
         QTest::newRow("live without upgrade") << get("/live?key=k1") << 400 << QByteArray();
+        QTest::newRow("live by post")
+            << QByteArray("POST /live?key=k1 HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                          "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+            << 400 << QByteArray();
+        QTest::newRow("live without key")
+            << QByteArray("GET /live HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                          "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n")
+            << 403 << QByteArray();
         QTest::newRow("head") << QByteArray("HEAD /board?key=k1 HTTP/1.1\r\nHost: x\r\n\r\n") << 405 << QByteArray();
         QTest::newRow("delete") << QByteArray("DELETE /board?key=k1 HTTP/1.1\r\nHost: x\r\n\r\n") << 405
                                 << QByteArray();
