@@ -227,6 +227,15 @@ private Q_SLOTS:
             QStringLiteral("tile-A3"), 5000);
         const QString found = browser.evaluate(QStringLiteral("document.getElementById('found').innerText")).toString();
         QVERIFY2(found.contains(QStringLiteral("SO-1")) && found.contains(QStringLiteral("A3")), qPrintable(found));
+
+        // A link that carries the search shows where the order is as the page opens.
+        browser.call(
+            QStringLiteral("Page.navigate"),
+            {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/?key=k1&q=SO-2").arg(server.port())}});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            browser.evaluate(QStringLiteral("[...document.querySelectorAll('.tile.hit')].map(t => t.id).join()"))
+                .toString(),
+            QStringLiteral("tile-B8"), 5000);
     }
 };
 
