@@ -13,6 +13,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # -lz, but libxlsxwriter-dev does not pull it in. xvfb and xauth: `make run` without a display.
 RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins \
                 libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev \
+                qt6-httpserver-dev qt6-websockets-dev \
                 libxkbcommon-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev zlib1g-dev libzint-dev \
                 qt6-translations-l10n fonts-wqy-microhei xdg-utils xvfb xauth
 # What the package build needs besides (`make package`): build-essential (dpkg-buildpackage
@@ -24,7 +25,7 @@ PACKAGE_PACKAGES := $(RUN_PACKAGES) build-essential dpkg-dev debhelper lintian a
 # window manager and X tools for the screenshots, clang for the fuzz harnesses and clang-format,
 # and the package's tools.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) postgresql openssl poppler-utils unzip imagemagick xdotool openbox \
-                 desktop-file-utils clang libclang-rt-14-dev zbar-tools
+                 desktop-file-utils clang libclang-rt-14-dev zbar-tools chromium
 # What the benchmarks need besides: openbox for the start on an X server with a window manager
 # (Xvfb and xauth come with the run's list), valgrind for the instruction counts.
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev openbox valgrind

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails on an include that goes against the direction of dependencies, top to bottom:
 #   binview/shell -> binview/{orders,users,maintenance} -> binview/map -> platform core
+# with the web board (binview/web) between the shell and the features, without windows;
 # with the platform desktop half above the core; mivo/* includes only mivo/* and platform/*;
 # the platform includes neither binview/ nor mivo/; the feature folders include neither each
 # other nor the shell; the map includes no feature, shell or platform desktop file, and neither
@@ -25,6 +26,7 @@ layer() {
         f=${1#binview/}
         echo "feature:${f%%/*}" ;;
     binview/map/*) echo map ;;
+    binview/web/*) echo web ;;
     platform/testing/*) echo testing ;;
     platform/*)
         if printf '%s\n' "$desktop" | grep -qxF "$1"; then echo desktop; else echo core; fi ;;
@@ -41,6 +43,7 @@ allowed() {
     shell:feature:* | shell:map | shell:desktop | shell:core) return 0 ;;
     feature:*:map | feature:*:desktop | feature:*:core) return 0 ;;
     map:core | desktop:core | testing:desktop | testing:core) return 0 ;;
+    shell:web | web:feature:* | web:map | web:core) return 0 ;;
     mivo:desktop | mivo:core) return 0 ;;
     shell:gui | feature:*:gui | desktop:gui | testing:gui | mivo:gui) return 0 ;;
     esac

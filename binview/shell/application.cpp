@@ -10,6 +10,7 @@
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
 #include "binview/shell/vectoricon.h"
+#include "binview/shell/webboard.h"
 #include "binview/users/accounts.h"
 #include "binview/users/login.h"
 #include "platform/dates.h"
@@ -208,6 +209,7 @@ void Application::openMainWindow()
     showStoreProblem();
     orderListFill();
     mapRefresh();
+    startWebBoard(*this);
     showStartupReminder(*this);
 }
 

@@ -22,11 +22,6 @@ const QColor kText(0xf0, 0xf0, 0xf0);
 // The floor plan's extent on the overview page, where the tiles are placed as on the mini-map.
 const QRect kPlan(16, 17, 737, 467);
 
-struct LegendEntry {
-    const QString &word;
-    QString meaning;
-};
-
 bool darkColour(PackedColour c)
 {
     return (redOf(c) * 299 + greenOf(c) * 587 + blueOf(c) * 114) / 1000 <= 140;
@@ -90,7 +85,7 @@ void BoardTile::paintEvent(QPaintEvent *)
 }
 
 FloorBoard::FloorBoard(MapModel &map, OrderStore &store, const platform::Clock &clock, QWidget *parent)
-    : QWidget(parent, Qt::Window), map_(map), clock_(clock)
+    : QWidget(parent, Qt::Window), map_(map), clock_(clock), feed_(map, store)
 {
     setObjectName(QStringLiteral("看板"));
     setWindowTitle(kTitle);
@@ -106,25 +101,19 @@ FloorBoard::FloorBoard(MapModel &map, OrderStore &store, const platform::Clock &
         tile->setObjectName(QStringLiteral("看板") + bin.code);
         tiles_.insert(bin.code, tile);
     }
-    // The store reports every write, its own and (on a server) other clerks'; it is read once
-    // the write is complete.
-    changes_.setSingleShot(true);
-    changes_.setInterval(50);
-    connect(&store, &OrderStore::changed, &changes_, [this] {
-        if (isVisible() && !changes_.isActive())
-            changes_.start();
-    });
-    connect(&changes_, &QTimer::timeout, this, &FloorBoard::refresh);
+    feed_.setActive(false); // until shown
+    connect(&feed_, &BoardFeed::updated, this, &FloorBoard::showState);
     // The clock runs on, and with it the colours turn as ship dates come near.
     tick_.setInterval(1000);
     connect(&tick_, &QTimer::timeout, this, &FloorBoard::showState);
-    refresh();
+    feed_.refresh();
 }
 
 void FloorBoard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refresh();
+    feed_.setActive(true);
+    feed_.refresh();
     tick_.start();
 }
 
@@ -133,7 +122,7 @@ void FloorBoard::hideEvent(QHideEvent *event)
     // Put away, the board reads nothing until it is shown again.
     QWidget::hideEvent(event);
     tick_.stop();
-    changes_.stop();
+    feed_.setActive(false);
 }
 
 void FloorBoard::buildHeader()
@@ -150,11 +139,7 @@ void FloorBoard::buildHeader()
     row->addWidget(time_);
     row->addStretch(1);
     row->addWidget(usage_);
-    const LegendEntry entries[] = {{kRed, QStringLiteral("三天内出货")},
-                                   {kBlue, QStringLiteral("三天后出货或待定")},
-                                   {kBlack, QStringLiteral("已到出货日期")},
-                                   {kGreen, QStringLiteral("空库位")}};
-    for (const LegendEntry &e : entries) {
+    for (const LegendEntry &e : boardLegend()) {
         // A swatch of the colour before its word; black gets a light edge on the dark board.
         const PackedColour c = wordColour(e.word);
         auto *label = new QLabel(QStringLiteral("<span style=\"background-color: rgb(%1,%2,%3); color: rgb(%1,%2,%3); "
@@ -168,12 +153,6 @@ void FloorBoard::buildHeader()
         label->setStyleSheet(QStringLiteral("QLabel { color: #f0f0f0; }"));
         legend_.append(label);
     }
-}
-
-void FloorBoard::refresh()
-{
-    map_.refresh();
-    showState();
 }
 
 void FloorBoard::showState()

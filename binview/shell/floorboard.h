@@ -3,7 +3,7 @@
 // screen, with large tiles (bin, colour, number of orders, earliest ship date), the legend, the
 // date and time and the usage figures. It follows the store's changes by itself; Esc leaves.
 
-#include "binview/shell/boardstate.h"
+#include "binview/map/boardstate.h"
 
 #include <QHash>
 #include <QTimer>
@@ -57,14 +57,13 @@ protected:
 
 private:
     void buildHeader();
-    // Reads what changed in the store, then shows it.
-    void refresh();
     // Shows the model as it is at the clock's time.
     void showState();
     void place();
 
     MapModel &map_;
     const platform::Clock &clock_;
+    BoardFeed feed_;
     BoardState state_;
     QHash<QString, BoardTile *> tiles_;
     QWidget *header_ = nullptr;
@@ -72,7 +71,6 @@ private:
     QLabel *time_ = nullptr;
     QLabel *usage_ = nullptr;
     QList<QLabel *> legend_;
-    QTimer changes_; // several changes in a moment are one reading
     QTimer tick_;
 };
 

@@ -1,7 +1,8 @@
-#include "binview/shell/boardstate.h"
+#include "binview/map/boardstate.h"
 
 #include "binview/map/bins.h"
 #include "binview/map/mapmodel.h"
+#include "binview/map/orderstore.h"
 #include "platform/dates.h"
 
 namespace binview {
@@ -35,6 +36,15 @@ PackedColour wordColour(const QString &word)
     return packColour(0, 0, 0);
 }
 
+const std::vector<LegendEntry> &boardLegend()
+{
+    static const std::vector<LegendEntry> legend = {{kRed, QStringLiteral("三天内出货")},
+                                                    {kBlue, QStringLiteral("三天后出货或待定")},
+                                                    {kBlack, QStringLiteral("已到出货日期")},
+                                                    {kGreen, QStringLiteral("空库位")}};
+    return legend;
+}
+
 BoardState boardState(const MapModel &map, const QDateTime &now)
 {
     BoardState state;
@@ -52,6 +62,33 @@ BoardState boardState(const MapModel &map, const QDateTime &now)
     }
     state.stats = map.stats(platform::dateToText(platform::datePart(moment)));
     return state;
+}
+
+BoardFeed::BoardFeed(MapModel &map, OrderStore &store, QObject *parent) : QObject(parent), map_(map), store_(store)
+{
+    changes_.setSingleShot(true);
+    changes_.setInterval(50);
+    connect(&store, &OrderStore::changed, &changes_, [this] {
+        if (active_ && !changes_.isActive())
+            changes_.start();
+    });
+    connect(&changes_, &QTimer::timeout, this, &BoardFeed::refresh);
+}
+
+void BoardFeed::setActive(bool active)
+{
+    active_ = active;
+    if (!active)
+        changes_.stop();
+}
+
+void BoardFeed::refresh()
+{
+    // A closed store (a server that does not answer) would read as an empty warehouse: the
+    // board keeps the map as it was last read.
+    if (store_.isOpen())
+        map_.refresh();
+    emit updated();
 }
 
 } // namespace binview

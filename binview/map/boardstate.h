@@ -7,13 +7,17 @@
 #include "binview/map/overview.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace binview {
 
 class MapModel;
+class OrderStore;
 
 struct BoardBin {
     QString code; // "B8"
@@ -29,8 +33,38 @@ struct BoardState {
     OverviewStats stats;
 };
 
+struct LegendEntry {
+    QString word;
+    QString meaning;
+};
+
 // The drawing colour of a colour word (black for any other word).
 PackedColour wordColour(const QString &word);
+// The four colour words with what each tells, in the order the board shows them.
+const std::vector<LegendEntry> &boardLegend();
 BoardState boardState(const MapModel &map, const QDateTime &now);
+
+// Keeps a board live: the store reports every write, its own and (on a server) other clerks';
+// once a write is complete the map reads what it changed and updated() follows. Several writes
+// in a moment are one reading. While inactive it reads nothing; while the store is closed it keeps
+// the map as it was.
+class BoardFeed : public QObject {
+    Q_OBJECT
+public:
+    BoardFeed(MapModel &map, OrderStore &store, QObject *parent = nullptr);
+    void setActive(bool active);
+    bool active() const { return active_; }
+    // Reads what changed in the store now, then reports it.
+    void refresh();
+
+Q_SIGNALS:
+    void updated();
+
+private:
+    MapModel &map_;
+    OrderStore &store_;
+    QTimer changes_;
+    bool active_ = true;
+};
 
 } // namespace binview
