@@ -25,7 +25,8 @@ QString cluster(const char *command)
     if (reason.open(QIODevice::ReadOnly))
         return QString::fromUtf8(reason.readAll()).trimmed();
     if (p.exitCode() != 0)
-        return QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return QStringLiteral("%1 failed: %2")
+            .arg(QLatin1String(command), QString::fromUtf8(p.readAllStandardError()).trimmed());
     return {};
 }
 
