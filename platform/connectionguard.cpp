@@ -26,6 +26,9 @@ struct LibPq {
     int (*socket)(const void *) = nullptr;
     int (*status)(const void *) = nullptr;
     int (*transactionStatus)(const void *) = nullptr;
+    void *(*getCancel)(const void *) = nullptr;
+    int (*cancel)(void *, char *, int) = nullptr;
+    void (*freeCancel)(void *) = nullptr;
 
     static const LibPq *get()
     {
@@ -37,7 +40,10 @@ struct LibPq {
             p.socket = reinterpret_cast<int (*)(const void *)>(dlsym(lib, "PQsocket"));
             p.status = reinterpret_cast<int (*)(const void *)>(dlsym(lib, "PQstatus"));
             p.transactionStatus = reinterpret_cast<int (*)(const void *)>(dlsym(lib, "PQtransactionStatus"));
-            if (!p.socket || !p.status || !p.transactionStatus)
+            p.getCancel = reinterpret_cast<void *(*)(const void *)>(dlsym(lib, "PQgetCancel"));
+            p.cancel = reinterpret_cast<int (*)(void *, char *, int)>(dlsym(lib, "PQcancel"));
+            p.freeCancel = reinterpret_cast<void (*)(void *)>(dlsym(lib, "PQfreeCancel"));
+            if (!p.socket || !p.status || !p.transactionStatus || !p.getCancel || !p.cancel || !p.freeCancel)
                 return std::nullopt;
             return p;
         }();
@@ -111,17 +117,35 @@ public:
         std::lock_guard lock(mutex_);
         watched_.erase(ticket);
     }
-    void cut(int ticket)
+    void cut(int ticket, bool cancelStatement = false)
     {
         std::lock_guard lock(mutex_);
         const auto it = watched_.find(ticket);
         if (it != watched_.end() && !it->second.cut && it->second.fd >= 0) {
+            if (cancelStatement)
+                sendCancel(it->second.connection);
             shutdown(it->second.fd, SHUT_RDWR);
             it->second.cut = true;
         }
     }
 
 private:
+    // Asks the server to stop the statement under way, so that it does not run on to its end
+    // after the connection is gone. The request is a connection of its own that may wait on the
+    // network: it is sent from a thread of its own.
+    static void sendCancel(const void *connection)
+    {
+        const LibPq *pq = LibPq::get();
+        void *request = pq && connection ? pq->getCancel(connection) : nullptr;
+        if (!request)
+            return;
+        std::thread([pq, request] {
+            char why[256];
+            pq->cancel(request, why, sizeof why);
+            pq->freeCancel(request);
+        }).detach();
+    }
+
     void run()
     {
         std::unique_lock lock(mutex_);
@@ -152,7 +176,8 @@ private:
             if (!w.connection || w.fd < 0)
                 return;
         }
-        if (pq->transactionStatus(w.connection) != kTransactionActive) {
+        // No limit: only cut() ends a request.
+        if (w.limitMs <= 0 || pq->transactionStatus(w.connection) != kTransactionActive) {
             w.busySince.reset();
             return;
         }
@@ -202,6 +227,13 @@ void ConnectionGuard::cut()
     const int ticket = ticket_;
     if (ticket >= 0)
         Watcher::instance().cut(ticket);
+}
+
+void ConnectionGuard::cancel()
+{
+    const int ticket = ticket_;
+    if (ticket >= 0)
+        Watcher::instance().cut(ticket, true);
 }
 
 bool ConnectionGuard::broken() const

@@ -21,7 +21,8 @@ public:
 
     // Watches the PostgreSQL connection of db until release(), from before db.open(): the
     // statements the driver runs while opening are watched too. A connection of another kind
-    // is not watched.
+    // is not watched. A limit of 0 or less: the guard never cuts by itself (long work, which
+    // only the clerk's cancel ends).
     void watch(const QSqlDatabase &db, int limitMs);
     // Stops watching; must come before the connection is closed.
     void release();
@@ -29,6 +30,9 @@ public:
     // waits on a server that is not there. May be called from another thread than the
     // connection's.
     void cut();
+    // As cut(), and the server is asked to stop the statement under way as well (it would
+    // otherwise run on to its end before it saw that nobody waits for it). Any thread.
+    void cancel();
     // Whether the connection is known to be broken, told without asking the server.
     bool broken() const;
 

@@ -1,5 +1,7 @@
 #include "platform/qtseams.h"
 
+#include "platform/progresswindow.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -152,6 +154,14 @@ bool QtDialogs::printDialog(QPrinter *printer, QWidget *parent)
 int QtDialogs::exec(QDialog *dialog)
 {
     return dialog->exec();
+}
+
+void QtDialogs::follow(QWidget *parent, const QString &title, const QString &label, bool cancellable, LongWork &work,
+                       const std::function<void()> &start)
+{
+    ProgressWindow window(parent, title, label, cancellable, work);
+    start();
+    window.exec();
 }
 
 #ifdef Q_OS_UNIX

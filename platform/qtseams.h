@@ -19,6 +19,8 @@ public:
                          const QString &defaultSuffix) override;
     bool printDialog(QPrinter *printer, QWidget *parent) override;
     int exec(QDialog *dialog) override;
+    void follow(QWidget *parent, const QString &title, const QString &label, bool cancellable, LongWork &work,
+                const std::function<void()> &start) override;
 };
 
 class DesktopShell : public Shell {

@@ -1,5 +1,7 @@
 #include "platform/recordfile.h"
 
+#include "platform/longwork.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -174,25 +176,32 @@ bool RecordFile::connectServer(const QString &locator)
     db.setDatabaseName(a->database);
     // A server that stops answering is noticed within seconds, not at the system's TCP timeout:
     // keepalives while idle, the TCP user timeout while data waits to be acknowledged.
-    // Connecting waits the shortest time libpq keeps.
+    // Connecting waits the shortest time libpq keeps. Long work (a restore, an initialisation)
+    // has statements that rightly take minutes: its connection has no limit but the keepalives,
+    // and the clerk's cancel ends it.
+    LongWork *work = LongWork::current();
+    const int limit = work ? 0 : limitMs_;
     QString options = QStringLiteral("connect_timeout=2;application_name=%1;keepalives=1;keepalives_idle=5;"
-                                     "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=%2")
-                          .arg(applicationName_)
-                          .arg(limitMs_);
+                                     "keepalives_interval=2;keepalives_count=3")
+                          .arg(applicationName_);
+    if (limit > 0)
+        options += QStringLiteral(";tcp_user_timeout=%1").arg(limit);
     if (!a->service.isEmpty())
         options += QStringLiteral(";service=") + a->service;
     options += tlsOptions(*a);
     db.setConnectOptions(options);
     // Guarded from its first statement on, the driver's own while it opens included: a server
     // that goes silent now is not waited for.
-    guard_.watch(db, limitMs_ + 1000);
+    guard_.watch(db, limit > 0 ? limit + 1000 : 0);
+    if (work)
+        canceller_ = {work, work->addCanceller([this] { guard_.cancel(); })};
     if (!db.open()) {
-        guard_.release();
+        releaseGuard();
         error_ = db.lastError().text();
         return false;
     }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(limitMs_))) {
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(limit))) {
         error_ = q.lastError().text();
         return false;
     }
@@ -394,10 +403,18 @@ bool RecordFile::create(const QString &path, const QStringList &schema, QString 
     return ok;
 }
 
+void RecordFile::releaseGuard()
+{
+    if (canceller_.first)
+        canceller_.first->removeCanceller(canceller_.second);
+    canceller_ = {};
+    guard_.release();
+}
+
 void RecordFile::close()
 {
     receiver_.reset();
-    guard_.release();
+    releaseGuard();
     if (QSqlDatabase::contains(connection_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);

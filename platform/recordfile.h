@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QObject;
 
@@ -45,6 +46,8 @@ void setServerPassword(const QString &locator, const QString &password);
 // The channel the server's change notifications come on.
 inline constexpr char kChangeChannel[] = "binview_orders";
 
+class LongWork;
+
 class RecordFile {
 public:
     enum class Status { Closed, Open, Missing, NotOurs, Damaged, Unreadable };
@@ -65,7 +68,8 @@ public:
     bool ping();
     // A server connection's limits: a statement the server has not finished within limitMs is
     // cancelled by the server, one that gets no answer at all for a second longer loses its
-    // connection; connecting gives up after two seconds. Set before open().
+    // connection; connecting gives up after two seconds. Set before open(). A connection opened
+    // for long work (on a thread within a LongWorkScope) has none of these limits.
     void setServerTimeLimit(int limitMs) { limitMs_ = limitMs; }
     // The name the server lists the connection under.
     void setApplicationName(const QString &name) { applicationName_ = name; }
@@ -97,6 +101,7 @@ private:
     bool connectServer(const QString &locator);
     Status openServer(const QString &locator);
     bool createOnServer(const QString &locator, const QStringList &schema, QString *error);
+    void releaseGuard();
 
     qint32 applicationId_;
     QString connection_;
@@ -110,6 +115,7 @@ private:
     int limitMs_ = 4000;
     QString applicationName_ = QStringLiteral("binview");
     ConnectionGuard guard_;
+    std::pair<LongWork *, int> canceller_{nullptr, 0}; // how long work's cancel reaches guard_
 };
 
 // The table a server database of records is known by, and where its application id and

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace platform {
 
+class LongWork;
+
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
@@ -45,6 +47,12 @@ public:
     virtual bool printDialog(QPrinter *printer, QWidget *parent) = 0;
     // Every modal window is run through here, so that a test can drive it while it is open.
     virtual int exec(QDialog *dialog) = 0;
+    // Follows long work running on another thread, modal to the program, until it is finished:
+    // its title, what it does, the percent done and, when it can be cancelled, a cancel button
+    // that asks the work to stop (the window stays, saying so, until the work has undone itself).
+    // start() sets the work going once the window follows it. Returns only once work.finished().
+    virtual void follow(QWidget *parent, const QString &title, const QString &label, bool cancellable, LongWork &work,
+                        const std::function<void()> &start) = 0;
 
     // Convenience: OK-only information and warning boxes.
     void inform(QWidget *parent, const QString &text, const QString &title = {})

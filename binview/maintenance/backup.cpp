@@ -4,10 +4,12 @@
 #include "binview/maintenance/maintenancehost.h"
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/storecopy.h"
 #include "binview/map/storesnapshot.h"
 #include "platform/datebox.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/longtask.h"
 #include "platform/recordfile.h"
 #include "platform/seams.h"
 
@@ -47,6 +49,8 @@ const QString kOtherDay = QStringLiteral("日期框不是今天：备份存入�
 const QString kHistoryTitle = QStringLiteral("请选择已经备份的日期");
 const QString kHistoryOk = QStringLiteral("确定");
 const QString kRestore = QStringLiteral("恢复此备份");
+const QString kBackupTitle = QStringLiteral("数据备份");
+const QString kBackingUp = QStringLiteral("正在备份订单数据……");
 
 QAtomicInt snapshotCounter;
 
@@ -160,6 +164,56 @@ QString keepEarlierBackup(const QString &folder, const QString &copyName, QStrin
 
 } // namespace
 
+namespace {
+
+// What one backup writes, gathered on the window's thread before the work starts.
+struct BackupPlan {
+    QString store;   // the live store (file or server)
+    QString folder;  // the day's folder
+    QString copy;    // the store's copy in it
+    QString picture; // the map's picture in it
+    QImage image;    // the map page, taken before the work starts
+    platform::FileAccess access = platform::FileAccess::Shared;
+};
+
+// Writes the backup of plan, the store's snapshot first into a file of its own beside the copy:
+// until that is done (the long part) nothing of the backup is in place, and a cancel then
+// leaves the folders as they were. *earlier receives the name an earlier backup of the day was
+// set aside under.
+bool writeBackup(const BackupPlan &plan, platform::LongWork &work, QStringList *failures, QString *earlier)
+{
+    work.setPercent(0);
+    const bool folderExisted = QFileInfo(plan.folder).isDir();
+    // A missing backup root is created along with the day's folder.
+    if (!platform::makeFolder(plan.folder)) {
+        failures->append(kFolderFailed.arg(shown(plan.folder)));
+        return false;
+    }
+    const QString part = unusedTempName(plan.copy);
+    QString why;
+    const bool copied = copyStoreSnapshot(plan.store, part, &why);
+    work.setPercent(80);
+    if (work.cancelled()) {
+        QFile::remove(part);
+        if (!folderExisted)
+            QDir().rmdir(plan.folder);
+        return false;
+    }
+    // The earlier backup must be safe before anything of the new one is written.
+    *earlier = keepEarlierBackup(plan.folder, QFileInfo(plan.copy).fileName(), failures);
+    if (failures->isEmpty()) {
+        if (!saveBitmap(plan.image, plan.picture, plan.access))
+            failures->append(kPictureFailed.arg(shown(plan.picture)));
+        if (!copied || !QFile::rename(part, plan.copy))
+            failures->append(kCopyFailed.arg(shown(plan.copy), why.isEmpty() ? QStringLiteral("写入失败") : why));
+    }
+    QFile::remove(part);
+    work.setPercent(100);
+    return failures->isEmpty();
+}
+
+} // namespace
+
 void backupCommand(MaintenanceHost &host)
 {
     const MaintenancePanel *panel = host.maintenancePanel();
@@ -174,32 +228,27 @@ void backupCommand(MaintenanceHost &host)
 
     const QDate date = panel->controls.today().date();
     const QString day = backupFolderName(date);
-    const QString folder = host.path(kBackupRoot + u'/' + day);
-    const QString copyName = day + QStringLiteral(".edb");
+    BackupPlan plan;
+    plan.store = host.storePath();
+    plan.folder = host.path(kBackupRoot + u'/' + day);
+    plan.copy = plan.folder + u'/' + day + QStringLiteral(".edb");
+    plan.picture = plan.folder + u'/' + kPictureName;
+    plan.access = platform::accessLike(plan.store);
     QStringList failures;
     QString earlier;
     // Nothing is written through a symbolic link planted among the backups.
-    for (const QString &path : {folder, folder + u'/' + copyName, folder + u'/' + kPictureName}) {
+    for (const QString &path : {plan.folder, plan.copy, plan.picture}) {
         if (isLink(path))
             failures.append(kLinkRefused.arg(shown(path)));
     }
-    // A missing backup root is created along with the day's folder.
-    if (!failures.isEmpty()) {
-        // nothing is written
-    } else if (!platform::makeFolder(folder)) {
-        failures.append(kFolderFailed.arg(shown(folder)));
-    } else {
-        // The earlier backup must be safe before anything of the new one is written.
-        earlier = keepEarlierBackup(folder, copyName, &failures);
-        const QString picture = folder + u'/' + kPictureName;
-        const QString copy = folder + u'/' + copyName;
-        QString why;
-        if (failures.isEmpty()) {
-            if (!saveMapPicture(host, picture, platform::accessLike(host.storePath())))
-                failures.append(kPictureFailed.arg(shown(picture)));
-            if (!copyStoreSnapshot(host.storePath(), copy, &why))
-                failures.append(kCopyFailed.arg(shown(copy), why));
-        }
+    if (failures.isEmpty()) {
+        plan.image = mapPagePicture(host); // the window's own drawing: on its thread
+        const platform::LongTaskEnd end =
+            platform::runLongTask(dialogs, window, {kBackupTitle, kBackingUp, true}, [&](platform::LongWork &work) {
+                return writeBackup(plan, work, &failures, &earlier);
+            });
+        if (end == platform::LongTaskEnd::Cancelled)
+            return; // the clerk's own choice: nothing was written, nothing to say
     }
     // A step that failed is named so the day is not taken as saved; success is confirmed on the
     // status line, without a box to close, unless the backup went under another day than today:
@@ -211,7 +260,7 @@ void backupCommand(MaintenanceHost &host)
         dialogs.message(window, kIncomplete + u'\n' + failures.join(u'\n'), kAskTitle, platform::Icon::Warning,
                         platform::Buttons::Ok);
     else if (date != host.seams().clock->now().date())
-        dialogs.message(window, done + u'\n' + kOtherDay.arg(day, shown(folder)), kAskTitle,
+        dialogs.message(window, done + u'\n' + kOtherDay.arg(day, shown(plan.folder)), kAskTitle,
                         platform::Icon::Information, platform::Buttons::Ok);
     else
         host.showStatus(done);

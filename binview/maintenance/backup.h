@@ -36,6 +36,9 @@ QString beforeRestoreName(const QDateTime &now);
 // store file to keep. False, with the reason, when the copy cannot be made.
 bool keepStoreCopy(MaintenanceHost &host, const QString &prefix, QString *name, QString *error);
 
+// Removes the safety copy named name that keepStoreCopy made (for work that was cancelled).
+void dropStoreCopy(MaintenanceHost &host, const QString &name);
+
 // Puts the orders of day's backup in place of the live ones: first the live store is kept as a
 // backup of its own (*kept receives its folder's name), then a new store is made with the
 // backup's orders (each value checked; nothing else of the backup file is taken), the live

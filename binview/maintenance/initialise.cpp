@@ -4,11 +4,14 @@
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/runstate.h"
 #include "platform/files.h"
+#include "platform/longtask.h"
 #include "platform/recordfile.h"
 #include "platform/seams.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace binview {
@@ -21,8 +24,16 @@ const QString kKeepFailed = QStringLiteral("初始化失败！无法保存初始
 const QString kAskServer =
     QStringLiteral("订单保存在服务器上，初始化将删除所有操作员共用的全部订单和操作记录，且无法撤销。\n确定要继续吗?");
 const QString kDone = QStringLiteral("初始化完毕！请重新进入！");
+const QString kInitialising = QStringLiteral("正在初始化……");
+const QString kCancelled = QStringLiteral("已取消初始化，订单数据没有改变。");
 const QString kColourTemplate = QStringLiteral("dat/clor.ini");
 const QString kStoreTemplate = QStringLiteral("dat/库位数据.edb");
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 void initialiseCommand(MaintenanceHost &host)
@@ -57,11 +68,27 @@ void initialiseCommand(MaintenanceHost &host)
     // writes are held off, so that it holds exactly what the initialisation drops.
     QString kept;
     QString why;
-    if (!onServer && !keepStoreCopy(host, kBeforeInitialise, &kept, &why)) {
-        say(kKeepFailed.arg(why));
-        return;
+    const platform::LongTask task{kAskTitle, kInitialising, true};
+    if (!onServer) {
+        const platform::LongTaskEnd end = platform::runLongTask(dialogs, window, task, [&](platform::LongWork &work) {
+            work.setPercent(0);
+            if (!keepStoreCopy(host, kBeforeInitialise, &kept, &why))
+                return false;
+            if (work.cancelled()) {
+                dropStoreCopy(host, kept);
+                return false;
+            }
+            work.setPercent(100);
+            return true;
+        });
+        if (end != platform::LongTaskEnd::Done) {
+            say(end == platform::LongTaskEnd::Cancelled ? kCancelled : kKeepFailed.arg(why));
+            return;
+        }
     }
 
+    const bool hadColours = QFileInfo(host.colourTablePath()).isFile();
+    const QByteArray colours = fileContent(host.colourTablePath());
     if (!platform::copyFileAtomic(host.path(kColourTemplate), host.colourTablePath())) {
         say(kFailed);
         return;
@@ -71,11 +98,39 @@ void initialiseCommand(MaintenanceHost &host)
     // can write its records back after the template has taken its place.
     const QString store = host.storePath();
     if (onServer) {
+        // Dropping every order and the whole history may take long: on a connection of its own,
+        // without the window's time limits; a cancel cuts it and the server undoes it all.
         bool keptWell = true;
-        const auto keep = [&] { return keptWell = keepStoreCopy(host, kBeforeInitialise, &kept, &why); };
-        if (host.store().open(store) != OrderStore::Status::Open || !host.store().clearServerStore(keep)) {
+        const platform::LongTaskEnd end = platform::runLongTask(dialogs, window, task, [&](platform::LongWork &work) {
+            work.setPercent(0);
+            OrderStore server;
+            server.setActor([user = host.state().loggedInUser] { return user; });
+            server.setClock([&host] { return host.seams().clock->now(); });
+            const auto keep = [&] {
+                keptWell = keepStoreCopy(host, kBeforeInitialise, &kept, &why);
+                work.setPercent(50);
+                return keptWell && !work.cancelled();
+            };
+            const bool cleared = server.open(store) == OrderStore::Status::Open && server.clearServerStore(keep);
+            if (!cleared && why.isEmpty())
+                why = server.errorText();
+            server.close();
+            work.setPercent(100);
+            return cleared;
+        });
+        if (end != platform::LongTaskEnd::Done) {
+            if (end == platform::LongTaskEnd::Cancelled) {
+                // As it was: the colours too, and no copy of a store that was never emptied.
+                if (hadColours)
+                    platform::writeFileAtomic(host.colourTablePath(), colours);
+                else
+                    QFile::remove(host.colourTablePath());
+                dropStoreCopy(host, kept);
+                say(kCancelled);
+                return;
+            }
             // On a server the reason is worth knowing (a login without the administrators' right).
-            say(keptWell ? kFailed + u'\n' + host.store().errorText() : kKeepFailed.arg(why));
+            say(keptWell ? kFailed + u'\n' + why : kKeepFailed.arg(why));
             return;
         }
         host.store().close();

@@ -96,7 +96,11 @@ QByteArray bitmapFileData(const QImage &image)
 
 bool saveMapPicture(MaintenanceHost &host, const QString &path, platform::FileAccess access)
 {
-    const QImage picture = mapPagePicture(host);
+    return saveBitmap(mapPagePicture(host), path, access);
+}
+
+bool saveBitmap(const QImage &picture, const QString &path, platform::FileAccess access)
+{
     if (picture.isNull())
         return false;
     // Straight into the file: no copy of the picture's size meanwhile.

@@ -25,6 +25,9 @@ void clearForecastChart(MaintenanceHost &host);   // part of "短期预警"
 bool saveMapPicture(MaintenanceHost &host, const QString &path,
                     platform::FileAccess access = platform::FileAccess::Shared);
 
+// Writes a picture as a bitmap file (see bitmapFileData), replacing path atomically; any thread.
+bool saveBitmap(const QImage &picture, const QString &path, platform::FileAccess access = platform::FileAccess::Shared);
+
 // The map page picture: the 767 x 509 area at (2, 8) of the tab page area, as the page in
 // front shows it.
 QImage mapPagePicture(MaintenanceHost &host);

@@ -3,6 +3,7 @@
 #include "binview/maintenance/backup.h"
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancehost.h"
+#include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderhistory.h"
@@ -13,6 +14,7 @@
 #include "binview/map/storesnapshot.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/longtask.h"
 #include "platform/recordfile.h"
 #include "platform/seams.h"
 
@@ -35,6 +37,8 @@ const QString kReplaceFailed = QStringLiteral("无法替换订单数据文件：
 const QString kRestoreFailed = QStringLiteral("恢复失败！%1\n当前的订单数据没有改变。");
 const QString kRestored = QStringLiteral("已恢复%1的备份。\n恢复前的订单数据保存在“%2”。");
 const QString kRestoredWhat = QStringLiteral("%1的备份");
+const QString kRestoring = QStringLiteral("正在恢复订单数据……");
+const QString kRestoreCancelled = QStringLiteral("已取消恢复，当前的订单数据没有改变。");
 
 bool failWith(QString *error, const QString &why)
 {
@@ -119,6 +123,12 @@ bool keepStoreCopy(MaintenanceHost &host, const QString &prefix, QString *name, 
     return true;
 }
 
+void dropStoreCopy(MaintenanceHost &host, const QString &name)
+{
+    if (!name.isEmpty())
+        QDir(host.path(kBackupRoot + u'/' + name)).removeRecursively();
+}
+
 namespace {
 
 // Every bin's colour comes from the restored orders: green, then the full colour pass.
@@ -131,44 +141,107 @@ void recolourAll(MaintenanceHost &host)
     host.fullRefresh();
 }
 
+// Runs a restore's work on a thread of its own while the progress window follows it; the
+// clerk may cancel: the work undoes itself and *error then says so.
+bool runRestoreWork(MaintenanceHost &host, QString *error, const std::function<bool(platform::LongWork &)> &work)
+{
+    const platform::LongTaskEnd end =
+        platform::runLongTask(*host.seams().dialogs, maintenanceWindow(host), {kRestoreTitle, kRestoring, true}, work);
+    if (end == platform::LongTaskEnd::Cancelled)
+        return failWith(error, kRestoreCancelled);
+    return end == platform::LongTaskEnd::Done;
+}
+
 // A server store: the backup's orders replace the live ones in one transaction that holds the
 // other clerks' writes off; within it, before anything changes, the live orders are kept as a
 // backup of their own, and after them the restore's entry is written. A clerk's write lands
-// before (and is in the kept copy) or after (and stays).
+// before (and is in the kept copy) or after (and stays). The load runs on a connection of its
+// own without the window's time limits; a cancel cuts it and the server undoes the transaction.
 bool restoreOntoServer(MaintenanceHost &host, const QString &backup, const QString &dayName, QString *kept,
                        QString *error)
 {
     const QString live = host.storePath();
-    const QString prepared = unusedTempName(host.path(QStringLiteral("库位数据.edb")));
-    QString why;
-    if (!makeStoreFromRows({backup, {}}, prepared, QString(), &why))
-        return failWith(error, kBackupUnusable.arg(why));
-    QString name;
-    bool keptWell = true;
-    SnapshotLoadSteps steps;
-    steps.whileLocked = [&](QString *reason) {
-        keptWell = keepStoreCopy(host, kBeforeRestore, &name, reason);
-        return keptWell;
-    };
     const double time = platform::dateFromDateTime(host.seams().clock->now());
     const QString user = host.state().loggedInUser;
-    steps.beforeCommit = [&](QSqlDatabase db, QString *reason) {
-        return appendEventEntry(db, time, user, HistoryAction::Restored, kRestoredWhat.arg(dayName), reason);
-    };
+    QString name;
+    QString why;
+    const bool loaded = runRestoreWork(host, error, [&](platform::LongWork &work) {
+        work.setPercent(0);
+        const QString prepared = unusedTempName(host.path(QStringLiteral("库位数据.edb")));
+        if (!makeStoreFromRows({backup, {}}, prepared, QString(), &why))
+            return failWith(error, kBackupUnusable.arg(why));
+        work.setPercent(10);
+        bool keptWell = true;
+        SnapshotLoadSteps steps;
+        steps.whileLocked = [&](QString *reason) {
+            keptWell = keepStoreCopy(host, kBeforeRestore, &name, reason);
+            work.setPercent(20);
+            return keptWell && !work.cancelled();
+        };
+        steps.beforeCommit = [&](QSqlDatabase db, QString *reason) {
+            return !work.cancelled() &&
+                   appendEventEntry(db, time, user, HistoryAction::Restored, kRestoredWhat.arg(dayName), reason);
+        };
+        const bool ok = loadSnapshotIntoServer(prepared, live, &why, SnapshotPart::OrdersOnly, steps);
+        removeStoreFiles(prepared);
+        if (!ok && work.cancelled()) {
+            dropStoreCopy(host, name);
+            return false;
+        }
+        if (!ok) {
+            const QString refused = refusedRightText(why);
+            return failWith(error, !refused.isEmpty() ? refused
+                                   : keptWell         ? kReplaceFailed.arg(why)
+                                                      : kKeepFailed.arg(why));
+        }
+        work.setPercent(100);
+        return true;
+    });
+    if (!loaded)
+        return false;
     host.store().close();
-    const bool loaded = loadSnapshotIntoServer(prepared, live, &why, SnapshotPart::OrdersOnly, steps);
-    removeStoreFiles(prepared);
     host.store().open(live);
-    if (!loaded) {
-        const QString refused = refusedRightText(why);
-        return failWith(error, !refused.isEmpty() ? refused
-                               : keptWell         ? kReplaceFailed.arg(why)
-                                                  : kKeepFailed.arg(why));
-    }
     if (kept)
         *kept = name;
     recolourAll(host);
     return true;
+}
+
+// A store file: the work that may take long (the copy kept, the new store made) happens on a
+// thread of its own, beside the live store, which stays as it is until the quick rename.
+bool prepareFileRestore(MaintenanceHost &host, const QString &backup, const QString &dayName, QString *name,
+                        const QString &prepared, QString *error)
+{
+    const QString live = host.storePath();
+    const bool withHistory = host.store().isOpen();
+    return runRestoreWork(host, error, [&](platform::LongWork &work) {
+        // 1. The live store, as it is, becomes a backup of its own beside the dated ones.
+        QString why;
+        work.setPercent(0);
+        if (!keepStoreCopy(host, kBeforeRestore, name, &why))
+            return failWith(error, kKeepFailed.arg(why));
+        work.setPercent(40);
+        // 2. A new store of this program's own making, beside the live one, takes the backup's
+        // orders (checked value by value; the backup itself is only read) and the live store's
+        // whole history: the history is the record of what was done, a restore included.
+        StoreCopySources from{backup, {}};
+        if (withHistory)
+            from.history = live;
+        bool ok = !work.cancelled() && makeStoreFromRows(from, prepared, live, &why);
+        work.setPercent(80);
+        if (ok && !work.cancelled() && !recordRestore(host, prepared, dayName, &why))
+            ok = false;
+        if (!ok || work.cancelled()) {
+            removeStoreFiles(prepared);
+            if (work.cancelled()) {
+                dropStoreCopy(host, *name);
+                return false;
+            }
+            return failWith(error, kBackupUnusable.arg(why));
+        }
+        work.setPercent(100);
+        return true;
+    });
 }
 
 } // namespace
@@ -183,30 +256,16 @@ bool restoreBackup(MaintenanceHost &host, const QDate &day, QString *kept, QStri
     if (platform::isServerLocator(live))
         return restoreOntoServer(host, backup, dayName, kept, error);
 
-    // 1. The live store, as it is, becomes a backup of its own beside the dated ones.
     QString name;
-    QString why;
-    if (!keepStoreCopy(host, kBeforeRestore, &name, &why))
-        return failWith(error, kKeepFailed.arg(why));
+    const QString prepared = unusedTempName(live);
+    if (!prepareFileRestore(host, backup, dayName, &name, prepared, error))
+        return false;
     if (kept)
         *kept = name;
 
-    // 2. A new store of this program's own making, beside the live one, takes the backup's
-    // orders (checked value by value; the backup itself is only read) and the live store's
-    // whole history: the history is the record of what was done, a restore included.
-    const QString prepared = unusedTempName(live);
-    StoreCopySources from{backup, {}};
-    if (host.store().isOpen())
-        from.history = live;
-    if (!makeStoreFromRows(from, prepared, live, &why))
-        return failWith(error, kBackupUnusable.arg(why));
-    if (!recordRestore(host, prepared, dayName, &why)) {
-        removeStoreFiles(prepared);
-        return failWith(error, kBackupUnusable.arg(why));
-    }
-
     // 3. The store is closed, so no connection of ours writes the old records back, and the
     // new one replaces it in one rename.
+    QString why;
     host.store().close();
     const bool replaced = platform::copyFileAtomic(prepared, live, &why);
     removeStoreFiles(prepared);
@@ -231,8 +290,11 @@ bool restoreBackupCommand(MaintenanceHost &host, QWidget *parent, const QDate &d
     QString kept;
     QString why;
     if (!restoreBackup(host, day, &kept, &why)) {
-        dialogs.message(parent, kRestoreFailed.arg(why), kRestoreTitle, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+        if (why == kRestoreCancelled)
+            dialogs.message(parent, why, kNoticeTitle, platform::Icon::Information, platform::Buttons::Ok);
+        else
+            dialogs.message(parent, kRestoreFailed.arg(why), kRestoreTitle, platform::Icon::Critical,
+                            platform::Buttons::Ok);
         return false;
     }
     dialogs.message(parent, kRestored.arg(dayName, kept), kNoticeTitle, platform::Icon::Information,

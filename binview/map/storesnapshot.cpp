@@ -5,6 +5,7 @@
 #include "binview/map/serversetup.h"
 #include "binview/map/storecopy.h"
 #include "platform/files.h"
+#include "platform/longwork.h"
 #include "platform/recordfile.h"
 
 #include <QAtomicInt>
@@ -12,6 +13,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <utility>
 
 namespace binview {
 
@@ -32,10 +36,28 @@ struct Table {
 
 const Table kTables[] = {{kTableName, kOrderColumns, 9}, {kHistoryTable, kHistoryColumns, 8}};
 
-// Copies every row of each table (the first only when ordersOnly) from one connection to the
-// other, ids and all.
-bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why, bool ordersOnly = false)
+// The rows of the tables copyRows copies, for its progress.
+qint64 rowsToCopy(const QSqlDatabase &from, bool ordersOnly)
 {
+    qint64 rows = 0;
+    QSqlQuery q(from);
+    for (const Table &t : kTables) {
+        if ((!ordersOnly || t.name == kTableName) &&
+            q.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t.name)) && q.next())
+            rows += q.value(0).toLongLong();
+    }
+    return rows;
+}
+
+// Copies every row of each table (the first only when ordersOnly) from one connection to the
+// other, ids and all. Done as long work, it stops when the work is cancelled and, when given
+// percents, reports its progress from the first to the second.
+bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why, bool ordersOnly = false,
+              std::pair<int, int> percents = {-1, -1})
+{
+    platform::LongWork *work = platform::LongWork::current();
+    const qint64 total = work && percents.first >= 0 ? rowsToCopy(from, ordersOnly) : 0;
+    qint64 done = 0;
     for (const Table &t : kTables) {
         if (ordersOnly && t.name != kTableName)
             continue;
@@ -65,6 +87,15 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, QString *why, bo
             if (!write.exec()) {
                 *why = write.lastError().text();
                 return false;
+            }
+            if (work && ++done % 500 == 0) {
+                if (work->cancelled()) {
+                    *why = QStringLiteral("已取消");
+                    return false;
+                }
+                if (total > 0)
+                    work->setPercent(percents.first + static_cast<int>((percents.second - percents.first) *
+                                                                       std::min(done, total) / total));
             }
         }
     }
@@ -169,7 +200,7 @@ bool loadSnapshotIntoServer(const QString &path, const QString &locator, QString
                   (!steps.whileLocked || steps.whileLocked(&why)) &&
                   (ordersOnly || q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kHistoryTable))) &&
                   q.exec(QStringLiteral("DELETE FROM \"%1\"").arg(kTableName)) &&
-                  copyRows(file.db(), dst, &why, ordersOnly);
+                  copyRows(file.db(), dst, &why, ordersOnly, {20, 95});
         // New records go on after the highest id read back.
         for (const Table &t : kTables) {
             if (ordersOnly && t.name != kTableName)

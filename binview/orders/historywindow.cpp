@@ -7,18 +7,17 @@
 #include "binview/orders/ordertexts.h"
 #include "platform/datebox.h"
 #include "platform/files.h"
+#include "platform/recordfile.h"
 #include "platform/seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -203,37 +202,30 @@ void HistoryWindow::exportTo(ExportFormat format)
 ExportOutcome HistoryWindow::writeExport(ExportFormat format, const QString &path)
 {
     // Every entry the filter lets through, not only the pages read so far, read and written a
-    // chunk at a time. The progress keeps the program answering meanwhile, and modal to the whole
-    // program: nothing else may change or close the store under the export.
-    OrderStore *store = &host_.store();
-    const auto db = [store] { return store->database(); };
-    QProgressDialog progress(historytext::kExporting, historytext::kCancel, 0, 0, this);
-    progress.setObjectName(QStringLiteral("进度记录导出"));
-    progress.setWindowTitle(historytext::kTitle);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    ExportOutcome outcome;
-    const qint64 total = historyCount(db(), model_->filter(), &outcome.error);
-    if (total < 0)
-        return outcome;
-    progress.setMaximum(100); // percent: any count fits the bar's range
-    QElapsedTimer shown;
-    shown.start();
+    // chunk at a time on a thread of its own, through a connection of its own to the store,
+    // while the progress window keeps the program answering and takes no second command.
+    const QString storePath = host_.storePath();
+    const HistoryFilter filter = model_->filter();
     ExportOptions options;
     options.sheetRows = sheetRows_;
     // The history is as private as the store it comes from.
-    options.access = platform::accessLike(host_.storePath());
-    options.progress = [&](qint64 rows) {
-        if (rows == 0 || shown.elapsed() >= 50) {
-            progress.setValue(total > 0 ? static_cast<int>(std::min<qint64>(rows * 100 / total, 100)) : 0);
-            QCoreApplication::processEvents();
-            shown.restart();
-        }
-        return !progress.wasCanceled();
-    };
-    const ExportSource source = historyExportSource(db, model_->filter());
-    return format == ExportFormat::Xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
+    options.access = platform::accessLike(storePath);
+    return runExport(
+        *host_.seams().dialogs, this, historytext::kTitle, historytext::kExporting,
+        [&](const ExportProgress &progress) {
+            ExportOutcome outcome;
+            platform::RecordFile file(OrderStore::kApplicationId);
+            if (file.open(storePath) != platform::RecordFile::Status::Open) {
+                outcome.error = file.errorText().isEmpty() ? historytext::kStoreUnreadable : file.errorText();
+                return outcome;
+            }
+            const qint64 total = historyCount(file.database(), filter, &outcome.error);
+            if (total < 0)
+                return outcome;
+            options.progress = [&progress, total](qint64 rows) { return progress(rows, total); };
+            const ExportSource source = historyExportSource([&file] { return file.database(); }, filter);
+            return format == ExportFormat::Xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
+        });
 }
 
 HistoryWindow *openHistoryWindow(OrderHost &host)

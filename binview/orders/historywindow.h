@@ -39,7 +39,7 @@ inline const QString kReadFailed = QStringLiteral("操作记录无法读取：%1
 inline const QString kExported = QStringLiteral("导出成功！共%1条记录。\r\n%2");
 inline const QString kSheets = QStringLiteral("\r\n一个工作表放不下全部记录，已依次分在%1个工作表中。");
 inline const QString kExporting = QStringLiteral("正在导出操作记录……");
-inline const QString kCancel = QStringLiteral("取消");
+inline const QString kStoreUnreadable = QStringLiteral("无法打开订单数据");
 } // namespace historytext
 
 class HistoryWindow : public QDialog {

@@ -13,6 +13,7 @@
 #include "binview/orders/orderlabels.h"
 #include "binview/orders/orderprint.h"
 #include "binview/orders/ordertexts.h"
+#include "binview/orders/shippedclearing.h"
 #include "platform/dates.h"
 #include "platform/ini.h"
 #include "platform/seams.h"
@@ -563,13 +564,19 @@ void clearShippedGoods(OrderHost &host)
     if (dialogs.message(window, question, ordertext::kWarningBang, platform::Icon::Warning, platform::Buttons::OkCancel,
                         platform::Answer::Cancel) != platform::Answer::Ok)
         return;
+    // However many orders go, the window goes on answering meanwhile. A store that is offline
+    // refuses at once, as every write does.
     QStringList bins;
-    const bool cleared = host.store().removeShippedBefore(today, &bins);
+    QString why = host.store().errorText();
+    const bool cleared =
+        host.store().isOpen() && removeShippedWithProgress(dialogs, window, host.storePath(), host.state().loggedInUser,
+                                                           *host.seams().clock, today, &bins, &why);
+    host.store().takeInOtherWrites();
     if (cleared) {
         host.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {
-        dialogs.message(window, ordertext::kDeleteFailed.arg(host.store().errorText()), ordertext::kWarning,
-                        platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.message(window, ordertext::kDeleteFailed.arg(why), ordertext::kWarning, platform::Icon::Critical,
+                        platform::Buttons::Ok);
     }
     host.fullRefresh();
     // One bin per removed order: their number is how many went.

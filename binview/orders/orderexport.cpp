@@ -6,6 +6,7 @@
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/longtask.h"
 #include "platform/seams.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 namespace binview {
 
 namespace {
+
+const QString kExporting = QStringLiteral("正在导出订单……");
 
 // After an export that had to cut cells: how many, and the mark they end in.
 const QString kCutNote = QStringLiteral("\r\n其中 %1 个单元格超过 Excel 的上限（%2 字），已截断，截断处以“%3”标出。");
@@ -96,6 +99,22 @@ ExportTable exportTableOf(const ShownList &list)
     return table;
 }
 
+ExportOutcome runExport(platform::Dialogs &dialogs, QWidget *parent, const QString &title, const QString &label,
+                        const std::function<ExportOutcome(const ExportProgress &progress)> &write)
+{
+    ExportOutcome outcome;
+    platform::runLongTask(dialogs, parent, {title, label, true}, [&](platform::LongWork &work) {
+        outcome = write([&work](qint64 rows, qint64 total) {
+            work.setPercent(total > 0 ? static_cast<int>(std::min<qint64>(rows * 100 / total, 100)) : 0);
+            return !work.cancelled();
+        });
+        if (outcome.ok)
+            work.setPercent(100);
+        return outcome.ok;
+    });
+    return outcome;
+}
+
 void exportOrderList(OrderHost &host, ExportFormat format)
 {
     const OrderCommands *commands = host.orderCommands();
@@ -114,17 +133,26 @@ void exportOrderList(OrderHost &host, ExportFormat format)
     if (path.isEmpty())
         return;
     const ExportTable table = exportTableOf(shownList(*commands->controls().listView));
-    QString error;
+    ExportOptions options;
     // An owner-only store gives owner-only exports.
-    const platform::FileAccess access = platform::accessLike(host.storePath());
-    const bool written = xlsx ? writeXlsx(table, path, &error, access) : writeCsv(table, path, &error, access);
-    if (!written) {
-        dialogs.message(window, listtext::kExportFailed.arg(error), ordertext::kWarning, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+    options.access = platform::accessLike(host.storePath());
+    const auto rows = static_cast<qint64>(table.rows.size());
+    const ExportOutcome outcome =
+        runExport(dialogs, window, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, kExporting,
+                  [&](const ExportProgress &progress) {
+                      options.progress = [&progress, rows](qint64 done) { return progress(done, rows); };
+                      const ExportSource source = exportSourceOf(table);
+                      return xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
+                  });
+    if (outcome.cancelled)
+        return; // the clerk's own choice: the file is as it was, nothing to say
+    if (!outcome.ok) {
+        dialogs.message(window, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning,
+                        platform::Icon::Critical, platform::Buttons::Ok);
         return;
     }
-    const QString done = listtext::kExported.arg(table.rows.size()).arg(QDir::toNativeSeparators(path));
-    dialogs.message(window, done + cutCellNote(table), ordertext::kNotice, platform::Icon::Information,
+    const QString done = listtext::kExported.arg(rows).arg(QDir::toNativeSeparators(path));
+    dialogs.message(window, done + cutCellNote(outcome.cutCells), ordertext::kNotice, platform::Icon::Information,
                     platform::Buttons::Ok);
 }
 

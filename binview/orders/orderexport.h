@@ -7,9 +7,15 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QTableView;
+class QWidget;
+
+namespace platform {
+class Dialogs;
+}
 
 namespace binview {
 
@@ -33,6 +39,14 @@ QString cutCellNote(const ExportTable &table);
 QString cutCellNote(int cutCells);
 
 enum class ExportFormat { Xlsx, Csv };
+
+// How far an export is: rows written of total. False: stop (the clerk cancelled).
+using ExportProgress = std::function<bool(qint64 rows, qint64 total)>;
+// Runs write on a thread of its own while a progress window (title, label) follows it, with a
+// cancel button: a cancelled export leaves the target as it was. write must read through
+// connections of its own.
+ExportOutcome runExport(platform::Dialogs &dialogs, QWidget *parent, const QString &title, const QString &label,
+                        const std::function<ExportOutcome(const ExportProgress &progress)> &write);
 
 // Asks for the file (cancelled: nothing written), writes it and says how it went.
 void exportOrderList(OrderHost &host, ExportFormat format);

@@ -1,6 +1,11 @@
 #include "platform/testing/fakeseams.h"
 
+#include "platform/longwork.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 namespace platform::testing {
 
@@ -76,6 +81,39 @@ int FakeDialogs::exec(QDialog *dialog)
     if (dialog->isVisible())
         dialog->hide();
     return result;
+}
+
+void FakeDialogs::follow(QWidget *, const QString &title, const QString &label, bool cancellable, LongWork &work,
+                         const std::function<void()> &start)
+{
+    ProgressRecord record{title, label, cancellable, {}, false, 0};
+    std::optional<int> cancelPoint;
+    if (!cancelAt.empty()) {
+        cancelPoint = cancelAt.front();
+        cancelAt.pop_front();
+    }
+    // The cancel comes as the work reports the point, on the worker's thread: the test knows
+    // exactly which step it interrupts.
+    if (cancelPoint && cancellable)
+        work.setPercentHook([&work, point = *cancelPoint](int percent) {
+            if (percent >= point)
+                work.cancel();
+        });
+    QElapsedTimer pause;
+    pause.start();
+    start();
+    while (!work.finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (whileFollowing)
+            whileFollowing(work);
+        record.longestPauseMs = std::max(record.longestPauseMs, pause.restart());
+        QThread::msleep(2);
+        pause.restart();
+    }
+    QCoreApplication::processEvents();
+    record.percents = work.percents();
+    record.cancelled = work.cancelled();
+    progress.append(record);
 }
 
 } // namespace platform::testing

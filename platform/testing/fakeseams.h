@@ -20,6 +20,16 @@ struct MessageRecord {
     Answer defaultAnswer = Answer::Ok; // the button Enter presses
 };
 
+// One long work as the window followed it.
+struct ProgressRecord {
+    QString title;
+    QString label;
+    bool cancellable = false;
+    QList<int> percents;       // every percent the work reported, in order
+    bool cancelled = false;    // the clerk's cancel (queued in cancelAt) was given
+    qint64 longestPauseMs = 0; // the longest the window's thread went without taking its events
+};
+
 class FakeDialogs : public Dialogs {
 public:
     Answer message(QWidget *parent, const QString &text, const QString &title, Icon icon, Buttons buttons,
@@ -33,6 +43,10 @@ public:
                          const QString &defaultSuffix) override;
     bool printDialog(QPrinter *printer, QWidget *parent) override;
     int exec(QDialog *dialog) override;
+    // Takes the window's events until the work is finished, as the modal window would; cancels
+    // when the work reports the percent queued in cancelAt.
+    void follow(QWidget *parent, const QString &title, const QString &label, bool cancellable, LongWork &work,
+                const std::function<void()> &start) override;
 
     // Answers are taken in order; with none queued a box answers OK (or Yes), an input box
     // is cancelled, a file dialog is cancelled, the print dialog is cancelled.
@@ -43,6 +57,13 @@ public:
     // Drives a modal window while it is "open"; its result is the window's result. With none
     // queued the window is rejected at once.
     std::deque<std::function<void(QDialog *)>> modalDrivers;
+
+    // The next follow cancels the work once it reports this percent or more (and is cancellable);
+    // nullopt: not cancelled.
+    std::deque<std::optional<int>> cancelAt;
+    QList<ProgressRecord> progress;
+    // Runs on the window's thread, again and again, while a work is followed.
+    std::function<void(LongWork &)> whileFollowing;
 
     QList<MessageRecord> messages;
     QStringList inputPrompts;

@@ -121,6 +121,42 @@ private Q_SLOTS:
         QCOMPARE(app.store().count(), 2);
     }
 
+    // The backup runs off the window's thread with its progress; a cancel leaves the backups as
+    // they were: no new folder, and an earlier backup of the day untouched.
+    void progressAndCancel()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        addTwo(app.store());
+        backupCommand(app);
+        QCOMPARE(f.fakes.dialogs.progress.size(), 1);
+        const platform::testing::ProgressRecord done = f.fakes.dialogs.progress.first();
+        QCOMPARE(done.title, QStringLiteral("数据备份"));
+        QCOMPARE(done.label, QStringLiteral("正在备份订单数据……"));
+        QVERIFY(done.cancellable && !done.cancelled);
+        QCOMPARE(done.percents, (QList<int>{0, 80, 100}));
+        QVERIFY(done.longestPauseMs < 250);
+
+        const QString root = f.run.path(QStringLiteral("备份"));
+        const QString folder = root + QStringLiteral("/2008年6月26日");
+        const QByteArray first = fileBytes(folder + QStringLiteral("/2008年6月26日.edb"));
+        testenv::addOrder(app.store(), QStringLiteral("SO-3"), QStringLiteral("C1"), QStringLiteral("X"), 1, 0, 0);
+        const qsizetype messages = f.fakes.dialogs.messages.size();
+        f.fakes.dialogs.cancelAt.push_back(80);
+        backupCommand(app);
+        QVERIFY(f.fakes.dialogs.progress.last().cancelled);
+        QCOMPARE(f.fakes.dialogs.messages.size(), messages + 1); // the question, nothing after it
+        QCOMPARE(listing(folder), (QStringList{"2008年6月26日.edb", "库位图.jpg"}));
+        QCOMPARE(fileBytes(folder + QStringLiteral("/2008年6月26日.edb")), first);
+
+        // A day without a folder gets none.
+        QVERIFY(QDir(folder).removeRecursively());
+        f.fakes.dialogs.cancelAt.push_back(80);
+        backupCommand(app);
+        QVERIFY(f.fakes.dialogs.progress.last().cancelled);
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void pictureShowsTheOverviewPage()
     {
         testenv::BinviewFixture f;
@@ -412,8 +448,9 @@ private Q_SLOTS:
         typeAndPress(QStringLiteral("20090301"), "按钮查询备份");
         QCOMPARE(f.fakes.shell.opened, (QList<QUrl>{QUrl::fromLocalFile(folder)}));
         QCOMPARE(f.fakes.dialogs.messages.size(), 3);
-        QCOMPARE(f.fakes.dialogs.messages[2].text,
-                 QStringLiteral("无法打开“%1”：这台电脑上没有可以打开它的程序。").arg(QDir::toNativeSeparators(folder)));
+        QCOMPARE(
+            f.fakes.dialogs.messages[2].text,
+            QStringLiteral("无法打开“%1”：这台电脑上没有可以打开它的程序。").arg(QDir::toNativeSeparators(folder)));
     }
 
     void historyClosedWithoutChoosing()

@@ -75,6 +75,34 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("2008年6月25日")});
     }
 
+    // The copy kept first runs off the window's thread; a cancel leaves the store, the colours
+    // and the backups as they were, says so, and the program goes on.
+    void progressAndCancel()
+    {
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(f, app);
+        const QByteArray colours = testenv::fileBytes(app.colourTablePath());
+        const QByteArray store = testenv::fileBytes(app.storePath());
+        f.fakes.dialogs.cancelAt.push_back(0);
+        initialiseCommand(app);
+        const platform::testing::ProgressRecord cancelled = f.fakes.dialogs.progress.last();
+        QCOMPARE(cancelled.title, QStringLiteral("警告"));
+        QCOMPARE(cancelled.label, QStringLiteral("正在初始化……"));
+        QVERIFY(cancelled.cancellable && cancelled.cancelled);
+        QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("已取消初始化，订单数据没有改变。"));
+        QCOMPARE(testenv::fileBytes(app.colourTablePath()), colours);
+        QCOMPARE(testenv::fileBytes(app.storePath()), store);
+        QCOMPARE(QDir(f.run.path(QStringLiteral("备份"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("2008年6月25日")});
+        QVERIFY(app.store().isOpen());
+        QCOMPARE(f.fakes.quitter.quits, 0);
+
+        initialiseCommand(app);
+        QCOMPARE(f.fakes.dialogs.progress.last().percents, (QList<int>{0, 100}));
+        QCOMPARE(f.fakes.quitter.quits, 1);
+    }
+
     void successResetsAndEnds()
     {
         testenv::BinviewFixture f;

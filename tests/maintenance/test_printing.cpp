@@ -167,12 +167,14 @@ private Q_SLOTS:
         const QString info = testenv::toolOutput(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("(A4)")));
-        QCOMPARE(
-            testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
-            2 + 2); // the listing's two header lines, then the two pictures
+        QCOMPARE(testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                     .split(u'\n', Qt::SkipEmptyParts)
+                     .size(),
+                 2 + 2); // the listing's two header lines, then the two pictures
 
         // The title, in points from the top left of the printable area: (300, 10) hundredths.
-        const QString words = testenv::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QString words =
+            testenv::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         const QRegularExpressionMatch title =
             QRegularExpression(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>仓库库位图<")).match(words);
         QVERIFY2(title.hasMatch(), qPrintable(words));
@@ -182,8 +184,9 @@ private Q_SLOTS:
 
         // The page rendered at 100 dpi: one pixel per hundredth of an inch.
         const QString raster = f.run.path(QStringLiteral("sheet"));
-        testenv::toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, raster});
+        testenv::toolOutput(QStringLiteral("pdftoppm"),
+                            {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                             QStringLiteral("-singlefile"), pdf, raster});
         const QImage sheet(raster + QStringLiteral(".png"));
         QVERIFY(!sheet.isNull());
         const QPoint o = (origin * 100.0 / 72).toPoint();
@@ -223,11 +226,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.run.path(QStringLiteral("pic"))));
         QVERIFY(f.dialogs.messages.isEmpty());
         const QString pdf = f.dialogs.pdfPath;
-        QVERIFY(testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("仓库库位图")));
+        QVERIFY(testenv::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                    .contains(QStringLiteral("仓库库位图")));
         // Only the two header lines of the listing: neither picture could be loaded.
-        QCOMPARE(
-            testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts).size(),
-            2);
+        QCOMPARE(testenv::toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                     .split(u'\n', Qt::SkipEmptyParts)
+                     .size(),
+                 2);
     }
 
     // The picture holds the map, not the page's controls: no print button, no date box.

@@ -394,6 +394,43 @@ private Q_SLOTS:
                  QStringList{kDay});
         QCOMPARE(orderNumbers(app.store()), QStringList({"SO-2", "SO-9"}));
     }
+
+    // The restore runs off the window's thread with its progress; a cancel at any step leaves the
+    // store, its colours and the backups as they were, and says so.
+    void progressAndCancel_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("after the copy kept") << 40;
+        QTest::newRow("after the new store made") << 80;
+    }
+    void progressAndCancel()
+    {
+        QFETCH(int, cancelAt);
+        testenv::BinviewFixture f;
+        Application &app = f.start();
+        prepare(f, app);
+        const QByteArray storeBefore = testenv::fileBytes(app.storePath());
+        f.fakes.dialogs.cancelAt.push_back(cancelAt);
+        QVERIFY(!restoreBackupCommand(app, nullptr, QDate(2008, 6, 25)));
+        const platform::testing::ProgressRecord cancelled = f.fakes.dialogs.progress.last();
+        QCOMPARE(cancelled.title, QStringLiteral("警告"));
+        QCOMPARE(cancelled.label, QStringLiteral("正在恢复订单数据……"));
+        QVERIFY(cancelled.cancelled);
+        QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("已取消恢复，当前的订单数据没有改变。"));
+        QCOMPARE(testenv::fileBytes(app.storePath()), storeBefore);
+        QCOMPARE(QDir(f.run.path(QStringLiteral("备份"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{kDay});
+        QCOMPARE(orderNumbers(app.store()), QStringList({"SO-2", "SO-9"}));
+        QCOMPARE(testenv::colourOf(app, QStringLiteral("E1")), kBlack);
+        QCOMPARE(leftovers(f), QStringList());
+
+        // Not cancelled, the same restore goes through, its percent rising to the end.
+        QVERIFY(restoreBackupCommand(app, nullptr, QDate(2008, 6, 25)));
+        const platform::testing::ProgressRecord done = f.fakes.dialogs.progress.last();
+        QCOMPARE(done.percents, (QList<int>{0, 40, 80, 100}));
+        QVERIFY(done.longestPauseMs < 250);
+        QCOMPARE(orderNumbers(app.store()), QStringList({"SO-1", "SO-2"}));
+    }
 };
 
 QTEST_MAIN(TestRestore)

@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -446,18 +445,14 @@ private Q_SLOTS:
         const qsizetype messages = f.fakes.dialogs.messages.size();
         const QString csv = f.run.path(QStringLiteral("记录.csv"));
         f.fakes.dialogs.fileNames.push_back(csv);
-        QString label;
-        bool modal = false;
-        QTimer::singleShot(0, window, [&] {
-            auto *progress = window->findChild<QProgressDialog *>(QStringLiteral("进度记录导出"));
-            QVERIFY(progress);
-            label = progress->labelText();
-            modal = progress->windowModality() == Qt::ApplicationModal;
-            progress->cancel();
-        });
+        f.fakes.dialogs.cancelAt.push_back(0);
         QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出CSV"), Qt::LeftButton);
-        QCOMPARE(label, QStringLiteral("正在导出操作记录……"));
-        QVERIFY(modal);
+        QCOMPARE(f.fakes.dialogs.progress.size(), 1);
+        const platform::testing::ProgressRecord cancelled = f.fakes.dialogs.progress.first();
+        QCOMPARE(cancelled.title, QStringLiteral("操作记录"));
+        QCOMPARE(cancelled.label, QStringLiteral("正在导出操作记录……"));
+        QVERIFY(cancelled.cancellable);
+        QVERIFY(cancelled.cancelled);
         QVERIFY(!QFile::exists(csv));
         QCOMPARE(f.fakes.dialogs.messages.size(), messages);
 
@@ -471,7 +466,8 @@ private Q_SLOTS:
         QCOMPARE(testenv::xlsxSheetNames(xlsx),
                  (QStringList{QStringLiteral("操作记录"), QStringLiteral("操作记录 (2)")}));
         QCOMPARE(testenv::readXlsx(xlsx, 2).cells.value(QStringLiteral("D2")).value, QStringLiteral("SO-1"));
-        QVERIFY(!window->findChild<QProgressDialog *>());
+        QCOMPARE(f.fakes.dialogs.progress.last().percents.last(), 100);
+        QVERIFY(!f.fakes.dialogs.progress.last().cancelled);
         window->close();
     }
 

@@ -191,6 +191,12 @@ private Q_SLOTS:
                                     "D1,2008-500,3,2008-07-02\r\n";
         QCOMPARE(testenv::fileBytes(f.run.path(QStringLiteral("导出.csv"))), expected);
         QCOMPARE(f.dialogs.messages.last().text.left(11), QStringLiteral("导出成功！共5条订单。"));
+        const platform::testing::ProgressRecord shown = f.dialogs.progress.last();
+        QCOMPARE(shown.title, QStringLiteral("导出CSV"));
+        QCOMPARE(shown.label, QStringLiteral("正在导出订单……"));
+        QVERIFY(shown.cancellable && !shown.cancelled);
+        QCOMPARE(shown.percents, (QList<int>{0, 100}));
+        QVERIFY(shown.longestPauseMs < 250);
     }
 
     // A list longer than the rows read so far (it reads them as the view scrolls) exports them all.
@@ -212,7 +218,8 @@ private Q_SLOTS:
         const QList<QByteArray> lines = testenv::fileBytes(f.run.path(QStringLiteral("全部.csv"))).split('\n');
         QCOMPARE(lines.size(), 1 + 5 + more + 1); // the header, every order, the end
         QVERIFY(lines.at(5 + more).startsWith("L-" + QByteArray::number(more - 1) + ","));
-        QCOMPARE(f.dialogs.messages.last().text.left(13), QStringLiteral("导出成功！共%1条订单。").arg(5 + more).left(13));
+        QCOMPARE(f.dialogs.messages.last().text.left(13),
+                 QStringLiteral("导出成功！共%1条订单。").arg(5 + more).left(13));
     }
 
     // An order of an older store with 1 MB of remarks: both exports go through, the cell cut
@@ -261,6 +268,15 @@ private Q_SLOTS:
         trigger(app, app.mainWindow()->listMenu(), "导出Excel"); // no name queued: cancelled
         trigger(app, app.mainWindow()->listMenu(), "导出CSV");
         QCOMPARE(f.dialogs.fileCaptions.size(), 2);
+        QVERIFY(f.dialogs.messages.isEmpty());
+        QCOMPARE(QDir(f.run.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+        // Cancelled while it writes: no file, nothing said.
+        for (const char *command : {"导出Excel", "导出CSV"}) {
+            f.dialogs.fileNames = {f.run.path(QStringLiteral("订单.out"))};
+            f.dialogs.cancelAt.push_back(0);
+            trigger(app, app.mainWindow()->listMenu(), command);
+            QVERIFY(f.dialogs.progress.last().cancelled);
+        }
         QVERIFY(f.dialogs.messages.isEmpty());
         QCOMPARE(QDir(f.run.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 

@@ -313,6 +313,13 @@ private Q_SLOTS:
         // Only the question: the result is on the status line.
         QCOMPARE(f.fakes.dialogs.messages.size(), asked + 1);
         QCOMPARE(app.mainWindow()->statusLine()->text(), QStringLiteral("已清除走货订单 4 个"));
+        // Off the window's thread, followed to its end; a store file's one statement has no cancel.
+        const platform::testing::ProgressRecord cleared = f.fakes.dialogs.progress.last();
+        QCOMPARE(cleared.title, QStringLiteral("清除走货"));
+        QCOMPARE(cleared.label, QStringLiteral("正在清除已经走货的订单……"));
+        QVERIFY(!cleared.cancellable);
+        QCOMPARE(cleared.percents, (QList<int>{0, 10, 100}));
+        QVERIFY(cleared.longestPauseMs < 250);
         for (const char *bin : {"A1", "A4", "A5"})
             QCOMPARE(testenv::colourOf(app, QString::fromUtf8(bin)), QStringLiteral("绿色"));
         QCOMPARE(testenv::colourOf(app, QStringLiteral("A2")), QStringLiteral("黑色"));

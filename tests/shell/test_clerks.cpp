@@ -512,6 +512,41 @@ private Q_SLOTS:
         QVERIFY(next && *next > saved.back().id);
     }
 
+    // A restore onto the server cancelled once the other clerks' writes are held off: the
+    // server undoes it (the orders as they were, the tables free again for every clerk at once),
+    // and no copy of a store that was never replaced is left among the backups.
+    void cancelledServerRestoreChangesNothing()
+    {
+        testenv::ServerDatabase db;
+        SKIP_WITHOUT_SERVER(db);
+        Clerk a(db);
+        Clerk b(db);
+        Application &app = a.f.start();
+        Application &other = b.f.start();
+        QVERIFY(app.store().add(order(QStringLiteral("SO-1"), QStringLiteral("A1"))));
+        const QDate day(2008, 6, 26);
+        const QString name = backupFolderName(day);
+        QVERIFY(platform::makeFolder(a.f.run.path(kBackupRoot + u'/' + name)));
+        QString why;
+        QVERIFY2(copyStoreSnapshot(app.storePath(),
+                                   a.f.run.path(kBackupRoot + u'/' + name + u'/' + name + QStringLiteral(".edb")),
+                                   &why),
+                 qPrintable(why));
+        QVERIFY(app.store().add(order(QStringLiteral("SO-2"), QStringLiteral("B2"))));
+        const std::vector<OrderRecord> before = app.store().rows();
+
+        a.f.fakes.dialogs.cancelAt.push_back(20); // the live store kept, the tables held
+        QVERIFY(!restoreBackup(app, day, nullptr, &why));
+        QCOMPARE(why, QStringLiteral("已取消恢复，当前的订单数据没有改变。"));
+        QVERIFY(a.f.fakes.dialogs.progress.last().cancelled);
+        QCOMPARE(app.store().rows(), before);
+        QCOMPARE(QDir(a.f.run.path(kBackupRoot)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{name});
+        QElapsedTimer write;
+        write.start();
+        QVERIFY(other.store().add(order(QStringLiteral("SO-3"), QStringLiteral("C3"))));
+        QVERIFY2(write.elapsed() < 1000, qPrintable(QString::number(write.elapsed())));
+    }
+
     // "程序初始" on a server store: asked twice, emptied on the server, no file named after it.
     void initialiseEmptiesTheServerStore()
     {
