@@ -152,7 +152,7 @@ private Q_SLOTS:
     // theirs), and the clerk's cancel stops its statement at once, its transaction undone.
     void serverStatementUnlimitedAndCancelled()
     {
-        testenv::ServerDatabase server;
+        testenv::ServerDatabase server(testenv::ServerDatabase::Kind::Empty);
         SKIP_WITHOUT_SERVER(server);
         constexpr qint32 id = 7;
         QVERIFY(server
