@@ -157,18 +157,13 @@ OrderStore::Status OrderStore::open(const QString &path)
         error_ = QStringLiteral("无法为文件添加操作记录（%1）").arg(why);
         return Status::Unreadable;
     }
-    // The reads go by these indexes; an older file gains them once. A store that cannot take
-    // them (a read-only file, an account without the right) is read without.
-    QSqlQuery q(file_.database());
-    if (isServer()) // an index there already is no news for the server's log
-        q.exec(QStringLiteral("SET client_min_messages TO warning"));
-    for (const QString &sql : indexSql(isServer()))
-        q.exec(sql);
-    if (isServer()) {
-        // A file gains the history's indexes with its schema; a server here, without holding up
-        // the other clerks' writes. A history without them is read all the same, only slower.
-        ensureHistoryIndexes(file_.database());
-        q.exec(QStringLiteral("RESET client_min_messages"));
+    // The reads go by these indexes; an older file gains them once. A file that cannot take them
+    // (read only) is read without. A server store's are made by --setup-server, which has no
+    // time limit: built here, on a large store, they would outlast the connection's limit.
+    if (!isServer()) {
+        QSqlQuery q(file_.database());
+        for (const QString &sql : indexSql())
+            q.exec(sql);
     }
     if (isServer())
         updateServerNotices();

@@ -2,6 +2,7 @@
 // from writing over each other: an edit of a record changed since it was read, and two orders
 // stored into one free bin at once.
 
+#include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
@@ -61,7 +62,8 @@ QStringList OrderStore::serverSchema(qint32 applicationId)
             .arg(applicationId)
             .arg(kStoreVersion),
     };
-    return tables + serverNoticeStatements();
+    // The reads' indexes, made with the tables while they are empty.
+    return tables + storesql::indexSql(true) + historyIndexes() + serverNoticeStatements();
 }
 
 namespace {

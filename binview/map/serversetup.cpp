@@ -3,6 +3,8 @@
 #include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/storesql.h"
+#include "platform/longwork.h"
 #include "platform/recordfile.h"
 
 #include <QSqlError>
@@ -105,7 +107,7 @@ QString serverSetupScript()
                        "SET client_min_messages TO warning;\n"
                        "BEGIN;\n")
             .arg(kClerkRole, kAdministratorRole);
-    for (const QString &statement : OrderStore::serverSchemaStatements() + historyIndexes() + serverRightsStatements())
+    for (const QString &statement : OrderStore::serverSchemaStatements() + serverRightsStatements())
         script += statement + QStringLiteral(";\n");
     return script + QStringLiteral("COMMIT;\n");
 }
@@ -133,6 +135,9 @@ bool setUpServer(const QString &locator, QString *error)
     if (!platform::isServerLocator(locator))
         return fail(
             QStringLiteral("“%1”不是订单数据库服务器的地址（postgresql://用户@主机:端口/数据库）").arg(locator));
+    // Building the indexes of a large store takes minutes: the connections have no time limit.
+    platform::LongWork work;
+    const platform::LongWorkScope unlimited(work);
     QString why;
     if (!OrderStore::createEmpty(locator, &why)) // a store that has its tables keeps them
         return fail(QStringLiteral("无法建立订单数据库（%1）").arg(why.trimmed()));
@@ -140,10 +145,18 @@ bool setUpServer(const QString &locator, QString *error)
     if (store.open(locator) != OrderStore::Status::Open)
         return fail(store.errorText());
     QSqlDatabase db = store.database();
+    QSqlQuery q(db);
+    // The reads' indexes that a store made by an older program lacks; the history's without
+    // holding up the clerks' writes (that cannot be done inside a transaction).
+    q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    for (const QString &statement : storesql::indexSql(true)) {
+        if (!q.exec(statement))
+            return fail(QStringLiteral("无法建立索引（%1）").arg(q.lastError().text().trimmed()));
+    }
+    if (!ensureHistoryIndexes(db, &why))
+        return fail(QStringLiteral("无法建立索引（%1）").arg(why.trimmed()));
     if (!db.transaction())
         return fail(db.lastError().text());
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET LOCAL client_min_messages TO warning"));
     for (const QString &statement : serverRightsStatements()) {
         if (!q.exec(statement)) {
             why = q.lastError().text().trimmed();

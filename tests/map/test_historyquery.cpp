@@ -5,6 +5,7 @@
 #include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
+#include "binview/map/serversetup.h"
 #include "platform/dates.h"
 
 #include "support/pgtest.h"
@@ -312,22 +313,51 @@ private Q_SLOTS:
         QVERIFY(ensureHistoryIndexes(store.database())); // nothing left to make
     }
 
-    // A server store: the indexes are made once (asked for again, nothing happens), and the pages
-    // and the count are those of the file.
+    // A server store has its indexes from the start. Opening one builds none (on a large store
+    // that would outlast the connection's time limit): --setup-server gives a store made by an
+    // older program those it lacks.
+    void serverIndexesComeWithTheStore()
+    {
+        testenv::ServerDatabase server;
+        SKIP_WITHOUT_SERVER(server);
+        const QStringList all = {QStringLiteral("操作记录_库位"),     QStringLiteral("操作记录_原库位"),
+                                 QStringLiteral("操作记录_用户"),     QStringLiteral("操作记录_库位用户"),
+                                 QStringLiteral("操作记录_原库位用户"), QStringLiteral("库位数据_订单号"),
+                                 QStringLiteral("库位数据_型号"),     QStringLiteral("库位数据_已删除")};
+        auto present = [&all](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT indexname FROM pg_indexes"));
+            QStringList names;
+            while (q.next())
+                if (all.contains(q.value(0).toString()))
+                    names.append(q.value(0).toString());
+            names.sort();
+            return names;
+        };
+        QStringList sorted = all;
+        sorted.sort();
+        {
+            OrderStore store;
+            QCOMPARE(store.open(server.locator()), OrderStore::Status::Open);
+            QCOMPARE(present(store.database()), sorted);
+            QSqlQuery q(store.database());
+            QVERIFY(q.exec(QStringLiteral("DROP INDEX \"操作记录_库位用户\"; DROP INDEX \"库位数据_型号\"")));
+        }
+        OrderStore store;
+        QCOMPARE(store.open(server.locator()), OrderStore::Status::Open);
+        QCOMPARE(present(store.database()).size(), all.size() - 2);
+        QString error;
+        QVERIFY2(setUpServer(server.locator(), &error), qPrintable(error));
+        QCOMPARE(present(store.database()), sorted);
+    }
+
+    // A server store's pages and count are those of the file.
     void serverReadsTheSame()
     {
         testenv::ServerDatabase server;
         SKIP_WITHOUT_SERVER(server);
         OrderStore store;
         QCOMPARE(store.open(server.locator()), OrderStore::Status::Open);
-        QString error;
-        QVERIFY2(ensureHistoryIndexes(store.database(), &error), qPrintable(error));
-        QVERIFY2(ensureHistoryIndexes(store.database(), &error), qPrintable(error));
-        QSqlQuery q(store.database());
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = '操作记录' AND indexname IN "
-                                      "('操作记录_库位', '操作记录_原库位', '操作记录_用户')")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
         const std::vector<HistoryEntry> entries = sampleEntries();
         QVERIFY(insertEntries(store.database(), entries));
         const QDate first = dayOf(kFirstTime);
