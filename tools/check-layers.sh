@@ -6,10 +6,11 @@
 # the platform includes neither binview/ nor mivo/; the feature folders include neither each
 # other nor the shell; the map includes no feature, shell or platform desktop file, and neither
 # the map nor the platform core includes a Qt window module.
-# Known violations are listed in tools/layering-allowlist.txt, each one to be removed.
+# An include is resolved as the compiler does: relative to the including file's folder first
+# ("../shell/mainwindow.h", "mainwindow.h"), then from the project's root. There are no exceptions.
+# With a folder argument, that tree is checked instead of this one.
 set -eu
-cd "$(dirname "$0")/.."
-allow=tools/layering-allowlist.txt
+cd "${1:-$(dirname "$0")/..}"
 
 # The platform's desktop half, as platform/CMakeLists.txt lists it.
 desktop=$(awk '/^set\(PLATFORM_DESKTOP_SOURCES/ { on = 1; next }
@@ -52,9 +53,14 @@ allowed() {
 
 found=$(find binview mivo platform -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort |
     while read -r file; do
-        sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]\([^">]*/[^">]*\)[">].*|\1|p' "$file" |
-            while read -r target; do
-                allowed "$(layer "$file")" "$(layer "$target")" || echo "$file -> $target"
+        dir=$(dirname "$file")
+        sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*\(["<][^">]*\)[">].*|\1|p' "$file" |
+            while read -r spec; do
+                target=${spec#?}
+                case $spec in
+                '"'*) [ -e "$dir/$target" ] && target=$(realpath -m --relative-to=. "$dir/$target") ;;
+                esac
+                allowed "$(layer "$file")" "$(layer "$target")" || echo "$file -> ${spec#?}"
             done
     done)
 
