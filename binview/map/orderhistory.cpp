@@ -1,6 +1,6 @@
 #include "binview/map/orderhistory.h"
 
-#include "binview/map/orderstore.h"
+#include "binview/map/orderrecord.h"
 #include "platform/dates.h"
 #include "platform/recordfile.h"
 

@@ -261,8 +261,10 @@ OrderEntryWindow *OrderCommands::entryWindow() const
 OrderEntryWindow *OrderCommands::openEntryWindow(int page)
 {
     // The window exists at most once; opening it again brings it forward with its contents.
-    if (!entryWindow())
+    if (!entryWindow()) {
         entry_ = new OrderEntryWindow(host_, controls_.window);
+        connect(entry_, &OrderEntryWindow::orderStored, this, qOverload<qint64>(&OrderCommands::listNewOrder));
+    }
     entry_->open(static_cast<OrderEntryWindow::Page>(page));
     return entry_;
 }

@@ -2,7 +2,6 @@
 
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlabels.h"
 #include "binview/orders/orderops.h"
@@ -437,7 +436,7 @@ void OrderEntryWindow::confirmSingle()
     state.batchModel.clear();
     state.batchRemarks.clear();
     state.currentBin.clear();
-    listNewOrder(host_, id);
+    Q_EMIT orderStored(id);
     host_.mapRefresh();
     host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
                                    platform::Buttons::Ok);
@@ -495,7 +494,7 @@ void OrderEntryWindow::confirmOther()
                                            ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
             return;
         }
-        listNewOrder(host_, id);
+        Q_EMIT orderStored(id);
         host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
                                        platform::Buttons::Ok);
         close();

@@ -42,6 +42,10 @@ public:
     void confirmBatch();
     void confirmOther();
 
+Q_SIGNALS:
+    // A page stored a new order (for the list to show it).
+    void orderStored(qint64 id);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
