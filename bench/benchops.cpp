@@ -146,14 +146,14 @@ public:
     void run()
     {
         Navigation *nav = w_->navigation();
-        nav->zone(2);
+        nav->zone(Page::ZoneB);
         settle();
-        int page = 2;
+        Page page = Page::ZoneB;
         result(0, measure(kReps * 2, [&] {
-                   page = page == 2 ? 3 : 2;
+                   page = page == Page::ZoneB ? Page::ZoneC : Page::ZoneB;
                    nav->zone(page);
                }));
-        nav->zone(2); // B on screen for the rest
+        nav->zone(Page::ZoneB); // B on screen for the rest
         settle();
         result(1, measure(kReps, [&] { addOne(); }));
         QAction *summary = namedAction(nav->toolBar()->actions(), QStringLiteral("订单汇总"));

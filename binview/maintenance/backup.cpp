@@ -3,6 +3,7 @@
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancehost.h"
 #include "binview/maintenance/maintenancepanel.h"
+#include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/storecopy.h"
 #include "binview/map/storesnapshot.h"
@@ -221,7 +222,7 @@ void backupCommand(MaintenanceHost &host)
         return;
     QWidget *window = panel->controls.window;
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    panel->controls.tabs->setCurrentIndex(0);
+    panel->controls.tabs->setCurrentIndex(int(Page::Overview));
     if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::YesNo) !=
         platform::Answer::Yes)
         return;

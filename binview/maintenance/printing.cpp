@@ -2,6 +2,7 @@
 
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancepanel.h"
+#include "binview/map/bins.h"
 #include "platform/seams.h"
 
 #include <QEventLoop>
@@ -54,7 +55,7 @@ void printMap(MaintenanceHost &host, int settleMilliseconds)
     if (!panel)
         return;
     QWidget *window = panel->controls.window;
-    panel->controls.tabs->setCurrentIndex(0);
+    panel->controls.tabs->setCurrentIndex(int(Page::Overview));
     // Let the page paint completely before its picture is taken.
     if (settleMilliseconds > 0) {
         QEventLoop wait;

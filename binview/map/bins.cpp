@@ -105,10 +105,10 @@ QString miniTileName(const QString &code)
     return zoneTileName(code) + (lower ? u'z' : u'Z');
 }
 
-int zonePage(QChar zone)
+Page zonePage(QChar zone)
 {
     const qsizetype i = kZoneLetters.indexOf(zone.toUpper());
-    return i < 0 ? -1 : static_cast<int>(i) + 1;
+    return i < 0 ? Page::Overview : static_cast<Page>(static_cast<int>(Page::ZoneA) + i);
 }
 
 } // namespace binview

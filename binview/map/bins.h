@@ -47,7 +47,9 @@ QString zoneTileName(const QString &code); // "画板A1"
 QString miniTileName(const QString &code); // "画板A1z", "画板B8Z"
 
 inline const QString kZoneLetters = QStringLiteral("ABCDE");
-// Tab page of a zone letter (A=1 ... E=5), or -1.
-int zonePage(QChar zone);
+// The main window's pages, in the order of its tabs.
+enum class Page { Overview, ZoneA, ZoneB, ZoneC, ZoneD, ZoneE, Query, List, ShortTerm, Settings, Welcome };
+// The page of a zone letter (A ... E); the overview for any other letter.
+Page zonePage(QChar zone);
 
 } // namespace binview

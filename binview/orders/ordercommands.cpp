@@ -205,7 +205,7 @@ void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
         clearHighlights();
         host_.state().currentBin = bin;
         if (const Bin *b = findBin(bin))
-            controls_.tabs->setCurrentIndex(zonePage(b->zone));
+            controls_.tabs->setCurrentIndex(int(zonePage(b->zone)));
         openEntryWindow(OrderEntryWindow::SinglePage);
     });
     QStringList outlined;
@@ -591,7 +591,7 @@ void refreshOrderList(OrderHost &host)
     OrderCommands *commands = host.orderCommands();
     if (!commands)
         return;
-    commands->controls().tabs->setCurrentIndex(7);
+    commands->controls().tabs->setCurrentIndex(int(Page::List));
     commands->clearList();
     host.orderListFill();
 }

@@ -203,7 +203,7 @@ void Application::openMainWindow()
     store_.open(storePath(), [this] { mainWindow_ = new MainWindow(*this); });
     startServerWatch();
     greenBinsWithoutOrders();
-    mainWindow_->showPage(10);
+    mainWindow_->showPage(Page::Welcome);
     mainWindow_->centreOnScreen();
     mainWindow_->show();
     showStoreProblem();

@@ -157,9 +157,9 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::showPage(int index)
+void MainWindow::showPage(Page page)
 {
-    tabs_->setCurrentIndex(index);
+    tabs_->setCurrentIndex(static_cast<int>(page));
 }
 
 void MainWindow::showStatus(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the tab control with the map pages, the order list and the other pages.
 
+#include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/shell/fixedscale.h"
@@ -47,7 +48,7 @@ public:
     QWidget *toolStrip() const { return toolStrip_; }
     // The welcome page's button to the maker's message board.
     QPushButton *creditsButton() const { return creditsButton_; }
-    void showPage(int index);
+    void showPage(Page page);
     // The size every page and control is drawn for; at any other size they keep their
     // proportions, scaled by the smaller of the width's and the height's ratio to it.
     static constexpr QSize kDesignSize{772, 609};

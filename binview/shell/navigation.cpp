@@ -134,7 +134,7 @@ void Navigation::buildMenuBar()
     decorate(add(view, QStringLiteral("库位总览"), [this] { overview(); }), QStringLiteral("go-home"));
     view->addSeparator();
     for (int z = 0; z < 5; ++z)
-        add(view, kZoneLetters[z] + QStringLiteral("区 库位"), [this, z] { zone(z + 1); });
+        add(view, kZoneLetters[z] + QStringLiteral("区 库位"), [this, z] { zone(zonePage(kZoneLetters[z])); });
     view->addSeparator();
     decorate(add(view, QStringLiteral("短期预警"), [this] { shortTerm(); }), QStringLiteral("dialog-warning"));
     view->addSeparator();
@@ -148,7 +148,7 @@ void Navigation::buildMenuBar()
     QMenu *orders = bar->addMenu(QStringLiteral("订单操作(&O)"));
     QMenu *entry = orders->addMenu(QStringLiteral("录入新单"));
     for (int z = 0; z < 5; ++z)
-        add(entry, kZoneLetters[z] + QStringLiteral(" 区"), [this, z] { zone(z + 1); });
+        add(entry, kZoneLetters[z] + QStringLiteral(" 区"), [this, z] { zone(zonePage(kZoneLetters[z])); });
     decorate(add(orders, QStringLiteral("查询更新"), [this] { listAll(); }), QStringLiteral("x-office-spreadsheet"));
     decorate(add(orders, QStringLiteral("按订单查询"), [this] { findOrder(); }), QStringLiteral("edit-find"),
              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
@@ -159,7 +159,7 @@ void Navigation::buildMenuBar()
     historyAction_ = add(orders, QStringLiteral("操作记录"), [this] { openHistoryWindow(app_); });
 
     QMenu *settings = bar->addMenu(QStringLiteral("系统设置(&P)"));
-    decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(9); }),
+    decorate(add(settings, QStringLiteral("设置"), [this] { window_.showPage(Page::Settings); }),
              QStringLiteral("preferences-system"));
     settings->addSeparator();
     decorate(add(settings, QStringLiteral("数据备份"), [this] { backupCommand(app_); }),
@@ -184,7 +184,7 @@ void Navigation::buildMenuBar()
     decorate(add(help, QStringLiteral("帮助文件"), [this] { openHelp(); }), QStringLiteral("help-contents"),
              QKeySequence(Qt::Key_F1));
     help->addSeparator();
-    add(help, QStringLiteral("关于"), [this] { window_.showPage(10); });
+    add(help, QStringLiteral("关于"), [this] { window_.showPage(Page::Welcome); });
 }
 
 void Navigation::buildToolBar()
@@ -205,15 +205,15 @@ void Navigation::buildToolBar()
     add(QStringLiteral("x-office-spreadsheet"), QStringLiteral("订单汇总"), [this] { listAll(); });
     toolBar_->addSeparator();
     add(QStringLiteral("go-home"), QStringLiteral("库位总览"), [this] {
-        window_.showPage(0);
+        window_.showPage(Page::Overview);
         app_.fullRefresh();
     });
     add(QStringLiteral("dialog-warning"), QStringLiteral("短期预警"), [this] {
-        window_.showPage(8);
+        window_.showPage(Page::ShortTerm);
         app_.overviewStatistics();
     });
     toolBar_->addSeparator();
-    add(QStringLiteral("preferences-system"), QStringLiteral("系统设置"), [this] { window_.showPage(9); });
+    add(QStringLiteral("preferences-system"), QStringLiteral("系统设置"), [this] { window_.showPage(Page::Settings); });
     toolBar_->addSeparator();
     add(QStringLiteral("help-contents"), QStringLiteral("使用说明"), [this] { openHelp(); });
     toolBar_->addSeparator();
@@ -255,21 +255,21 @@ void Navigation::buildTrayMenu()
 
 void Navigation::overview()
 {
-    window_.showPage(0);
+    window_.showPage(Page::Overview);
     app_.colourPass();
     app_.overviewStatistics();
 }
 
-void Navigation::zone(int page)
+void Navigation::zone(Page page)
 {
     window_.showPage(page);
-    app_.paintZone(kZoneLetters[page - 1]);
+    app_.paintZone(kZoneLetters[static_cast<int>(page) - static_cast<int>(Page::ZoneA)]);
     app_.zoneOrderTexts();
 }
 
 void Navigation::shortTerm()
 {
-    window_.showPage(8);
+    window_.showPage(Page::ShortTerm);
     clearForecastChart(app_);
     app_.overviewStatistics();
 }
@@ -281,15 +281,15 @@ void Navigation::listAll()
 
 void Navigation::refreshPage()
 {
-    const int page = window_.tabs()->currentIndex();
-    if (page == 0) {
+    const auto page = static_cast<Page>(window_.tabs()->currentIndex());
+    if (page == Page::Overview) {
         app_.fullRefresh(); // as the toolbar's "库位总览"
-    } else if (page >= 1 && page <= 5) {
+    } else if (page >= Page::ZoneA && page <= Page::ZoneE) {
         app_.colourPass(); // a ship date that has come due since shows in its new colour
         zone(page);
-    } else if (page == 7) {
+    } else if (page == Page::List) {
         listAll();
-    } else if (page == 8) {
+    } else if (page == Page::ShortTerm) {
         app_.overviewStatistics(); // as the toolbar's "短期预警"; a drawn forecast stays
     }
     // The query, settings and welcome pages show nothing that a refresh would change.
@@ -297,7 +297,7 @@ void Navigation::refreshPage()
 
 void Navigation::findOrder()
 {
-    window_.showPage(7); // the list the result is shown in
+    window_.showPage(Page::List); // the list the result is shown in
     runQuery(app_, QueryKind::OrderNo);
 }
 
@@ -341,7 +341,7 @@ void Navigation::trayActivated(QSystemTrayIcon::ActivationReason reason)
 void Navigation::trayOverview()
 {
     showFromTray();
-    window_.showPage(0);
+    window_.showPage(Page::Overview);
     app_.colourPass();
     app_.overviewStatistics();
     saveMapPicture(app_, app_.dataPath(QStringLiteral("pic/pic.jpeg")));
@@ -356,7 +356,7 @@ void Navigation::trayOrders()
 void Navigation::trayShortTerm()
 {
     showFromTray();
-    window_.showPage(8);
+    window_.showPage(Page::ShortTerm);
     app_.shortTermFill();
 }
 

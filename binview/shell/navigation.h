@@ -2,6 +2,7 @@
 // How the main window reaches every page and command: the menu bar, the toolbar, the two
 // window buttons and the notification-area icon with its menu.
 
+#include "binview/map/bins.h"
 #include "platform/desktools.h"
 
 #include <QIcon>
@@ -53,7 +54,7 @@ public:
 
     // Commands that are only navigation.
     void overview();     // page 0, colour pass, statistics (no painting)
-    void zone(int page); // page 1..5, paint that zone, zone order texts
+    void zone(Page page); // a zone's page: paint that zone, its order texts
     void shortTerm();    // page 8, clear the forecast chart, statistics
     void listAll();      // page 7, empty the list, fill it
     void refreshPage();  // F5: the refresh that belongs to the page in front

@@ -116,7 +116,7 @@ void ScanField::find(const QString &code)
     }
     if (match.kind == ScanMatch::Order) {
         listScannedOrder(app_, match.code);
-        window_.showPage(0); // the mini-map shows every bin of the order
+        window_.showPage(Page::Overview); // the mini-map shows every bin of the order
         flash(match.bins);
         window_.showStatus(kOrderFound.arg(match.code).arg(match.records).arg(match.bins.join(QStringLiteral("、"))));
         return;

@@ -164,8 +164,8 @@ private Q_SLOTS:
         testenv::addOrder(app.store(), QStringLiteral("SO-1"), QStringLiteral("B8"), QStringLiteral("X"), 1,
                           day(2008, 6, 20), day(2008, 6, 27)); // red: leaves tomorrow
         app.mapRefresh();
-        app.mainWindow()->showPage(10);
-        app.mainWindow()->showPage(0);
+        app.mainWindow()->showPage(Page::Welcome);
+        app.mainWindow()->showPage(Page::Overview);
         const QImage picture = mapPagePicture(app);
         QCOMPARE(picture.size(), QSize(767, 509));
         // The mini-map tile of B8, relative to the canvas area at (2, 8).
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
-        app.mainWindow()->showPage(7);
+        app.mainWindow()->showPage(Page::List);
         f.fakes.dialogs.answers.push_back(platform::Answer::No);
         backupCommand(app);
         QCOMPARE(app.mainWindow()->tabs()->currentIndex(), 0); // the page was switched before asking

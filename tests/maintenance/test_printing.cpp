@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(solid(Qt::blue).save(f.run.path(QStringLiteral("pic/exl.jpg")), "JPG"));
         Application &app = f.startPrinting();
         const QByteArray legend = testenv::fileBytes(f.run.path(QStringLiteral("pic/exl.jpg")));
-        app.mainWindow()->showPage(7);
+        app.mainWindow()->showPage(Page::List);
         f.dialogs.printAnswers.push_back(true);
         QPushButton *button = app.mainWindow()->findChild<QPushButton *>(QStringLiteral("按钮打印库位图"));
         QVERIFY(button);

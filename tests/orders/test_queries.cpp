@@ -265,7 +265,7 @@ private Q_SLOTS:
         f.fakes.dialogs.modalDrivers.push_back([&](QDialog *d) {
             shown = d->findChild<QWidget *>(QStringLiteral("编辑框订单号"))->property("text").toString();
         });
-        app.mainWindow()->showPage(7);
+        app.mainWindow()->showPage(Page::List);
         QVERIFY(view->isVisible());
         const QRect cell = view->visualRect(app.mainWindow()->orderList()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());

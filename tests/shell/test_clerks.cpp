@@ -53,7 +53,7 @@ void shoot(Application &app, const char *name)
     const QString folder = qEnvironmentVariable("BINVIEW_CLERKS_SHOTS");
     if (folder.isEmpty())
         return;
-    app.mainWindow()->showPage(3); // zone C
+    app.mainWindow()->showPage(Page::ZoneC); // zone C
     app.mainWindow()->grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
 }
 

@@ -237,7 +237,7 @@ private Q_SLOTS:
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("B3"), {}, 1, kToday, kToday + 1);
         platform::writeProfileString(app.colourTablePath(), QStringLiteral("C2"), QStringLiteral("颜色"),
                                      QStringLiteral("黑色"));
-        w->showPage(page);
+        w->showPage(static_cast<Page>(page));
         const QString usage = w->findChild<QLabel *>(QStringLiteral("透明标签今日信息"))->text();
 
         menuBarAction(w, QStringLiteral("库位查看"), QStringLiteral("刷新"))->trigger();

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(w->zoneText(2), QStringLiteral("   C5：  其他货物"));
         // The box takes its text once its page is on screen.
         w->show();
-        w->showPage(3);
+        w->showPage(Page::ZoneC);
         QCOMPARE(w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框CQ"))->toPlainText(),
                  QStringLiteral("   C5：  其他货物"));
 

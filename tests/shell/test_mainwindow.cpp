@@ -113,7 +113,7 @@ private Q_SLOTS:
             QVERIFY2(tile, qPrintable(bin.code));
             QCOMPARE(tile->property("tag").toString(), bin.code);
             QCOMPARE(tile->size(), bin.size);
-            QCOMPARE(tabsPageOf(w, tile), zonePage(bin.zone));
+            QCOMPARE(tabsPageOf(w, tile), int(zonePage(bin.zone)));
             BinTile *mini = w->miniTile(bin.code);
             QCOMPARE(mini->objectName(), miniTileName(bin.code));
             QCOMPARE(tabsPageOf(w, mini), 0);
@@ -139,7 +139,7 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
-        w->showPage(5);
+        w->showPage(Page::ZoneE);
         QTest::mouseClick(w->zoneTile(QStringLiteral("E9")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
         QVERIFY(w->binMenu()->isVisible());
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
 
         QTest::mouseClick(w->zoneTile(QStringLiteral("E10")), Qt::LeftButton);
-        w->showPage(0);
+        w->showPage(Page::Overview);
         QTest::mouseClick(w->miniTile(QStringLiteral("B8")), Qt::RightButton);
         QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
         QVERIFY(!w->binMenu()->isVisible());
@@ -262,7 +262,7 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
-        w->showPage(3);
+        w->showPage(Page::ZoneC);
         app.state().currentBin = QStringLiteral("C3");
         // Something for the colour pass to write, added after the start.
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("C3"), {}, 1, day(kToday),

@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(line);
         QVERIFY(!line->isVisible());
         auto type = [&](const QString &text) {
-            w->showPage(0);
+            w->showPage(Page::Overview);
             box->setFocus();
             box->findChild<QLineEdit *>()->selectAll();
             QTest::keyClicks(box, text);
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(line->text(), QStringLiteral("正在查看 2008年12月20日 的库位图"));
         const QRect tabHeaders = w->tabs()->tabBar()->geometry();
         for (int page = 0; page < w->tabs()->count(); ++page) {
-            w->showPage(page);
+            w->showPage(static_cast<Page>(page));
             QVERIFY2(line->isVisible(), qPrintable(QString::number(page)));
         }
         // Whole, beside the tab headers, and every header still shown.

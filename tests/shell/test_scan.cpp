@@ -81,7 +81,7 @@ private Q_SLOTS:
     void orderScanned()
     {
         ScanFixture f;
-        f.window->showPage(2);
+        f.window->showPage(Page::ZoneB);
         f.scan(f.window->tabs(), QStringLiteral("4711"));
         QCOMPARE(f.field->text(), QStringLiteral("4711"));
         QCOMPARE(f.window->tabs()->currentIndex(), 0);
@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         ScanFixture f;
         f.scan(f.window->zoneTile(QStringLiteral("A1")), QStringLiteral("C5"));
-        QCOMPARE(f.window->tabs()->currentIndex(), zonePage(u'C'));
+        QCOMPARE(f.window->tabs()->currentIndex(), int(zonePage(u'C')));
         QCOMPARE(f.field->flashingBins(), QStringList{QStringLiteral("C5")});
         QLabel *balloon = binBalloon(*f.app);
         QVERIFY(balloon->isVisible());
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(f.field->hasFocus());
         QCOMPARE(f.field->selectedText(), QStringLiteral("XYZ-9"));
 
-        f.window->showPage(9);
+        f.window->showPage(Page::Settings);
         auto *reminder = testenv::child<QPlainTextEdit>(f.window, "编辑框提醒");
         reminder->setFocus();
         reminder->clear();

@@ -75,7 +75,7 @@ private Q_SLOTS:
                  QSize(scaled(335 + 321, scale) - scaled(335, scale), scaled(304 + 180, scale) - scaled(304, scale)));
 
         // On every map page, each tile, caption and text box lies inside the window.
-        for (int page = 0; page <= 5; ++page) {
+        for (Page page : {Page::Overview, Page::ZoneA, Page::ZoneB, Page::ZoneC, Page::ZoneD, Page::ZoneE}) {
             w->showPage(page);
             QWidget *shown = w->tabs()->currentWidget();
             QList<QWidget *> parts;
@@ -88,7 +88,7 @@ private Q_SLOTS:
                 QVERIFY2(w->rect().contains(inWindow(c, w)), qPrintable(c->objectName()));
         }
         // The picture of the map page is the page at its default size whatever the window's.
-        w->showPage(0);
+        w->showPage(Page::Overview);
         app.mainWindow()->miniTile(QStringLiteral("B8"))->setColour(packColour(255, 0, 0));
         const QImage picture = mapPagePicture(app);
         QCOMPARE(picture.size(), QSize(767, 509));

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     }
     app.fullRefresh();
     binview::MainWindow *w = app.mainWindow();
-    w->showPage(std::max(0, args[4].toInt()));
+    w->showPage(static_cast<binview::Page>(std::clamp(args[4].toInt(), 0, int(binview::Page::Welcome))));
     if (args[2].toInt() == 0) {
         w->showMaximized();
     } else if (args[2].toInt() > 0) {
