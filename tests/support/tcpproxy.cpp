@@ -1,11 +1,17 @@
 #include "tcpproxy.h"
 
 #include <QPointer>
-#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace testenv {
+
+namespace {
+
+// How much of a connection's data the proxy takes in while stalled: the rest waits in the kernel.
+constexpr qint64 kHeld = 65536;
+
+} // namespace
 
 class Relay : public QObject {
 public:
@@ -18,29 +24,45 @@ public:
             return 0;
         connect(server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *client = server_->nextPendingConnection())
-                pair(client);
+                accept(client);
         });
         return server_->serverPort();
     }
 
-    // Passes on what waits in both directions of every pair.
-    void flush()
+    // Takes up the proxy's mode: reads or stops reading, accepts or leaves the listen queue be,
+    // and passes on what waits once forwarding.
+    void apply()
     {
+        const bool blackHole = proxy_.mode_ == TcpProxy::Mode::BlackHole;
+        if (blackHole)
+            server_->pauseAccepting();
+        else
+            server_->resumeAccepting();
         for (const auto &[a, b] : pairs_) {
+            for (QTcpSocket *s : {a.data(), b.data()}) {
+                if (s)
+                    s->setReadBufferSize(blackHole ? 1 : kHeld);
+            }
             pass(a, b);
             pass(b, a);
         }
     }
 
 private:
-    void pair(QTcpSocket *client)
+    void accept(QTcpSocket *client)
     {
         ++proxy_.connections_;
-        auto *upstream = new QTcpSocket(this);
         client->setParent(this);
-        // While stalled nothing is read, so the sender's data piles up in the kernel's buffers.
-        client->setReadBufferSize(65536);
-        upstream->setReadBufferSize(65536);
+        if (proxy_.mode_ == TcpProxy::Mode::Silent) {
+            // Never answered: kept open, read no further than a byte, until the client gives up.
+            client->setReadBufferSize(1);
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            return;
+        }
+        auto *upstream = new QTcpSocket(this);
+        // While stalled nothing is passed on, so the sender's data piles up in the kernel's buffers.
+        client->setReadBufferSize(kHeld);
+        upstream->setReadBufferSize(kHeld);
         pairs_.push_back({client, upstream});
         connect(client, &QTcpSocket::readyRead, this, [this, client, upstream] { pass(client, upstream); });
         connect(upstream, &QTcpSocket::readyRead, this, [this, client, upstream] { pass(upstream, client); });
@@ -52,7 +74,8 @@ private:
 
     void pass(QTcpSocket *from, QTcpSocket *to)
     {
-        if (!proxy_.forwarding_ || !from || !to || to->state() != QAbstractSocket::ConnectedState)
+        if (proxy_.mode_ != TcpProxy::Mode::Forwarding || !from || !to ||
+            to->state() != QAbstractSocket::ConnectedState)
             return;
         while (from->bytesAvailable() > 0)
             to->write(from->readAll());
@@ -82,11 +105,11 @@ TcpProxy::~TcpProxy()
     thread_.wait();
 }
 
-void TcpProxy::setForwarding(bool on)
+void TcpProxy::setMode(Mode mode)
 {
-    forwarding_ = on;
-    if (on)
-        QMetaObject::invokeMethod(relay_, [relay = static_cast<Relay *>(relay_)] { relay->flush(); });
+    mode_ = mode;
+    QMetaObject::invokeMethod(
+        relay_, [relay = static_cast<Relay *>(relay_)] { relay->apply(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace testenv
