@@ -9,6 +9,7 @@
 #include "platform/dates.h"
 
 #include "support/pgtest.h"
+#include "support/stallclock.h"
 #include "support/tcpproxy.h"
 #include "support/testenv.h"
 
@@ -43,26 +44,6 @@ OrderRecord order(const QString &orderNo, const QString &bin)
     r.model = QStringLiteral("M");
     r.quantity = 1;
     return r;
-}
-
-// Turns the window's event loop for up to ms (less once done() holds) and gives the longest
-// time it went without turning.
-qint64 longestStall(int ms, const std::function<bool()> &done = {})
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer pulse;
-    pulse.setInterval(10);
-    QObject::connect(&pulse, &QTimer::timeout, [&] {
-        worst = std::max(worst, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    pulse.start();
-    while (clock.elapsed() < ms && !(done && done()))
-        QTest::qWait(10);
-    return std::max(worst, clock.elapsed() - last);
 }
 
 OfflineMark *mark(Application &app)
@@ -105,7 +86,7 @@ private Q_SLOTS:
         const QString since = f.fakes.clock.now().toString(QStringLiteral("HH:mm"));
 
         proxy.setForwarding(false);
-        const qint64 stall = longestStall(15000, [&] { return markShown(app); });
+        const qint64 stall = testenv::longestStall(15000, [&] { return markShown(app); });
         qInfo("proxy silent: the window went %lld ms at most without turning", stall);
         QVERIFY2(stall < 250, qPrintable(QString::number(stall)));
         QVERIFY(markShown(app));
@@ -123,7 +104,7 @@ private Q_SLOTS:
 
         // Back by itself, without a box, and the map is current again.
         proxy.setForwarding(true);
-        QVERIFY(longestStall(15000, [&] { return app.store().isOpen() && !markShown(app); }) < 250);
+        QVERIFY(testenv::longestStall(15000, [&] { return app.store().isOpen() && !markShown(app); }) < 250);
         QVERIFY(app.store().isOpen());
         QVERIFY(!markShown(app));
         QCOMPARE(app.store().count(), 1);
@@ -150,7 +131,7 @@ private Q_SLOTS:
             pid_t pid;
             ~Resume() { kill(pid, SIGCONT); }
         } resume{backend};
-        const qint64 stall = longestStall(2500);
+        const qint64 stall = testenv::longestStall(2500);
         qInfo("backend stopped: the window went %lld ms at most without turning", stall);
         QVERIFY2(stall < 250, qPrintable(QString::number(stall)));
 
@@ -186,7 +167,7 @@ private Q_SLOTS:
                  qPrintable(f.fakes.dialogs.messages[0].text));
         QTest::qWait(500);
         const int asked = proxy.connections();
-        QVERIFY(longestStall(2500) < 250);
+        QVERIFY(testenv::longestStall(2500) < 250);
         QCOMPARE(proxy.connections(), asked);
         QVERIFY(!app.store().isOpen());
     }
@@ -218,7 +199,7 @@ private Q_SLOTS:
         // Not asked again and again: the window's open and the watch's first question, no more.
         QTest::qWait(500);
         const int asked = proxy.connections();
-        QVERIFY(longestStall(2500) < 250);
+        QVERIFY(testenv::longestStall(2500) < 250);
         QCOMPARE(proxy.connections(), asked);
 
         // Rights given and the settings saved again: connected without a restart.
