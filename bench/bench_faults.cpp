@@ -16,6 +16,7 @@
 #include "platform/recordfile.h"
 #include "platform/testing/fakeseams.h"
 
+#include "support/pgcontrol.h"
 #include "support/stallclock.h"
 #include "support/tcpproxy.h"
 
@@ -47,15 +48,7 @@ const QString kDatabase = QStringLiteral("bench_faults");
 constexpr qint64 kTarget = 250;
 constexpr int kRecoveryMs = 60000;
 
-QString cluster(const char *command)
-{
-    QProcess p;
-    p.start(QStringLiteral("sh"),
-            {QStringLiteral(PG_CLUSTER_SCRIPT), QString::fromLatin1(command), kDir, QString::number(kPort)});
-    p.waitForFinished(60000);
-    QFile reason(kDir + QStringLiteral("/unavailable"));
-    return reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()).trimmed() : QString();
-}
+const testenv::ClusterControl kCluster{QStringLiteral(PG_CLUSTER_SCRIPT), kDir, kPort};
 
 bool createDatabase()
 {
@@ -183,13 +176,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const QString why = cluster("start");
+    const QString why = kCluster.run("start");
     if (!why.isEmpty()) {
         std::printf("bench_faults: no PostgreSQL server (%s): nothing measured\n", qPrintable(why));
         return 0;
     }
     if (!createDatabase()) {
-        cluster("stop");
+        kCluster.run("stop");
         std::printf("bench_faults: the store could not be made: nothing measured\n");
         return 1;
     }
@@ -212,7 +205,7 @@ int main(int argc, char **argv)
         measure("black hole (nothing read or passed)", seconds, mode(Mode::BlackHole), mode(Mode::Forwarding)));
     rows.push_back(measure("server accepts, never answers", seconds, mode(Mode::Silent), mode(Mode::Forwarding)));
     rows.push_back(measure("the same, from the start", seconds, mode(Mode::Silent), mode(Mode::Forwarding), true));
-    cluster("stop");
+    kCluster.run("stop");
     print(rows);
     return 0;
 }

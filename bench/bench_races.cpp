@@ -13,6 +13,7 @@
 #include "binview/map/storesnapshot.h"
 #include "platform/dates.h"
 #include "platform/recordfile.h"
+#include "support/pgcontrol.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,28 +51,14 @@ struct Figures {
     int failed = 0;  // operations that should have been done and were not (a clearing, an add)
 };
 
-QString cluster(const char *command)
-{
-    QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QString::fromLatin1(command), kDir,
-                                   QString::number(kPort), QStringLiteral("5")}); // a later port when this one is taken
-    p.waitForFinished(60000);
-    QFile reason(kDir + QStringLiteral("/unavailable"));
-    return reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()).trimmed() : QString();
-}
-
-QString port()
-{
-    QFile address(kDir + QStringLiteral("/address"));
-    address.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(address.readAll()).section(u':', 1).section(u'/', 0, 0);
-}
+// A later port when this one is taken.
+const testenv::ClusterControl kCluster{QStringLiteral(PG_CLUSTER_SCRIPT), kDir, kPort, 5};
 
 QString locator(const QString &database, const QString &login)
 {
     platform::ServerAddress a;
     a.host = QStringLiteral("127.0.0.1");
-    a.port = port().toInt();
+    a.port = kCluster.listening();
     a.user = login;
     a.database = database;
     return a.locator();
@@ -92,7 +79,7 @@ QString newStore(const char *race)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("races-owner"));
         db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(port().toInt());
+        db.setPort(kCluster.listening());
         db.setUserName(QStringLiteral("postgres"));
         db.setDatabaseName(QStringLiteral("postgres"));
         if (db.open()) {
@@ -518,14 +505,14 @@ Figures forgingTheHistory()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString why = cluster("start");
+    const QString why = kCluster.run("start");
     if (!why.isEmpty()) {
         std::printf("bench_races: no PostgreSQL server (%s): nothing measured\n", qPrintable(why));
         return 0;
     }
     const std::vector<Figures> figures = {staleDeleteAgainstEdit(), clearingAgainstPostponing(),
                                           initialisationAgainstWriters(), restoreAgainstWriters(), forgingTheHistory()};
-    cluster("stop");
+    kCluster.run("stop");
     std::printf("\n%d clerks at once, each on a login and a connection of its own\n", kWriters);
     std::printf("%s %7s %11s %6s %9s %7s %7s %8s\n", qPrintable(padded(QStringLiteral("race"))), "rounds", "operations",
                 "lost", "orphaned", "forged", "failed", "refused");

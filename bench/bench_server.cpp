@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/recordfile.h"
 #include "platform/testing/fakeseams.h"
+#include "support/pgcontrol.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,15 +50,7 @@ namespace {
 const QString kDir = QStringLiteral(BENCH_PG_DIR);
 const int kPort = 29431;
 
-QString cluster(const char *command)
-{
-    QProcess p;
-    p.start(QStringLiteral("sh"),
-            {QStringLiteral(PG_CLUSTER_SCRIPT), QString::fromLatin1(command), kDir, QString::number(kPort)});
-    p.waitForFinished(60000);
-    QFile reason(kDir + QStringLiteral("/unavailable"));
-    return reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()).trimmed() : QString();
-}
+const testenv::ClusterControl kCluster{QStringLiteral(PG_CLUSTER_SCRIPT), kDir, kPort};
 
 bool run(const QString &database, const QString &sql)
 {
@@ -281,7 +274,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    const QString why = cluster("start");
+    const QString why = kCluster.run("start");
     if (!why.isEmpty()) {
         std::printf("bench_server: no PostgreSQL server (%s): nothing measured\n", qPrintable(why));
         return 0;
@@ -299,7 +292,7 @@ int main(int argc, char **argv)
         OrderStore::createEmpty(store.locator());
         rows.push_back(measure(n, name));
     }
-    cluster("stop");
+    kCluster.run("stop");
     // The programs share one thread here: the last map of a change waits for the others' refreshes.
     std::printf("\n%d clerks in one process, %d changes each size, one every %d ms; latency: commit to another "
                 "clerk's map\n",

@@ -7,35 +7,13 @@
 #include "map/storecases.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/pgcontrol.h"
 
-#include <QProcess>
 #include <QTest>
 
 namespace {
 
-// The reason the command could not be done, or empty.
-QString cluster(const char *command)
-{
-    QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QString::fromLatin1(command),
-                                   QStringLiteral(PG_TLS_DIR), QString::number(PG_TLS_PORT), QStringLiteral("5")});
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("%1 did not end").arg(QLatin1String(command));
-    QFile reason(QStringLiteral(PG_TLS_DIR "/unavailable"));
-    if (reason.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(reason.readAll()).trimmed();
-    if (p.exitCode() != 0)
-        return QStringLiteral("%1 failed: %2")
-            .arg(QLatin1String(command), QString::fromUtf8(p.readAllStandardError()).trimmed());
-    return {};
-}
-
-QString serverPort()
-{
-    QFile address(QStringLiteral(PG_TLS_DIR "/address"));
-    address.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(address.readAll()).section(u':', 1).section(u'/', 0, 0);
-}
+const testenv::ClusterControl kCluster{QStringLiteral(PG_CLUSTER_SCRIPT), QStringLiteral(PG_TLS_DIR), PG_TLS_PORT, 5};
 
 } // namespace
 
@@ -44,20 +22,20 @@ class TestServerTls : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        why = cluster("start");
+        why = kCluster.run("start");
         if (why.isEmpty())
-            why = cluster("tls");
+            why = kCluster.run("tls");
         if (why.isEmpty()) {
             platform::ServerAddress a;
             a.host = QStringLiteral("127.0.0.1");
-            a.port = serverPort().toInt();
+            a.port = kCluster.listening();
             a.user = QStringLiteral("postgres");
             a.database = QStringLiteral("postgres");
             if (!OrderStore::createEmpty(a.locator(), &why) && why.isEmpty())
                 why = QStringLiteral("the store was not made");
         }
     }
-    void cleanupTestCase() { cluster("stop"); }
+    void cleanupTestCase() { kCluster.run("stop"); }
 
     // The settings file's keys reach the locator and back, a relative authority's file taken
     // from the settings' folder; without them the locator is what it always was.
@@ -128,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, faults);
         platform::ServerAddress a;
         a.host = host;
-        a.port = serverPort().toInt();
+        a.port = kCluster.listening();
         a.user = QStringLiteral("postgres");
         a.database = QStringLiteral("postgres");
         a.tlsMode = mode;

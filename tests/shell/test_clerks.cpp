@@ -36,12 +36,7 @@ namespace {
 struct Clerk {
     explicit Clerk(const testenv::ServerDatabase &db)
     {
-        platform::ServerAddress server;
-        server.host = db.host();
-        server.port = db.port();
-        server.user = QStringLiteral("postgres");
-        server.database = db.name();
-        writeServerSettings(f.run.path(QStringLiteral("set.ini")), server);
+        testenv::nameServer(f, db);
     }
     Application &app() { return *f.app; }
     testenv::BinviewFixture f;

@@ -25,26 +25,6 @@ namespace {
 
 constexpr qint64 kLongestStall = 250;
 
-void nameServer(testenv::BinviewFixture &f, const testenv::ServerDatabase &db, int port)
-{
-    platform::ServerAddress server;
-    server.host = db.host();
-    server.port = port;
-    server.user = QStringLiteral("postgres");
-    server.database = db.name();
-    QVERIFY(writeServerSettings(f.run.path(QStringLiteral("set.ini")), server));
-}
-
-OrderRecord order(const QString &orderNo, const QString &bin)
-{
-    OrderRecord r;
-    r.orderNo = orderNo;
-    r.bin = bin;
-    r.model = QStringLiteral("M");
-    r.quantity = 1;
-    return r;
-}
-
 bool markShown(Application &app)
 {
     auto *m = app.mainWindow()->findChild<OfflineMark *>(QStringLiteral("离线标记"));
@@ -75,7 +55,7 @@ private Q_SLOTS:
         testenv::TcpProxy proxy(db.host(), db.port());
         proxy.setMode(Mode::Silent);
         testenv::BinviewFixture f;
-        nameServer(f, db, proxy.port());
+        QVERIFY(testenv::nameServer(f, db, proxy.port()));
 
         // Opening gives up after the connection's limit, before the window shows, and says so.
         QElapsedTimer opening;
@@ -96,7 +76,7 @@ private Q_SLOTS:
         proxy.setMode(Mode::Forwarding);
         EXPECT_TURNING(15000, [&] { return connected(app); });
         QVERIFY(connected(app));
-        QVERIFY(app.store().add(order(QStringLiteral("O1"), QStringLiteral("A1"))));
+        QVERIFY(app.store().add(testenv::plainOrder(QStringLiteral("O1"), QStringLiteral("A1"))));
         QCOMPARE(f.fakes.dialogs.messages.size(), 1); // no box on the way back
     }
 
@@ -114,10 +94,10 @@ private Q_SLOTS:
         SKIP_WITHOUT_SERVER(db);
         testenv::TcpProxy proxy(db.host(), db.port());
         testenv::BinviewFixture f;
-        nameServer(f, db, proxy.port());
+        QVERIFY(testenv::nameServer(f, db, proxy.port()));
         Application &app = f.start();
         QVERIFY(app.store().isOpen());
-        QVERIFY(app.store().add(order(QStringLiteral("O1"), QStringLiteral("A1"))));
+        QVERIFY(app.store().add(testenv::plainOrder(QStringLiteral("O1"), QStringLiteral("A1"))));
 
         proxy.setMode(mode);
         QElapsedTimer fault;
@@ -130,7 +110,7 @@ private Q_SLOTS:
         // Offline: a write is refused at once, with the mark's words.
         QElapsedTimer writing;
         writing.start();
-        QVERIFY(!app.store().add(order(QStringLiteral("O2"), QStringLiteral("B2"))));
+        QVERIFY(!app.store().add(testenv::plainOrder(QStringLiteral("O2"), QStringLiteral("B2"))));
         QVERIFY2(writing.elapsed() < kLongestStall, qPrintable(QString::number(writing.elapsed())));
         QVERIFY2(app.store().errorText().startsWith(QStringLiteral("离线：库位图停在 ")),
                  qPrintable(app.store().errorText()));
@@ -142,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(connected(app));
         qInfo("connected again %lld ms after the fault ended", back.elapsed());
         QCOMPARE(app.store().count(), 1);
-        QVERIFY(app.store().add(order(QStringLiteral("O3"), QStringLiteral("C3"))));
+        QVERIFY(app.store().add(testenv::plainOrder(QStringLiteral("O3"), QStringLiteral("C3"))));
         QCOMPARE(f.fakes.dialogs.messages.size(), 0);
     }
 };

@@ -24,28 +24,6 @@ using namespace binview;
 
 namespace {
 
-// Settings that name the test database, reached at port (the server's own, or a proxy's).
-void nameServer(testenv::BinviewFixture &f, const testenv::ServerDatabase &db, int port,
-                const QString &user = QStringLiteral("postgres"))
-{
-    platform::ServerAddress server;
-    server.host = db.host();
-    server.port = port;
-    server.user = user;
-    server.database = db.name();
-    QVERIFY(writeServerSettings(f.run.path(QStringLiteral("set.ini")), server));
-}
-
-OrderRecord order(const QString &orderNo, const QString &bin)
-{
-    OrderRecord r;
-    r.orderNo = orderNo;
-    r.bin = bin;
-    r.model = QStringLiteral("M");
-    r.quantity = 1;
-    return r;
-}
-
 OfflineMark *mark(Application &app)
 {
     return app.mainWindow()->findChild<OfflineMark *>(QStringLiteral("离线标记"));
@@ -78,10 +56,10 @@ private Q_SLOTS:
         SKIP_WITHOUT_SERVER(db);
         testenv::TcpProxy proxy(db.host(), db.port());
         testenv::BinviewFixture f;
-        nameServer(f, db, proxy.port());
+        QVERIFY(testenv::nameServer(f, db, proxy.port()));
         Application &app = f.start();
         QVERIFY(app.store().isOpen());
-        QVERIFY(app.store().add(order(QStringLiteral("O1"), QStringLiteral("A1"))));
+        QVERIFY(app.store().add(testenv::plainOrder(QStringLiteral("O1"), QStringLiteral("A1"))));
         app.mapRefresh();
         const QString since = f.fakes.clock.now().toString(QStringLiteral("HH:mm"));
 
@@ -95,7 +73,7 @@ private Q_SLOTS:
 
         // Offline: a write is refused at once, saying so.
         qint64 ms = 0;
-        QVERIFY(!timedAdd(app, order(QStringLiteral("O2"), QStringLiteral("B2")), &ms));
+        QVERIFY(!timedAdd(app, testenv::plainOrder(QStringLiteral("O2"), QStringLiteral("B2")), &ms));
         QVERIFY2(ms < 250, qPrintable(QString::number(ms)));
         QVERIFY2(app.store().errorText().startsWith(QStringLiteral("离线：库位图停在 ") + since + u'\n'),
                  qPrintable(app.store().errorText()));
@@ -116,10 +94,10 @@ private Q_SLOTS:
         testenv::ServerDatabase db;
         SKIP_WITHOUT_SERVER(db);
         testenv::BinviewFixture f;
-        nameServer(f, db, db.port());
+        QVERIFY(testenv::nameServer(f, db));
         Application &app = f.start();
         QVERIFY(app.store().isOpen());
-        QVERIFY(app.store().add(order(QStringLiteral("O1"), QStringLiteral("A1"))));
+        QVERIFY(app.store().add(testenv::plainOrder(QStringLiteral("O1"), QStringLiteral("A1"))));
         QSqlQuery q(app.store().database());
         QVERIFY(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
         const pid_t backend = q.value(0).toInt();
@@ -137,7 +115,7 @@ private Q_SLOTS:
 
         // A write waits no longer than its limit and says why in Chinese.
         qint64 ms = 0;
-        QVERIFY(!timedAdd(app, order(QStringLiteral("O2"), QStringLiteral("B2")), &ms));
+        QVERIFY(!timedAdd(app, testenv::plainOrder(QStringLiteral("O2"), QStringLiteral("B2")), &ms));
         qInfo("backend stopped: a write failed after %lld ms", ms);
         QVERIFY2(ms < 7000, qPrintable(QString::number(ms)));
         QVERIFY2(app.store().errorText().startsWith(QStringLiteral("无法连接订单数据库服务器")),
@@ -147,7 +125,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.store().checkConnection(), 3000);
         kill(backend, SIGCONT);
         QCOMPARE(app.store().count(), 1);
-        QVERIFY(app.store().add(order(QStringLiteral("O3"), QStringLiteral("C3"))));
+        QVERIFY(app.store().add(testenv::plainOrder(QStringLiteral("O3"), QStringLiteral("C3"))));
     }
 
     void laterProgramsStore()
@@ -158,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(db.exec(QStringLiteral("UPDATE \"数据库版本\" SET version = version + 1")), QString());
         testenv::TcpProxy proxy(db.host(), db.port());
         testenv::BinviewFixture f;
-        nameServer(f, db, proxy.port());
+        QVERIFY(testenv::nameServer(f, db, proxy.port()));
 
         Application &app = f.start();
         QVERIFY(!app.store().isOpen());
@@ -186,7 +164,7 @@ private Q_SLOTS:
         } drop{db, role};
         testenv::TcpProxy proxy(db.host(), db.port());
         testenv::BinviewFixture f;
-        nameServer(f, db, proxy.port(), role);
+        QVERIFY(testenv::nameServer(f, db, proxy.port(), role));
 
         Application &app = f.start();
         QVERIFY(!app.store().isOpen());
@@ -208,7 +186,7 @@ private Q_SLOTS:
                              .arg(role)),
                  QString());
         QTest::qWait(20); // a later modification time
-        nameServer(f, db, proxy.port(), role);
+        QVERIFY(testenv::nameServer(f, db, proxy.port(), role));
         QTRY_VERIFY_WITH_TIMEOUT(app.store().isOpen(), 5000);
         QVERIFY(!markShown(app));
     }

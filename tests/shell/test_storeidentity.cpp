@@ -24,12 +24,7 @@ const QString kUsers = QStringLiteral("[分类信息]\r\n其他人员=假\r\n仓
 struct Program {
     explicit Program(const testenv::ServerDatabase &db)
     {
-        platform::ServerAddress server;
-        server.host = db.host();
-        server.port = db.port();
-        server.user = QStringLiteral("postgres");
-        server.database = db.name();
-        writeServerSettings(f.run.path(QStringLiteral("set.ini")), server);
+        testenv::nameServer(f, db);
         platform::CryptFile users(f.run.path(QStringLiteral("ups.dat")), accounts::kFilePassword);
         users.open(platform::CryptFile::Mode::ReadWrite);
         users.setText(platform::toCodePage(kUsers));

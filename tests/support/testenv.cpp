@@ -2,6 +2,8 @@
 
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
+#include "binview/map/storesettings.h"
+#include "pgtest.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 
@@ -50,6 +52,26 @@ void addOrder(binview::OrderStore &store, const QString &orderNo, const QString 
     record.shipDate = shipDate;
     record.remarks = remarks;
     store.add(record);
+}
+
+bool nameServer(BinviewFixture &f, const ServerDatabase &db, int port, const QString &user)
+{
+    platform::ServerAddress server;
+    server.host = db.host();
+    server.port = port != 0 ? port : db.port();
+    server.user = user;
+    server.database = db.name();
+    return binview::writeServerSettings(f.run.path(QStringLiteral("set.ini")), server);
+}
+
+binview::OrderRecord plainOrder(const QString &orderNo, const QString &bin)
+{
+    binview::OrderRecord record;
+    record.orderNo = orderNo;
+    record.bin = bin;
+    record.model = QStringLiteral("M");
+    record.quantity = 1;
+    return record;
 }
 
 QAction *findAction(QMenu *menu, const QString &text)

@@ -12,6 +12,8 @@
 
 namespace testenv {
 
+class ServerDatabase;
+
 struct RunFolder {
     RunFolder();
     QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
@@ -29,6 +31,11 @@ struct BinviewFixture {
     platform::testing::FakeSeams fakes;
     std::unique_ptr<binview::Application> app;
 };
+
+// The fixture's set.ini names the test database, reached at port (the server's own when 0, or a
+// proxy's) as user; false when it could not be written.
+bool nameServer(BinviewFixture &f, const ServerDatabase &db, int port = 0,
+                const QString &user = QStringLiteral("postgres"));
 
 // The colour word of a bin in the application's colour table.
 QString colourOf(binview::Application &app, const QString &bin);
@@ -50,6 +57,9 @@ QString menuTitle(const QAction *menu);
 // Appends one record with the given fields straight through the store API.
 void addOrder(binview::OrderStore &store, const QString &orderNo, const QString &bin, const QString &model,
               int quantity, double dateIn, double shipDate, const QString &remarks = {});
+
+// An order of one unit of model "M" in the bin, nothing else set.
+binview::OrderRecord plainOrder(const QString &orderNo, const QString &bin);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
