@@ -53,6 +53,12 @@ QString recordDifferences(const OrderRecord &before, const OrderRecord &after);
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A page fills a tall window (about 40 rows show on a 1024-pixel screen) with some to spare;
+    // the view asks for the next one as it scrolls, or at once when a larger window shows more.
+    // Rows scattered over the file cost a disk read each while the page cache is cold, so a page
+    // is not read far beyond what is drawn.
+    static constexpr int kPageSize = 64;
+
     explicit HistoryModel(QObject *parent = nullptr);
 
     // The store's connection, asked for at each read: the store may be opened again meanwhile,
@@ -80,7 +86,7 @@ private:
     std::function<QSqlDatabase()> db_;
     HistoryFilter filter_;
     std::vector<HistoryEntry> rows_;
-    int pageSize_ = 200;
+    int pageSize_ = kPageSize;
     bool atEnd_ = true;
     qint64 read_ = 0;
     QString error_;

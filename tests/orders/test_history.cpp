@@ -537,15 +537,15 @@ private Q_SLOTS:
         HistoryModel model;
         model.setDatabase([&store] { return store.database(); });
         model.setFilter({});
-        QCOMPARE(model.rowCount(), 200);
-        QCOMPARE(model.entriesRead(), qint64(200));
+        QCOMPARE(model.rowCount(), HistoryModel::kPageSize);
+        QCOMPARE(model.entriesRead(), qint64(HistoryModel::kPageSize));
         QVERIFY(model.canFetchMore());
         QTableView view;
         view.resize(600, 400);
         view.setModel(&model);
         view.show();
         QCoreApplication::processEvents();
-        QVERIFY(model.entriesRead() <= 400);
+        QVERIFY(model.entriesRead() <= 2 * HistoryModel::kPageSize);
         model.fetchMore();
         const int rows = model.rowCount();
         // Newest first, every entry once across the pages.
@@ -572,7 +572,7 @@ private Q_SLOTS:
         filter.bin = QStringLiteral("A3");
         filter.user = QStringLiteral("u1");
         model.setFilter(filter);
-        QCOMPARE(model.rowCount(), 200);
+        QCOMPARE(model.rowCount(), HistoryModel::kPageSize);
         for (int row = 0; row < model.rowCount(); ++row)
             QVERIFY(model.entry(row).bin == QStringLiteral("A3") && model.entry(row).user == QStringLiteral("u1"));
     }
