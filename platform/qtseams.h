@@ -39,7 +39,7 @@ public:
     static QString openerFailure(int status);
 };
 
-// Only main() creates this one: tests never reach the machine's power control.
+// Only RealSeams creates this one: tests never reach the machine's power control.
 class SystemPower : public Power {
 public:
     // Waits for systemctl/loginctl and reports whether they succeeded.
@@ -65,6 +65,25 @@ public:
 class AppQuitter : public Quitter {
 public:
     void quit(int code) override;
+};
+
+// The real side of every seam, for a program's main() alone: the only place the machine's power
+// control is reachable.
+class RealSeams {
+public:
+    explicit RealSeams(QtDialogs &dialogs) : seams{&dialogs, &shell_, &power_, &clock_, &screen_, &quitter_} {}
+    RealSeams(const RealSeams &) = delete;
+    RealSeams &operator=(const RealSeams &) = delete;
+
+private:
+    DesktopShell shell_;
+    SystemPower power_;
+    SystemClock clock_;
+    DesktopScreen screen_;
+    AppQuitter quitter_;
+
+public:
+    const Seams seams;
 };
 
 } // namespace platform

@@ -82,12 +82,8 @@ int main(int argc, char **argv)
 
     if (!platform::requireCodePage(dialogs))
         return 1;
-    platform::DesktopShell shell;
-    platform::SystemPower power; // the only place the machine's power control is reachable
-    platform::SystemClock clock;
-    platform::DesktopScreen screen;
-    platform::AppQuitter quitter;
-    const platform::Seams seams{&dialogs, &shell, &power, &clock, &screen, &quitter};
+    const platform::RealSeams real(dialogs);
+    const platform::Seams &seams = real.seams;
 
     binview::Application app(seams, programDir, dataDir);
     app.setSettingsDir(settingsDir);
