@@ -7,6 +7,7 @@
 // size, a few KB per change. Starts a throwaway server of its own (tests/support/pgcluster.sh) and prints one table;
 // without a server it says so and ends.
 
+#include "bench/benchsupport.h"
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
@@ -165,13 +166,6 @@ quint64 bytesFromServer()
     return total;
 }
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -230,7 +224,7 @@ Row measure(int n, const QString &database)
         OrderRecord r = orderFor(n + c);
         r.bin = bin;
         const quint64 bytesBefore = bytesFromServer();
-        const double cpuBefore = cpuMs();
+        const double cpuBefore = bench::cpuMs();
         QElapsedTimer t;
         t.start();
         if (storing)
@@ -257,7 +251,7 @@ Row measure(int n, const QString &database)
         if (row.latencies.size() > before)
             row.firsts.push_back(row.latencies[before]);
         settle(50); // the last refreshes' tails
-        cpu += cpuMs() - cpuBefore;
+        cpu += bench::cpuMs() - cpuBefore;
         bytes += bytesFromServer() - bytesBefore;
         while (t.elapsed() < kEveryMs)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

@@ -30,9 +30,11 @@ static double toMs(const timeval &t)
 
 double cpuMs()
 {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return toMs(ru.ru_utime) + toMs(ru.ru_stime);
+    // The scheduler's own count, to the nanosecond: getrusage's may advance a clock tick at a time,
+    // which for a command of a few milliseconds is most of it.
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
 qint64 peakKb()
