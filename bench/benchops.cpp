@@ -149,7 +149,8 @@ public:
         nav->zone(Page::ZoneB);
         settle();
         Page page = Page::ZoneB;
-        result(0, measure(kReps * 2, [&] {
+        // The shortest command (a millisecond or two): more runs, so that its median is steady.
+        result(0, measure(kReps * 5, [&] {
                    page = page == Page::ZoneB ? Page::ZoneC : Page::ZoneB;
                    nav->zone(page);
                }));
