@@ -99,14 +99,12 @@ void searchFreeBins(OrderHost &host)
         return;
     const std::optional<int> units = unitsOfEntry(*entered);
     if (!units) {
-        dialogs.message(window, listtext::kBadUnits, ordertext::kNotice, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(window, listtext::kBadUnits, ordertext::kNotice);
         return;
     }
     const FreeBins free = findFreeBins(host.queryView());
     if (!free.holds(*units)) {
-        dialogs.message(window, listtext::kNotEnough.arg(*units).arg(free.units), ordertext::kNotice,
-                        platform::Icon::Information, platform::Buttons::Ok);
+        dialogs.inform(window, listtext::kNotEnough.arg(*units).arg(free.units), ordertext::kNotice);
         return;
     }
     commands->showFreeBins(free, *units);

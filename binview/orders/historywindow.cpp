@@ -188,15 +188,13 @@ void HistoryWindow::exportTo(ExportFormat format)
     if (outcome.cancelled)
         return; // the clerk's own choice: the file is as it was, nothing to say
     if (!outcome.ok) {
-        dialogs.message(this, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+        dialogs.alarm(this, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning);
         return;
     }
     QString text = historytext::kExported.arg(outcome.rows).arg(QDir::toNativeSeparators(path));
     if (outcome.sheets > 1)
         text += historytext::kSheets.arg(outcome.sheets);
-    dialogs.message(this, text + cutCellNote(outcome.cutCells), ordertext::kNotice, platform::Icon::Information,
-                    platform::Buttons::Ok);
+    dialogs.inform(this, text + cutCellNote(outcome.cutCells), ordertext::kNotice);
 }
 
 ExportOutcome HistoryWindow::writeExport(ExportFormat format, const QString &path)

@@ -147,13 +147,11 @@ void exportOrderList(OrderHost &host, ExportFormat format)
     if (outcome.cancelled)
         return; // the clerk's own choice: the file is as it was, nothing to say
     if (!outcome.ok) {
-        dialogs.message(window, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning,
-                        platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.alarm(window, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning);
         return;
     }
     const QString done = listtext::kExported.arg(rows).arg(QDir::toNativeSeparators(path));
-    dialogs.message(window, done + cutCellNote(outcome.cutCells), ordertext::kNotice, platform::Icon::Information,
-                    platform::Buttons::Ok);
+    dialogs.inform(window, done + cutCellNote(outcome.cutCells), ordertext::kNotice);
 }
 
 } // namespace binview

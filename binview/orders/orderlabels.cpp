@@ -76,12 +76,11 @@ void printOrderLabel(OrderHost &host, qint64 id, QWidget *parent)
         encoded = drawOrderLabel(p, cell, *record);
     });
     if (!printed) {
-        dialogs.message(parent, kPrintFailed, ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.alarm(parent, kPrintFailed, ordertext::kWarning);
         return;
     }
     if (!encoded) {
-        dialogs.message(parent, kNotBarcode.arg(record->orderNo), ordertext::kNotice, platform::Icon::Warning,
-                        platform::Buttons::Ok);
+        dialogs.warn(parent, kNotBarcode.arg(record->orderNo), ordertext::kNotice);
         return;
     }
     host.showStatus(kPrinted.arg(record->orderNo));
@@ -95,8 +94,7 @@ void printSelectedOrderLabel(OrderHost &host)
     QWidget *window = commands->controls().window;
     const int row = commands->selectedRow();
     if (row < 0) {
-        host.seams().dialogs->message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
-                                      platform::Buttons::Ok);
+        host.seams().dialogs->inform(window, ordertext::kSelectRow, ordertext::kNotice);
         return;
     }
     printOrderLabel(host, commands->controls().list->at(row).id, window);

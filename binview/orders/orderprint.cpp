@@ -221,8 +221,7 @@ void printOrderList(OrderHost &host)
     PrintedList printed;
     printed.list = shownList(*commands->controls().listView);
     if (printed.list.rows.empty()) {
-        dialogs.message(window, listtext::kNothingToPrint, ordertext::kNotice, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(window, listtext::kNothingToPrint, ordertext::kNotice);
         return;
     }
     printed.date = platform::dateToText(platform::datePart(platform::dateFromDateTime(host.seams().clock->now())));
@@ -237,8 +236,7 @@ void printOrderList(OrderHost &host)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
     if (printListPages(printer, printed) == 0)
-        dialogs.message(window, listtext::kPrintFailed, ordertext::kWarning, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+        dialogs.alarm(window, listtext::kPrintFailed, ordertext::kWarning);
 }
 
 } // namespace binview

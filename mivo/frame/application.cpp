@@ -182,8 +182,7 @@ void Application::confirmExit()
     if (!bar_)
         return; // already ended
     const Texts &t = texts();
-    if (seams_.dialogs->message(bar_.get(), t.exitQuestion, t.exitTitle, platform::Icon::Question,
-                                platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (seams_.dialogs->ask(bar_.get(), t.exitQuestion, t.exitTitle) != platform::Answer::Ok)
         return;
     if (tray_)
         tray_->hide();

@@ -215,7 +215,7 @@ void PersonalListWindow::addEntry()
         return;
     }
     if (indexBox_->text().isEmpty()) {
-        seams_.dialogs->message(this, t.indexRequired, {}, platform::Icon::None, platform::Buttons::Ok);
+        seams_.dialogs->note(this, t.indexRequired);
         return;
     }
     new QTreeWidgetItem(list_, {indexBox_->text()});
@@ -237,8 +237,7 @@ void PersonalListWindow::openEntry()
 void PersonalListWindow::clearList()
 {
     const Texts &t = texts();
-    if (seams_.dialogs->message(this, t.clearQuestion, t.clearTitle, platform::Icon::Question,
-                                platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (seams_.dialogs->ask(this, t.clearQuestion, t.clearTitle) != platform::Answer::Ok)
         return;
     file_.clear();
     emit cleared();
