@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -174,14 +173,7 @@ void HistoryWindow::showCount()
 void HistoryWindow::exportTo(ExportFormat format)
 {
     platform::Dialogs &dialogs = *host_.seams().dialogs;
-    const bool xlsx = format == ExportFormat::Xlsx;
-    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(historytext::kTitle + u'.' + suffix);
-    const QString path = dialogs.saveFileName(this, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
-                                              xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+    const QString path = askExportPath(dialogs, this, format, historytext::kTitle);
     if (path.isEmpty())
         return;
     const ExportOutcome outcome = writeExport(format, path);

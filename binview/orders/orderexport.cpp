@@ -115,6 +115,18 @@ ExportOutcome runExport(platform::Dialogs &dialogs, QWidget *parent, const QStri
     return outcome;
 }
 
+QString askExportPath(platform::Dialogs &dialogs, QWidget *parent, ExportFormat format, const QString &name)
+{
+    const bool xlsx = format == ExportFormat::Xlsx;
+    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString suggested = QDir(folder).filePath(name + u'.' + suffix);
+    return dialogs.saveFileName(parent, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
+                                xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+}
+
 void exportOrderList(OrderHost &host, ExportFormat format)
 {
     const OrderCommands *commands = host.orderCommands();
@@ -123,13 +135,7 @@ void exportOrderList(OrderHost &host, ExportFormat format)
     QWidget *window = commands->controls().window;
     platform::Dialogs &dialogs = *host.seams().dialogs;
     const bool xlsx = format == ExportFormat::Xlsx;
-    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(listtext::kExportName + u'.' + suffix);
-    const QString path = dialogs.saveFileName(window, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
-                                              xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+    const QString path = askExportPath(dialogs, window, format, listtext::kExportName);
     if (path.isEmpty())
         return;
     const ExportTable table = exportTableOf(shownList(*commands->controls().listView));
