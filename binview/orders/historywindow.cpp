@@ -3,7 +3,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/listtexts.h"
-#include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/datebox.h"
 #include "platform/files.h"
@@ -216,24 +216,6 @@ ExportOutcome HistoryWindow::writeExport(ExportFormat format, const QString &pat
             const ExportSource source = historyExportSource([&file] { return file.database(); }, filter);
             return format == ExportFormat::Xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
         });
-}
-
-HistoryWindow *openHistoryWindow(OrderHost &host)
-{
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return nullptr;
-    HistoryWindow *window = commands->historyWindow();
-    if (!window) {
-        window = new HistoryWindow(host, commands->controls().window);
-        commands->setHistoryWindow(window);
-        window->show();
-    } else {
-        window->search();
-    }
-    window->raise();
-    window->activateWindow();
-    return window;
 }
 
 } // namespace binview

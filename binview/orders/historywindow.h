@@ -78,7 +78,4 @@ private:
     qint64 sheetRows_ = kMaxSheetRows;
 };
 
-// Opens the window (or brings the open one to the front) with the whole history.
-HistoryWindow *openHistoryWindow(OrderHost &host);
-
 } // namespace binview

@@ -4,6 +4,7 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/orders/balloontip.h"
 #include "binview/orders/freebinswindow.h"
 #include "binview/orders/historywindow.h"
 #include "binview/orders/listtexts.h"
@@ -31,9 +32,6 @@
 namespace binview {
 
 namespace {
-
-const QString kBalloonName = QStringLiteral("气球提示框A");
-constexpr int kBalloonMilliseconds = 8000;
 
 struct QuerySpec {
     QueryKind kind;
@@ -86,47 +84,6 @@ void connectCommand(QAction *action, QObject *context, std::function<void()> com
 
 } // namespace
 
-// The balloon tip: a small pop-up that shows beside the pointer and goes by itself.
-class BalloonTip : public QLabel {
-public:
-    explicit BalloonTip(QWidget *page) : QLabel(page, Qt::ToolTip | Qt::FramelessWindowHint)
-    {
-        setObjectName(kBalloonName);
-        setTextFormat(Qt::PlainText);
-        setMargin(8);
-        setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; "
-                                     "border-radius: 6px; }"));
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
-        hide();
-    }
-
-    void showAt(const QPoint &globalPos, const QString &text)
-    {
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        setText(text);
-        if (text.isEmpty()) {
-            hide(); // a free bin has nothing to show
-            return;
-        }
-        QLabel label(shown); // sizes the pop-up by the text as it reads
-        label.setMargin(margin());
-        label.setFont(font());
-        resize(label.sizeHint() + QSize(2, 2));
-        move(globalPos + QPoint(12, 12));
-        show();
-        raise();
-        timer_.start(kBalloonMilliseconds);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { hide(); }
-
-private:
-    QTimer timer_;
-};
-
 OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinMenuActions &binMenu,
                              const ListMenuActions &listMenu, QObject *parent)
     : QObject(parent), host_(host), controls_(std::move(controls))
@@ -156,11 +113,19 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
         openOrderDetails(*h);
     });
 
-    connectCommand(listMenu.exportXlsx, this, [h] { exportOrderList(*h, ExportFormat::Xlsx); });
-    connectCommand(listMenu.exportCsv, this, [h] { exportOrderList(*h, ExportFormat::Csv); });
-    connectCommand(listMenu.print, this, [h] { printOrderList(*h); });
-    connectCommand(listMenu.label, this, [h] { printSelectedOrderLabel(*h); });
-    connectCommand(binMenu.findFree, this, [h] { searchFreeBins(*h); });
+    for (const ExportFormat format : {ExportFormat::Xlsx, ExportFormat::Csv}) {
+        connectCommand(format == ExportFormat::Xlsx ? listMenu.exportXlsx : listMenu.exportCsv, this,
+                       [this, format] { exportOrderList(host_, controls_.window, *controls_.listView, format); });
+    }
+    connectCommand(listMenu.print, this,
+                   [this] { printOrderList(host_, controls_.window, *controls_.listView, shownQuery_); });
+    connectCommand(listMenu.label, this,
+                   [this] { printSelectedOrderLabel(host_, controls_.window, *controls_.list, selectedRow()); });
+    connectCommand(binMenu.findFree, this, [this] {
+        clearHighlights();
+        if (const std::optional<FreeBinsFound> found = searchFreeBins(host_, controls_.window))
+            showFreeBins(found->free, found->units);
+    });
 
     // Any other change of the rows ends what a query result is called.
     auto allOrders = [this] { shownQuery_.clear(); };
@@ -174,9 +139,17 @@ HistoryWindow *OrderCommands::historyWindow() const
     return history_;
 }
 
-void OrderCommands::setHistoryWindow(HistoryWindow *window)
+HistoryWindow *OrderCommands::openHistoryWindow()
 {
-    history_ = window;
+    if (!history_) {
+        history_ = new HistoryWindow(host_, controls_.window);
+        history_->show();
+    } else {
+        history_->search();
+    }
+    history_->raise();
+    history_->activateWindow();
+    return history_;
 }
 
 FreeBinsWindow *OrderCommands::freeBinsWindow() const
@@ -419,6 +392,8 @@ void openOrderDetails(OrderHost &host)
     const OrderRow &shown = controls.list->at(row);
     host.state().selectedBin = shown.cells[BinCode - 1];
     OrderDetailsDialog dialog(host, window, shown.id);
+    QObject::connect(&dialog, &OrderDetailsDialog::recordChanged, commands,
+                     [commands](const OrderRecord &record) { commands->rewriteRowsOf(orderRowOf(record)); });
     host.seams().dialogs->exec(&dialog);
 }
 
@@ -573,6 +548,12 @@ void clearShippedGoods(OrderHost &host)
     // One bin per removed order: their number is how many went.
     if (cleared)
         host.showStatus(ordertext::kShippedCleared.arg(bins.size()));
+}
+
+HistoryWindow *openHistoryWindow(OrderHost &host)
+{
+    OrderCommands *commands = host.orderCommands();
+    return commands ? commands->openHistoryWindow() : nullptr;
 }
 
 void refreshOrderList(OrderHost &host)

@@ -4,7 +4,6 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
@@ -345,8 +344,8 @@ void OrderDetailsDialog::save()
         host_.setColourWord(windowBin_, kGreen);
     // The list rows of the record saved show it as stored; no other row changes.
     const std::optional<OrderRecord> saved = store.record(id);
-    if (OrderCommands *commands = host_.orderCommands(); commands && saved)
-        commands->rewriteRowsOf(orderRowOf(*saved));
+    if (saved)
+        Q_EMIT recordChanged(*saved);
     host_.mapRefresh();
     host_.seams().dialogs->inform(this, ordertext::kUpdated, ordertext::kNotice);
     accept();
@@ -377,8 +376,7 @@ void OrderDetailsDialog::deleteShown()
             host_.fullRefresh(); // its rows go from the list
             return;
         }
-        if (OrderCommands *commands = host_.orderCommands())
-            commands->rewriteRowsOf(orderRowOf(*now));
+        Q_EMIT recordChanged(*now);
         host_.mapRefresh();
         return;
     }

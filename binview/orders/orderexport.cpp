@@ -2,7 +2,7 @@
 
 #include "binview/map/orderstore.h"
 #include "binview/orders/listtexts.h"
-#include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -127,18 +127,14 @@ QString askExportPath(platform::Dialogs &dialogs, QWidget *parent, ExportFormat 
                                 xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
 }
 
-void exportOrderList(OrderHost &host, ExportFormat format)
+void exportOrderList(OrderHost &host, QWidget *window, const QTableView &view, ExportFormat format)
 {
-    const OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    QWidget *window = commands->controls().window;
     platform::Dialogs &dialogs = *host.seams().dialogs;
     const bool xlsx = format == ExportFormat::Xlsx;
     const QString path = askExportPath(dialogs, window, format, listtext::kExportName);
     if (path.isEmpty())
         return;
-    const ExportTable table = exportTableOf(shownList(*commands->controls().listView));
+    const ExportTable table = exportTableOf(shownList(view));
     ExportOptions options;
     // An owner-only store gives owner-only exports.
     options.access = platform::accessLike(host.storePath());

@@ -52,7 +52,8 @@ using ExportProgress = std::function<bool(qint64 rows, qint64 total)>;
 ExportOutcome runExport(platform::Dialogs &dialogs, QWidget *parent, const QString &title, const QString &label,
                         const std::function<ExportOutcome(const ExportProgress &progress)> &write);
 
-// Asks for the file (cancelled: nothing written), writes it and says how it went.
-void exportOrderList(OrderHost &host, ExportFormat format);
+// Asks for the file (cancelled: nothing written), writes the list as view shows it and says how
+// it went; window carries the messages.
+void exportOrderList(OrderHost &host, QWidget *window, const QTableView &view, ExportFormat format);
 
 } // namespace binview

@@ -1,8 +1,8 @@
 #include "binview/orders/orderlabels.h"
 
 #include "binview/map/orderstore.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderhost.h"
+#include "binview/orders/orderlist.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/barcode.h"
 #include "platform/labelsheet.h"
@@ -86,18 +86,13 @@ void printOrderLabel(OrderHost &host, qint64 id, QWidget *parent)
     host.showStatus(kPrinted.arg(record->orderNo));
 }
 
-void printSelectedOrderLabel(OrderHost &host)
+void printSelectedOrderLabel(OrderHost &host, QWidget *window, const OrderListModel &list, int row)
 {
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    QWidget *window = commands->controls().window;
-    const int row = commands->selectedRow();
     if (row < 0) {
         host.seams().dialogs->inform(window, ordertext::kSelectRow, ordertext::kNotice);
         return;
     }
-    printOrderLabel(host, commands->controls().list->at(row).id, window);
+    printOrderLabel(host, list.at(row).id, window);
 }
 
 } // namespace binview
