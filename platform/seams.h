@@ -54,7 +54,12 @@ public:
     virtual void follow(QWidget *parent, const QString &title, const QString &label, bool cancellable, LongWork &work,
                         const std::function<void()> &start) = 0;
 
-    // Convenience: OK-only information and warning boxes.
+    // Conveniences, the way the programs show a box: OK-only boxes without an icon, with the
+    // information, the warning and the error icon, and a question.
+    void note(QWidget *parent, const QString &text, const QString &title = {})
+    {
+        message(parent, text, title, Icon::None, Buttons::Ok);
+    }
     void inform(QWidget *parent, const QString &text, const QString &title = {})
     {
         message(parent, text, title, Icon::Information, Buttons::Ok);
@@ -62,6 +67,16 @@ public:
     void warn(QWidget *parent, const QString &text, const QString &title = {})
     {
         message(parent, text, title, Icon::Warning, Buttons::Ok);
+    }
+    void alarm(QWidget *parent, const QString &text, const QString &title = {})
+    {
+        message(parent, text, title, Icon::Critical, Buttons::Ok);
+    }
+    // Returns the button pressed; a question that deletes or clears passes the safe answer.
+    Answer ask(QWidget *parent, const QString &text, const QString &title = {}, Answer defaultAnswer = Answer::Ok,
+               Icon icon = Icon::Question, Buttons buttons = Buttons::OkCancel)
+    {
+        return message(parent, text, title, icon, buttons, defaultAnswer);
     }
 };
 

@@ -223,7 +223,7 @@ void backupCommand(MaintenanceHost &host)
     QWidget *window = panel->controls.window;
     platform::Dialogs &dialogs = *host.seams().dialogs;
     panel->controls.tabs->setCurrentIndex(int(Page::Overview));
-    if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::YesNo) !=
+    if (dialogs.ask(window, kAsk, kAskTitle, platform::Answer::Ok, platform::Icon::None, platform::Buttons::YesNo) !=
         platform::Answer::Yes)
         return;
 
@@ -258,11 +258,9 @@ void backupCommand(MaintenanceHost &host)
     if (!earlier.isEmpty())
         done += kEarlierKept.arg(earlier);
     if (!failures.isEmpty())
-        dialogs.message(window, kIncomplete + u'\n' + failures.join(u'\n'), kAskTitle, platform::Icon::Warning,
-                        platform::Buttons::Ok);
+        dialogs.warn(window, kIncomplete + u'\n' + failures.join(u'\n'), kAskTitle);
     else if (date != host.seams().clock->now().date())
-        dialogs.message(window, done + u'\n' + kOtherDay.arg(day, shown(plan.folder)), kAskTitle,
-                        platform::Icon::Information, platform::Buttons::Ok);
+        dialogs.inform(window, done + u'\n' + kOtherDay.arg(day, shown(plan.folder)), kAskTitle);
     else
         host.showStatus(done);
 }

@@ -129,8 +129,7 @@ void enterForecast(MaintenanceHost &host)
         return;
     for (size_t i = 0; i < 3; ++i) {
         if (panel->inBoxes[i]->text().isEmpty() || panel->outBoxes[i]->text().isEmpty()) {
-            host.seams().dialogs->message(panel->controls.window, kIncomplete, kIncompleteTitle, platform::Icon::None,
-                                          platform::Buttons::Ok);
+            host.seams().dialogs->note(panel->controls.window, kIncomplete, kIncompleteTitle);
             return;
         }
     }

@@ -40,9 +40,7 @@ void initialiseCommand(MaintenanceHost &host)
 {
     QWidget *window = maintenanceWindow(host);
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    auto say = [&](const QString &text) {
-        dialogs.message(window, text, {}, platform::Icon::None, platform::Buttons::Ok);
-    };
+    auto say = [&](const QString &text) { dialogs.note(window, text); };
     // Done: the clerk is told, and the program ends so that it starts again on the new files.
     auto finish = [&] {
         say(kDone);
@@ -52,15 +50,14 @@ void initialiseCommand(MaintenanceHost &host)
         }
         host.seams().quitter->quit(0);
     };
-    if (dialogs.message(window, kAsk, kAskTitle, platform::Icon::None, platform::Buttons::OkCancel,
-                        platform::Answer::Cancel) != platform::Answer::Ok)
+    if (dialogs.ask(window, kAsk, kAskTitle, platform::Answer::Cancel, platform::Icon::None) != platform::Answer::Ok)
         return;
 
     // A server store holds every clerk's orders: asked a second time, and emptied on the server
     // itself (never a file named after its address).
     const bool onServer = platform::isServerLocator(host.storePath());
-    if (onServer && dialogs.message(window, kAskServer, kAskTitle, platform::Icon::Warning, platform::Buttons::OkCancel,
-                                    platform::Answer::Cancel) != platform::Answer::Ok)
+    if (onServer && dialogs.ask(window, kAskServer, kAskTitle, platform::Answer::Cancel, platform::Icon::Warning) !=
+                        platform::Answer::Ok)
         return;
 
     // The orders and their history are kept first, as a restore keeps them: an initialisation

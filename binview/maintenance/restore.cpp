@@ -284,21 +284,19 @@ bool restoreBackupCommand(MaintenanceHost &host, QWidget *parent, const QDate &d
 {
     platform::Dialogs &dialogs = *host.seams().dialogs;
     const QString dayName = backupFolderName(day);
-    if (dialogs.message(parent, kAskRestore.arg(dayName), kRestoreTitle, platform::Icon::Warning,
-                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (dialogs.ask(parent, kAskRestore.arg(dayName), kRestoreTitle, platform::Answer::Ok, platform::Icon::Warning) !=
+        platform::Answer::Ok)
         return false;
     QString kept;
     QString why;
     if (!restoreBackup(host, day, &kept, &why)) {
         if (why == kRestoreCancelled)
-            dialogs.message(parent, why, kNoticeTitle, platform::Icon::Information, platform::Buttons::Ok);
+            dialogs.inform(parent, why, kNoticeTitle);
         else
-            dialogs.message(parent, kRestoreFailed.arg(why), kRestoreTitle, platform::Icon::Critical,
-                            platform::Buttons::Ok);
+            dialogs.alarm(parent, kRestoreFailed.arg(why), kRestoreTitle);
         return false;
     }
-    dialogs.message(parent, kRestored.arg(dayName, kept), kNoticeTitle, platform::Icon::Information,
-                    platform::Buttons::Ok);
+    dialogs.inform(parent, kRestored.arg(dayName, kept), kNoticeTitle);
     return true;
 }
 

@@ -196,7 +196,7 @@ void storeSettings(MaintenanceHost &host)
             host.seams().dialogs->warn(window, kAutostartFailed.arg(reason));
     }
     if (stored)
-        host.seams().dialogs->message(window, kStored, {}, platform::Icon::None, platform::Buttons::Ok);
+        host.seams().dialogs->note(window, kStored);
     else
         host.seams().dialogs->warn(window, kNotStored.arg(QDir::toNativeSeparators(file), why));
 }
@@ -207,8 +207,7 @@ void showStartupReminder(MaintenanceHost &host)
     if (platform::readProfileString(file, kReminderSection, kReminderOnKey) != kOn)
         return;
     const QString text = reminderPart(platform::readProfileString(file, kReminderSection, kReminderTextKey));
-    host.seams().dialogs->message(maintenanceWindow(host), text, kReminderTitle, platform::Icon::None,
-                                  platform::Buttons::Ok);
+    host.seams().dialogs->note(maintenanceWindow(host), text, kReminderTitle);
 }
 
 void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)

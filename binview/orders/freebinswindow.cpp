@@ -2,7 +2,7 @@
 
 #include "binview/map/bins.h"
 #include "binview/orders/listtexts.h"
-#include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/seams.h"
 #include "platform/text.h"
@@ -86,30 +86,23 @@ std::optional<int> unitsOfEntry(const QString &text)
     return units;
 }
 
-void searchFreeBins(OrderHost &host)
+std::optional<FreeBinsFound> searchFreeBins(OrderHost &host, QWidget *window)
 {
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    commands->clearHighlights();
-    QWidget *window = commands->controls().window;
     platform::Dialogs &dialogs = *host.seams().dialogs;
     const std::optional<QString> entered = dialogs.input(window, listtext::kAskUnits, listtext::kFindFreeBins);
     if (!entered)
-        return;
+        return std::nullopt;
     const std::optional<int> units = unitsOfEntry(*entered);
     if (!units) {
-        dialogs.message(window, listtext::kBadUnits, ordertext::kNotice, platform::Icon::Information,
-                        platform::Buttons::Ok);
-        return;
+        dialogs.inform(window, listtext::kBadUnits, ordertext::kNotice);
+        return std::nullopt;
     }
     const FreeBins free = findFreeBins(host.queryView());
     if (!free.holds(*units)) {
-        dialogs.message(window, listtext::kNotEnough.arg(*units).arg(free.units), ordertext::kNotice,
-                        platform::Icon::Information, platform::Buttons::Ok);
-        return;
+        dialogs.inform(window, listtext::kNotEnough.arg(*units).arg(free.units), ordertext::kNotice);
+        return std::nullopt;
     }
-    commands->showFreeBins(free, *units);
+    return FreeBinsFound{free, *units};
 }
 
 } // namespace binview

@@ -41,7 +41,14 @@ private:
 // The clerk's entry as a number of location units; nothing unless it is a whole number from 1.
 std::optional<int> unitsOfEntry(const QString &text);
 
-// Asks for the units, then lists the free bins or says that they do not suffice.
-void searchFreeBins(OrderHost &host);
+// The free bins found for the location units the clerk needs.
+struct FreeBinsFound {
+    FreeBins free;
+    int units = 0;
+};
+
+// Asks for the units, in window, and finds the free bins; nothing when cancelled, or when the
+// entry is no number or the free bins do not suffice (said to the clerk).
+std::optional<FreeBinsFound> searchFreeBins(OrderHost &host, QWidget *window);
 
 } // namespace binview

@@ -3,7 +3,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
 #include "binview/orders/listtexts.h"
-#include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/datebox.h"
 #include "platform/files.h"
@@ -19,16 +19,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace binview {
 
+namespace {
+
+const QString kTitle = QStringLiteral("操作记录");
+const QString kByDate = QStringLiteral("日期");
+const QString kUntil = QStringLiteral("至");
+const QString kFromCaption = QStringLiteral("起始日期");
+const QString kToCaption = QStringLiteral("截止日期");
+const QString kBin = QStringLiteral("库位");
+const QString kOrderNo = QStringLiteral("订单号");
+const QString kUser = QStringLiteral("用户");
+const QString kSearch = QStringLiteral("查询");
+const QString kShown = QStringLiteral("已显示%1条");
+const QString kShownMore = QStringLiteral("已显示%1条，向下滚动显示更多");
+const QString kReadFailed = QStringLiteral("操作记录无法读取：%1");
+const QString kExported = QStringLiteral("导出成功！共%1条记录。\r\n%2");
+const QString kSheets = QStringLiteral("\r\n一个工作表放不下全部记录，已依次分在%1个工作表中。");
+const QString kExporting = QStringLiteral("正在导出操作记录……");
+const QString kStoreUnreadable = QStringLiteral("无法打开订单数据");
+
+} // namespace
+
 HistoryWindow::HistoryWindow(OrderHost &host, QWidget *parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("操作记录窗口"));
-    setWindowTitle(historytext::kTitle);
+    setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -79,7 +99,7 @@ QHBoxLayout *HistoryWindow::buildFilters()
 {
     auto *filters = new QHBoxLayout;
     const QDate today = host_.seams().clock->now().date();
-    byDate_ = new QCheckBox(historytext::kByDate, this);
+    byDate_ = new QCheckBox(kByDate, this);
     byDate_->setObjectName(QStringLiteral("复选框记录日期"));
     from_ = new platform::DateBox(today.addDays(-30), this, QStringLiteral("yyyy-MM-dd"));
     from_->setObjectName(QStringLiteral("日期框记录起"));
@@ -108,19 +128,19 @@ QHBoxLayout *HistoryWindow::buildFilters()
     user_->addItem(QString());
     user_->addItems(knownUsers());
     connect(user_->lineEdit(), &QLineEdit::returnPressed, this, &HistoryWindow::search);
-    auto *search = new QPushButton(historytext::kSearch, this);
+    auto *search = new QPushButton(kSearch, this);
     search->setObjectName(QStringLiteral("按钮记录查询"));
     search->setAutoDefault(false);
     connect(search, &QPushButton::clicked, this, &HistoryWindow::search);
     filters->addWidget(byDate_);
     filters->addWidget(from_);
-    filters->addWidget(new QLabel(historytext::kUntil, this));
+    filters->addWidget(new QLabel(kUntil, this));
     filters->addWidget(to_);
-    filters->addWidget(new QLabel(historytext::kBin, this));
+    filters->addWidget(new QLabel(kBin, this));
     filters->addWidget(bin_);
-    filters->addWidget(new QLabel(historytext::kOrderNo, this));
+    filters->addWidget(new QLabel(kOrderNo, this));
     filters->addWidget(orderNo_);
-    filters->addWidget(new QLabel(historytext::kUser, this));
+    filters->addWidget(new QLabel(kUser, this));
     filters->addWidget(user_);
     filters->addWidget(search);
     return filters;
@@ -152,8 +172,7 @@ QStringList HistoryWindow::knownUsers() const
 void HistoryWindow::search()
 {
     if (byDate_->isChecked()) {
-        const std::pair<platform::DateBox *, QString> boxes[] = {{from_, historytext::kFromCaption},
-                                                                 {to_, historytext::kToCaption}};
+        const std::pair<platform::DateBox *, QString> boxes[] = {{from_, kFromCaption}, {to_, kToCaption}};
         for (const auto &[box, caption] : boxes) {
             if (!box->commitOrSay(*host_.seams().dialogs, caption))
                 return;
@@ -165,38 +184,29 @@ void HistoryWindow::search()
 void HistoryWindow::showCount()
 {
     if (!model_->errorText().isEmpty()) {
-        count_->setText(historytext::kReadFailed.arg(model_->errorText()));
+        count_->setText(kReadFailed.arg(model_->errorText()));
         return;
     }
-    count_->setText((model_->canFetchMore() ? historytext::kShownMore : historytext::kShown).arg(model_->rowCount()));
+    count_->setText((model_->canFetchMore() ? kShownMore : kShown).arg(model_->rowCount()));
 }
 
 void HistoryWindow::exportTo(ExportFormat format)
 {
     platform::Dialogs &dialogs = *host_.seams().dialogs;
-    const bool xlsx = format == ExportFormat::Xlsx;
-    const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(historytext::kTitle + u'.' + suffix);
-    const QString path = dialogs.saveFileName(this, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
-                                              xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+    const QString path = askExportPath(dialogs, this, format, kTitle);
     if (path.isEmpty())
         return;
     const ExportOutcome outcome = writeExport(format, path);
     if (outcome.cancelled)
         return; // the clerk's own choice: the file is as it was, nothing to say
     if (!outcome.ok) {
-        dialogs.message(this, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+        dialogs.alarm(this, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning);
         return;
     }
-    QString text = historytext::kExported.arg(outcome.rows).arg(QDir::toNativeSeparators(path));
+    QString text = kExported.arg(outcome.rows).arg(QDir::toNativeSeparators(path));
     if (outcome.sheets > 1)
-        text += historytext::kSheets.arg(outcome.sheets);
-    dialogs.message(this, text + cutCellNote(outcome.cutCells), ordertext::kNotice, platform::Icon::Information,
-                    platform::Buttons::Ok);
+        text += kSheets.arg(outcome.sheets);
+    dialogs.inform(this, text + cutCellNote(outcome.cutCells), ordertext::kNotice);
 }
 
 ExportOutcome HistoryWindow::writeExport(ExportFormat format, const QString &path)
@@ -210,40 +220,20 @@ ExportOutcome HistoryWindow::writeExport(ExportFormat format, const QString &pat
     options.sheetRows = sheetRows_;
     // The history is as private as the store it comes from.
     options.access = platform::accessLike(storePath);
-    return runExport(
-        *host_.seams().dialogs, this, historytext::kTitle, historytext::kExporting,
-        [&](const ExportProgress &progress) {
-            ExportOutcome outcome;
-            platform::RecordFile file(OrderStore::kApplicationId);
-            if (file.open(storePath) != platform::RecordFile::Status::Open) {
-                outcome.error = file.errorText().isEmpty() ? historytext::kStoreUnreadable : file.errorText();
-                return outcome;
-            }
-            const qint64 total = historyCount(file.database(), filter, &outcome.error);
-            if (total < 0)
-                return outcome;
-            options.progress = [&progress, total](qint64 rows) { return progress(rows, total); };
-            const ExportSource source = historyExportSource([&file] { return file.database(); }, filter);
-            return format == ExportFormat::Xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
-        });
-}
-
-HistoryWindow *openHistoryWindow(OrderHost &host)
-{
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return nullptr;
-    HistoryWindow *window = commands->historyWindow();
-    if (!window) {
-        window = new HistoryWindow(host, commands->controls().window);
-        commands->setHistoryWindow(window);
-        window->show();
-    } else {
-        window->search();
-    }
-    window->raise();
-    window->activateWindow();
-    return window;
+    return runExport(*host_.seams().dialogs, this, kTitle, kExporting, [&](const ExportProgress &progress) {
+        ExportOutcome outcome;
+        platform::RecordFile file(OrderStore::kApplicationId);
+        if (file.open(storePath) != platform::RecordFile::Status::Open) {
+            outcome.error = file.errorText().isEmpty() ? kStoreUnreadable : file.errorText();
+            return outcome;
+        }
+        const qint64 total = historyCount(file.database(), filter, &outcome.error);
+        if (total < 0)
+            return outcome;
+        options.progress = [&progress, total](qint64 rows) { return progress(rows, total); };
+        const ExportSource source = historyExportSource([&file] { return file.database(); }, filter);
+        return format == ExportFormat::Xlsx ? exportXlsx(source, path, options) : exportCsv(source, path, options);
+    });
 }
 
 } // namespace binview

@@ -23,25 +23,6 @@ namespace binview {
 
 class OrderHost;
 
-namespace historytext {
-inline const QString kTitle = QStringLiteral("操作记录");
-inline const QString kByDate = QStringLiteral("日期");
-inline const QString kUntil = QStringLiteral("至");
-inline const QString kFromCaption = QStringLiteral("起始日期");
-inline const QString kToCaption = QStringLiteral("截止日期");
-inline const QString kBin = QStringLiteral("库位");
-inline const QString kOrderNo = QStringLiteral("订单号");
-inline const QString kUser = QStringLiteral("用户");
-inline const QString kSearch = QStringLiteral("查询");
-inline const QString kShown = QStringLiteral("已显示%1条");
-inline const QString kShownMore = QStringLiteral("已显示%1条，向下滚动显示更多");
-inline const QString kReadFailed = QStringLiteral("操作记录无法读取：%1");
-inline const QString kExported = QStringLiteral("导出成功！共%1条记录。\r\n%2");
-inline const QString kSheets = QStringLiteral("\r\n一个工作表放不下全部记录，已依次分在%1个工作表中。");
-inline const QString kExporting = QStringLiteral("正在导出操作记录……");
-inline const QString kStoreUnreadable = QStringLiteral("无法打开订单数据");
-} // namespace historytext
-
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -77,8 +58,5 @@ private:
     QLabel *count_ = nullptr;
     qint64 sheetRows_ = kMaxSheetRows;
 };
-
-// Opens the window (or brings the open one to the front) with the whole history.
-HistoryWindow *openHistoryWindow(OrderHost &host);
 
 } // namespace binview

@@ -4,6 +4,7 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
+#include "binview/orders/balloontip.h"
 #include "binview/orders/freebinswindow.h"
 #include "binview/orders/historywindow.h"
 #include "binview/orders/listtexts.h"
@@ -31,9 +32,6 @@
 namespace binview {
 
 namespace {
-
-const QString kBalloonName = QStringLiteral("气球提示框A");
-constexpr int kBalloonMilliseconds = 8000;
 
 struct QuerySpec {
     QueryKind kind;
@@ -86,47 +84,6 @@ void connectCommand(QAction *action, QObject *context, std::function<void()> com
 
 } // namespace
 
-// The balloon tip: a small pop-up that shows beside the pointer and goes by itself.
-class BalloonTip : public QLabel {
-public:
-    explicit BalloonTip(QWidget *page) : QLabel(page, Qt::ToolTip | Qt::FramelessWindowHint)
-    {
-        setObjectName(kBalloonName);
-        setTextFormat(Qt::PlainText);
-        setMargin(8);
-        setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; border: 1px solid #767676; "
-                                     "border-radius: 6px; }"));
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, this, &QWidget::hide);
-        hide();
-    }
-
-    void showAt(const QPoint &globalPos, const QString &text)
-    {
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        setText(text);
-        if (text.isEmpty()) {
-            hide(); // a free bin has nothing to show
-            return;
-        }
-        QLabel label(shown); // sizes the pop-up by the text as it reads
-        label.setMargin(margin());
-        label.setFont(font());
-        resize(label.sizeHint() + QSize(2, 2));
-        move(globalPos + QPoint(12, 12));
-        show();
-        raise();
-        timer_.start(kBalloonMilliseconds);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { hide(); }
-
-private:
-    QTimer timer_;
-};
-
 OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinMenuActions &binMenu,
                              const ListMenuActions &listMenu, QObject *parent)
     : QObject(parent), host_(host), controls_(std::move(controls))
@@ -156,11 +113,19 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
         openOrderDetails(*h);
     });
 
-    connectCommand(listMenu.exportXlsx, this, [h] { exportOrderList(*h, ExportFormat::Xlsx); });
-    connectCommand(listMenu.exportCsv, this, [h] { exportOrderList(*h, ExportFormat::Csv); });
-    connectCommand(listMenu.print, this, [h] { printOrderList(*h); });
-    connectCommand(listMenu.label, this, [h] { printSelectedOrderLabel(*h); });
-    connectCommand(binMenu.findFree, this, [h] { searchFreeBins(*h); });
+    for (const ExportFormat format : {ExportFormat::Xlsx, ExportFormat::Csv}) {
+        connectCommand(format == ExportFormat::Xlsx ? listMenu.exportXlsx : listMenu.exportCsv, this,
+                       [this, format] { exportOrderList(host_, controls_.window, *controls_.listView, format); });
+    }
+    connectCommand(listMenu.print, this,
+                   [this] { printOrderList(host_, controls_.window, *controls_.listView, shownQuery_); });
+    connectCommand(listMenu.label, this,
+                   [this] { printSelectedOrderLabel(host_, controls_.window, *controls_.list, selectedRow()); });
+    connectCommand(binMenu.findFree, this, [this] {
+        clearHighlights();
+        if (const std::optional<FreeBinsFound> found = searchFreeBins(host_, controls_.window))
+            showFreeBins(found->free, found->units);
+    });
 
     // Any other change of the rows ends what a query result is called.
     auto allOrders = [this] { shownQuery_.clear(); };
@@ -174,9 +139,17 @@ HistoryWindow *OrderCommands::historyWindow() const
     return history_;
 }
 
-void OrderCommands::setHistoryWindow(HistoryWindow *window)
+HistoryWindow *OrderCommands::openHistoryWindow()
 {
-    history_ = window;
+    if (!history_) {
+        history_ = new HistoryWindow(host_, controls_.window);
+        history_->show();
+    } else {
+        history_->search();
+    }
+    history_->raise();
+    history_->activateWindow();
+    return history_;
 }
 
 FreeBinsWindow *OrderCommands::freeBinsWindow() const
@@ -351,13 +324,11 @@ void setUpBatch(OrderHost &host)
 {
     RunState &state = host.state();
     if (!state.batchOrderNo.isEmpty()) {
-        host.seams().dialogs->message(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning,
-                                      platform::Icon::Warning, platform::Buttons::Ok);
+        host.seams().dialogs->warn(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning);
         return;
     }
     if (binOccupied(host.queryView(), state.currentBin)) {
-        host.seams().dialogs->message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
-                                      platform::Buttons::Ok);
+        host.seams().dialogs->warn(messageParent(host), ordertext::kOccupied);
         return;
     }
     openOrderEntry(host, OrderEntryWindow::BatchPage);
@@ -368,35 +339,30 @@ void addBatchToBin(OrderHost &host)
     RunState &state = host.state();
     platform::Dialogs &dialogs = *host.seams().dialogs;
     if (state.batchOrderNo.isEmpty()) {
-        dialogs.message(messageParent(host), ordertext::kNoBatch, ordertext::kNotice, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(messageParent(host), ordertext::kNoBatch, ordertext::kNotice);
         return;
     }
     // The bin whose menu was used, whatever is right-clicked while the question is open.
     const QString bin = state.currentBin;
     if (binOccupied(host.queryView(), bin)) {
-        dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
-                        platform::Buttons::Ok);
+        dialogs.warn(messageParent(host), ordertext::kOccupied);
         return;
     }
-    if (dialogs.message(messageParent(host), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd,
-                        platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (dialogs.ask(messageParent(host), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd) !=
+        platform::Answer::Ok)
         return;
     qint64 id = 0;
     if (!appendOrder(host.store(), batchOrder(state, bin), &id, true)) {
         if (host.store().occupied()) { // another clerk took the bin meanwhile
-            dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
-                            platform::Buttons::Ok);
+            dialogs.warn(messageParent(host), ordertext::kOccupied);
             host.mapRefresh();
             return;
         }
-        dialogs.message(messageParent(host), ordertext::kAddFailed.arg(host.store().errorText()), ordertext::kWarning,
-                        platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.alarm(messageParent(host), ordertext::kAddFailed.arg(host.store().errorText()), ordertext::kWarning);
         return;
     }
     listNewOrder(host, id);
-    dialogs.message(messageParent(host), ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
-                    platform::Buttons::Ok);
+    dialogs.inform(messageParent(host), ordertext::kAddedContinue, ordertext::kNotice);
     host.mapRefresh();
 }
 
@@ -404,12 +370,11 @@ void endBatch(OrderHost &host)
 {
     RunState &state = host.state();
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    if (dialogs.message(messageParent(host), ordertext::kAskEndBatch + batchSummary(state), ordertext::kNotice,
-                        platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (dialogs.ask(messageParent(host), ordertext::kAskEndBatch + batchSummary(state), ordertext::kNotice) !=
+        platform::Answer::Ok)
         return;
     state.batchOrderNo.clear();
-    dialogs.message(messageParent(host), ordertext::kBatchEnded, QString(), platform::Icon::Information,
-                    platform::Buttons::Ok);
+    dialogs.inform(messageParent(host), ordertext::kBatchEnded);
 }
 
 void openOrderDetails(OrderHost &host)
@@ -421,13 +386,14 @@ void openOrderDetails(OrderHost &host)
     QWidget *window = controls.window;
     const int row = commands->selectedRow();
     if (row < 0) {
-        host.seams().dialogs->message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
-                                      platform::Buttons::Ok);
+        host.seams().dialogs->inform(window, ordertext::kSelectRow, ordertext::kNotice);
         return;
     }
     const OrderRow &shown = controls.list->at(row);
     host.state().selectedBin = shown.cells[BinCode - 1];
     OrderDetailsDialog dialog(host, window, shown.id);
+    QObject::connect(&dialog, &OrderDetailsDialog::recordChanged, commands,
+                     [commands](const OrderRecord &record) { commands->rewriteRowsOf(orderRowOf(record)); });
     host.seams().dialogs->exec(&dialog);
 }
 
@@ -454,7 +420,7 @@ void runQuery(OrderHost &host, QueryKind kind)
     if (spec->inputIndex >= 0)
         state.queryInputs[static_cast<size_t>(spec->inputIndex)] = *entered;
     if (entered->isEmpty()) {
-        dialogs.message(window, spec->emptyMessage, QString(), platform::Icon::Information, platform::Buttons::Ok);
+        dialogs.inform(window, spec->emptyMessage);
         return;
     }
     if (!spec->field.isEmpty()) {
@@ -486,8 +452,7 @@ void runQuery(OrderHost &host, QueryKind kind)
     else
         controls.listView->clearSelection();
     if (found == 0)
-        dialogs.message(window, ordertext::kQueryNone, ordertext::kQueryTitle, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(window, ordertext::kQueryNone, ordertext::kQueryTitle);
 }
 
 namespace {
@@ -505,8 +470,7 @@ void clearSelectedBin(OrderHost &host)
     platform::Dialogs &dialogs = *host.seams().dialogs;
     const int row = commands->selectedRow();
     if (row < 0) {
-        dialogs.message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(window, ordertext::kSelectRow, ordertext::kNotice);
         return;
     }
     const OrderRow shown = controls.list->at(row);
@@ -520,23 +484,24 @@ void clearSelectedBin(OrderHost &host)
         // row whose order is gone does nothing, as before.
         const std::optional<OrderRecord> now = store.record(shown.id);
         if (now && !now->removed) {
-            dialogs.message(window, kRowChanged, ordertext::kWarning, platform::Icon::Warning, platform::Buttons::Ok);
+            dialogs.warn(window, kRowChanged, ordertext::kWarning);
             commands->rewriteRowsOf(orderRowOf(*now));
         }
         return;
     }
     const QString bin = host.state().selectedBin;
-    if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
-                        platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
+    if (dialogs.ask(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Answer::Cancel,
+                    platform::Icon::Warning) != platform::Answer::Ok)
         return;
     // Only as the row showed it: a change by another clerk while the question was open keeps it.
     if (!store.removeIfUnchanged(shown.id, *seen, HistoryAction::BinCleared)) {
         const bool changed = store.conflict();
-        dialogs.message(window, changed ? store.errorText() : ordertext::kDeleteFailed.arg(store.errorText()),
-                        ordertext::kWarning, changed ? platform::Icon::Warning : platform::Icon::Critical,
-                        platform::Buttons::Ok);
-        if (changed)
+        if (changed) {
+            dialogs.warn(window, store.errorText(), ordertext::kWarning);
             host.fullRefresh();
+        } else {
+            dialogs.alarm(window, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning);
+        }
         return;
     }
     greenBin(host, bin);
@@ -563,8 +528,8 @@ void clearShippedGoods(OrderHost &host)
         question = ordertext::kBoxNotToday.arg(platform::dateToText(realDay), day) + question +
                    ordertext::kClearShippedOtherDay.arg(day).arg(due);
     }
-    if (dialogs.message(window, question, ordertext::kWarningBang, platform::Icon::Warning, platform::Buttons::OkCancel,
-                        platform::Answer::Cancel) != platform::Answer::Ok)
+    if (dialogs.ask(window, question, ordertext::kWarningBang, platform::Answer::Cancel, platform::Icon::Warning) !=
+        platform::Answer::Ok)
         return;
     // However many orders go, the window goes on answering meanwhile. A store that is offline
     // refuses at once, as every write does.
@@ -577,13 +542,18 @@ void clearShippedGoods(OrderHost &host)
     if (cleared) {
         host.setColourWords(bins, kGreen); // one write of the table for all of them
     } else {
-        dialogs.message(window, ordertext::kDeleteFailed.arg(why), ordertext::kWarning, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+        dialogs.alarm(window, ordertext::kDeleteFailed.arg(why), ordertext::kWarning);
     }
     host.fullRefresh();
     // One bin per removed order: their number is how many went.
     if (cleared)
         host.showStatus(ordertext::kShippedCleared.arg(bins.size()));
+}
+
+HistoryWindow *openHistoryWindow(OrderHost &host)
+{
+    OrderCommands *commands = host.orderCommands();
+    return commands ? commands->openHistoryWindow() : nullptr;
 }
 
 void refreshOrderList(OrderHost &host)

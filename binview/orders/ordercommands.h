@@ -99,7 +99,8 @@ public:
     FreeBinsWindow *freeBinsWindow() const;
     // The open "操作记录" window, or null.
     HistoryWindow *historyWindow() const;
-    void setHistoryWindow(HistoryWindow *window);
+    // Opens it (or brings the open one to the front, searching again) with the whole history.
+    HistoryWindow *openHistoryWindow();
     // Ends what a search showed: the outlines and the free-bin window.
     void clearHighlights();
     // Runs after every menu command: what a search showed lasts until the command after it.
@@ -131,8 +132,9 @@ void runQuery(OrderHost &host, QueryKind kind); // the five queries of "查询"
 void clearSelectedBin(OrderHost &host);         // "清空该库位"
 
 // Menu "订单操作".
-void clearShippedGoods(OrderHost &host); // "清除走货"
-void refreshOrderList(OrderHost &host);  // "查询更新"
+void clearShippedGoods(OrderHost &host);           // "清除走货"
+void refreshOrderList(OrderHost &host);            // "查询更新"
+HistoryWindow *openHistoryWindow(OrderHost &host); // "操作记录"
 
 // The open order entry window, or null.
 OrderEntryWindow *orderEntryWindow(OrderHost &host);

@@ -4,7 +4,6 @@
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/runstate.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
@@ -218,8 +217,7 @@ void OrderDetailsDialog::step(int direction)
         showRecord(&*next);
         return;
     }
-    host_.seams().dialogs->message(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious, QString(),
-                                   platform::Icon::Information, platform::Buttons::Ok);
+    host_.seams().dialogs->inform(this, direction > 0 ? ordertext::kNoNext : ordertext::kNoPrevious);
 }
 
 void OrderDetailsDialog::modifyOrSave()
@@ -257,13 +255,11 @@ bool OrderDetailsDialog::fieldsValid()
     // An other-goods record keeps its order number, model and quantity.
     if (orderNo_->isEnabled()) {
         if (isBlank(orderNo_->text()) || isBlank(model_->text()) || quantity_->text().isEmpty()) {
-            dialogs.message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                            platform::Buttons::Ok);
+            dialogs.warn(this, ordertext::kIncomplete, ordertext::kWarning);
             return false;
         }
         if (!typedQuantity(quantity_->text())) {
-            dialogs.message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
-                            platform::Buttons::Ok);
+            dialogs.warn(this, ordertext::kBadQuantity, ordertext::kWarning);
             quantity_->setFocus();
             return false;
         }
@@ -283,8 +279,7 @@ std::optional<QString> OrderDetailsDialog::checkedBin()
     platform::Dialogs &dialogs = *host_.seams().dialogs;
     const std::optional<QString> bin = catalogueBin(bin_->text());
     if (!bin) {
-        dialogs.message(this, ordertext::kBadBin.arg(bin_->text()), ordertext::kWarning, platform::Icon::Warning,
-                        platform::Buttons::Ok);
+        dialogs.warn(this, ordertext::kBadBin.arg(bin_->text()), ordertext::kWarning);
         bin_->setFocus();
         bin_->selectAll();
         return std::nullopt;
@@ -295,8 +290,7 @@ std::optional<QString> OrderDetailsDialog::checkedBin()
     // Looks at the rows without moving the record shown.
     for (const OrderRecord &r : host_.store().recordsInBin(*bin)) {
         if (!r.removed) {
-            dialogs.message(this, ordertext::kBinTaken, ordertext::kWarning, platform::Icon::Warning,
-                            platform::Buttons::Ok);
+            dialogs.warn(this, ordertext::kBinTaken, ordertext::kWarning);
             bin_->setText(windowBin_);
             return std::nullopt;
         }
@@ -331,21 +325,18 @@ void OrderDetailsDialog::save()
         fields.dateIn = dateBoxValue(dateIn_);
     fields.shipDate = changeShip_->isChecked() ? dateBoxValue(shipDate_) : platform::kEmptyDate;
     if (shownId_ && fields.shipDate != platform::kEmptyDate && fields.shipDate < fields.dateIn &&
-        host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice, platform::Icon::Question,
-                                       platform::Buttons::OkCancel) != platform::Answer::Ok)
+        host_.seams().dialogs->ask(this, ordertext::kAskShipBeforeIn, ordertext::kNotice) != platform::Answer::Ok)
         return;
     if (!shownId_ || !store.updateIfUnchanged(id, shownRecord_, fields)) {
         if (shownId_ && store.conflict()) {
             // Another clerk saved this order first: their values are shown, nothing of ours written.
-            host_.seams().dialogs->message(this, store.errorText(), ordertext::kWarning, platform::Icon::Warning,
-                                           platform::Buttons::Ok);
+            host_.seams().dialogs->warn(this, store.errorText(), ordertext::kWarning);
             const std::optional<OrderRecord> now = store.record(id);
             showRecord(now ? &*now : nullptr);
             host_.mapRefresh();
             return;
         }
-        host_.seams().dialogs->message(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning,
-                                       platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->alarm(this, ordertext::kUpdateFailed.arg(store.errorText()), ordertext::kWarning);
         return;
     }
     // The bin the record leaves is green until the refresh recolours it from its other records.
@@ -353,11 +344,10 @@ void OrderDetailsDialog::save()
         host_.setColourWord(windowBin_, kGreen);
     // The list rows of the record saved show it as stored; no other row changes.
     const std::optional<OrderRecord> saved = store.record(id);
-    if (OrderCommands *commands = host_.orderCommands(); commands && saved)
-        commands->rewriteRowsOf(orderRowOf(*saved));
+    if (saved)
+        Q_EMIT recordChanged(*saved);
     host_.mapRefresh();
-    host_.seams().dialogs->message(this, ordertext::kUpdated, ordertext::kNotice, platform::Icon::Information,
-                                   platform::Buttons::Ok);
+    host_.seams().dialogs->inform(this, ordertext::kUpdated, ordertext::kNotice);
     accept();
 }
 
@@ -366,20 +356,18 @@ void OrderDetailsDialog::deleteShown()
     if (!shownId_ || !host_.store().record(*shownId_))
         return;
     const platform::Answer answer =
-        host_.seams().dialogs->message(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
-                                       platform::Icon::Warning, platform::Buttons::OkCancel, platform::Answer::Cancel);
+        host_.seams().dialogs->ask(this, ordertext::kAskDelete.arg(windowBin_), ordertext::kWarningBang,
+                                   platform::Answer::Cancel, platform::Icon::Warning);
     if (answer != platform::Answer::Ok)
         return;
     OrderStore &store = host_.store();
     // Only the order as shown goes: one another clerk changed meanwhile stays, and is shown.
     if (!store.removeIfUnchanged(*shownId_, shownRecord_, HistoryAction::Deleted)) {
         if (!store.conflict()) {
-            host_.seams().dialogs->message(this, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning,
-                                           platform::Icon::Critical, platform::Buttons::Ok);
+            host_.seams().dialogs->alarm(this, ordertext::kDeleteFailed.arg(store.errorText()), ordertext::kWarning);
             return;
         }
-        host_.seams().dialogs->message(this, store.errorText(), ordertext::kWarning, platform::Icon::Warning,
-                                       platform::Buttons::Ok);
+        host_.seams().dialogs->warn(this, store.errorText(), ordertext::kWarning);
         std::optional<OrderRecord> now = store.record(*shownId_);
         if (now && now->removed)
             now.reset();
@@ -388,8 +376,7 @@ void OrderDetailsDialog::deleteShown()
             host_.fullRefresh(); // its rows go from the list
             return;
         }
-        if (OrderCommands *commands = host_.orderCommands())
-            commands->rewriteRowsOf(orderRowOf(*now));
+        Q_EMIT recordChanged(*now);
         host_.mapRefresh();
         return;
     }

@@ -42,6 +42,11 @@ public:
     void modifyOrSave();
     void deleteShown();
 
+Q_SIGNALS:
+    // The record shown was stored, or found changed by another clerk: the rows that show it are
+    // to show it as it is now.
+    void recordChanged(const OrderRecord &record);
+
 private:
     void build();
     void showRecord(const OrderRecord *record);

@@ -357,13 +357,11 @@ bool OrderEntryWindow::complete(const OrderPage &page)
 {
     // A text of blanks only is no order number or model either.
     if (isBlank(page.orderNo->text()) || isBlank(page.model->text()) || page.quantity->text().isEmpty()) {
-        host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                       platform::Buttons::Ok);
+        host_.seams().dialogs->warn(this, ordertext::kIncomplete, ordertext::kWarning);
         return false;
     }
     if (!typedQuantity(page.quantity->text())) {
-        host_.seams().dialogs->message(this, ordertext::kBadQuantity, ordertext::kWarning, platform::Icon::Warning,
-                                       platform::Buttons::Ok);
+        host_.seams().dialogs->warn(this, ordertext::kBadQuantity, ordertext::kWarning);
         page.quantity->setFocus();
         page.quantity->selectAll();
         return false;
@@ -387,9 +385,7 @@ bool OrderEntryWindow::shipDateAccepted(double dateIn, double shipDate)
 {
     if (shipDate == platform::kEmptyDate || shipDate >= dateIn)
         return true;
-    return host_.seams().dialogs->message(this, ordertext::kAskShipBeforeIn, ordertext::kNotice,
-                                          platform::Icon::Question,
-                                          platform::Buttons::OkCancel) == platform::Answer::Ok;
+    return host_.seams().dialogs->ask(this, ordertext::kAskShipBeforeIn, ordertext::kNotice) == platform::Answer::Ok;
 }
 
 void OrderEntryWindow::openStore()
@@ -420,8 +416,7 @@ void OrderEntryWindow::confirmSingle()
     // A bin holds several orders: no test of the bin here.
     if (!appendOrder(host_.store(), order, &id)) {
         // Nothing was stored: the batch, the bin and the window stay as they were.
-        host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning,
-                                       platform::Icon::Critical, platform::Buttons::Ok);
+        host_.seams().dialogs->alarm(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning);
         return;
     }
     RunState &state = host_.state();
@@ -438,8 +433,7 @@ void OrderEntryWindow::confirmSingle()
     state.currentBin.clear();
     Q_EMIT orderStored(id);
     host_.mapRefresh();
-    host_.seams().dialogs->message(this, ordertext::kAddedContinue, ordertext::kNotice, platform::Icon::Information,
-                                   platform::Buttons::Ok);
+    host_.seams().dialogs->inform(this, ordertext::kAddedContinue, ordertext::kNotice);
     if (single_.printLabel->isChecked())
         printOrderLabel(host_, id, this);
     close();
@@ -458,16 +452,14 @@ void OrderEntryWindow::confirmBatch()
     state.batchShipDate = shipDateOf(batch_.fixed, batch_.shipDate);
     state.batchRemarks = batch_.remarks->toPlainText();
     close();
-    host_.seams().dialogs->message(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice,
-                                   platform::Icon::Information, platform::Buttons::Ok);
+    host_.seams().dialogs->inform(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice);
 }
 
 void OrderEntryWindow::confirmOther()
 {
     const QString details = otherDetails_->toPlainText();
     if (details.isEmpty()) {
-        host_.seams().dialogs->message(this, ordertext::kIncomplete, ordertext::kWarning, platform::Icon::Warning,
-                                       platform::Buttons::Ok);
+        host_.seams().dialogs->warn(this, ordertext::kIncomplete, ordertext::kWarning);
         return;
     }
     if (!datesValid(otherDateIn_, otherFixed_, otherShipDate_) ||
@@ -477,8 +469,7 @@ void OrderEntryWindow::confirmOther()
     const double dateIn = dateBoxValue(otherDateIn_);
     const QString question = ordertext::kAskAddPrefix + QStringLiteral("备注:") + details +
                              QStringLiteral("\r\n入库日期:") + platform::dateToText(dateIn);
-    const platform::Answer answer = host_.seams().dialogs->message(
-        this, question, ordertext::kAskAdd, platform::Icon::Question, platform::Buttons::OkCancel);
+    const platform::Answer answer = host_.seams().dialogs->ask(this, question, ordertext::kAskAdd);
     if (answer == platform::Answer::Ok) {
         NewOrder order;
         order.orderNo = kOtherGoodsOrderNo;
@@ -490,13 +481,12 @@ void OrderEntryWindow::confirmOther()
         order.remarks = details;
         qint64 id = 0;
         if (!appendOrder(host_.store(), order, &id)) {
-            host_.seams().dialogs->message(this, ordertext::kAddFailed.arg(host_.store().errorText()),
-                                           ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+            host_.seams().dialogs->alarm(this, ordertext::kAddFailed.arg(host_.store().errorText()),
+                                         ordertext::kWarning);
             return;
         }
         Q_EMIT orderStored(id);
-        host_.seams().dialogs->message(this, ordertext::kAdded, ordertext::kNotice, platform::Icon::Information,
-                                       platform::Buttons::Ok);
+        host_.seams().dialogs->inform(this, ordertext::kAdded, ordertext::kNotice);
         close();
     }
     host_.mapRefresh();

@@ -2,7 +2,7 @@
 
 #include "binview/map/orderstore.h"
 #include "binview/orders/listtexts.h"
-#include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -115,24 +115,26 @@ ExportOutcome runExport(platform::Dialogs &dialogs, QWidget *parent, const QStri
     return outcome;
 }
 
-void exportOrderList(OrderHost &host, ExportFormat format)
+QString askExportPath(platform::Dialogs &dialogs, QWidget *parent, ExportFormat format, const QString &name)
 {
-    const OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    QWidget *window = commands->controls().window;
-    platform::Dialogs &dialogs = *host.seams().dialogs;
     const bool xlsx = format == ExportFormat::Xlsx;
     const QString suffix = xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(listtext::kExportName + u'.' + suffix);
-    const QString path = dialogs.saveFileName(window, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
-                                              xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+    const QString suggested = QDir(folder).filePath(name + u'.' + suffix);
+    return dialogs.saveFileName(parent, xlsx ? listtext::kExportXlsx : listtext::kExportCsv, suggested,
+                                xlsx ? listtext::kXlsxFilter : listtext::kCsvFilter, suffix);
+}
+
+void exportOrderList(OrderHost &host, QWidget *window, const QTableView &view, ExportFormat format)
+{
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    const bool xlsx = format == ExportFormat::Xlsx;
+    const QString path = askExportPath(dialogs, window, format, listtext::kExportName);
     if (path.isEmpty())
         return;
-    const ExportTable table = exportTableOf(shownList(*commands->controls().listView));
+    const ExportTable table = exportTableOf(shownList(view));
     ExportOptions options;
     // An owner-only store gives owner-only exports.
     options.access = platform::accessLike(host.storePath());
@@ -147,13 +149,11 @@ void exportOrderList(OrderHost &host, ExportFormat format)
     if (outcome.cancelled)
         return; // the clerk's own choice: the file is as it was, nothing to say
     if (!outcome.ok) {
-        dialogs.message(window, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning,
-                        platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.alarm(window, listtext::kExportFailed.arg(outcome.error), ordertext::kWarning);
         return;
     }
     const QString done = listtext::kExported.arg(rows).arg(QDir::toNativeSeparators(path));
-    dialogs.message(window, done + cutCellNote(outcome.cutCells), ordertext::kNotice, platform::Icon::Information,
-                    platform::Buttons::Ok);
+    dialogs.inform(window, done + cutCellNote(outcome.cutCells), ordertext::kNotice);
 }
 
 } // namespace binview

@@ -40,6 +40,10 @@ QString cutCellNote(int cutCells);
 
 enum class ExportFormat { Xlsx, Csv };
 
+// Asks where to write an export, suggesting name in the documents folder (else the home folder);
+// empty when the clerk cancels.
+QString askExportPath(platform::Dialogs &dialogs, QWidget *parent, ExportFormat format, const QString &name);
+
 // How far an export is: rows written of total. False: stop (the clerk cancelled).
 using ExportProgress = std::function<bool(qint64 rows, qint64 total)>;
 // Runs write on a thread of its own while a progress window (title, label) follows it, with a
@@ -48,7 +52,8 @@ using ExportProgress = std::function<bool(qint64 rows, qint64 total)>;
 ExportOutcome runExport(platform::Dialogs &dialogs, QWidget *parent, const QString &title, const QString &label,
                         const std::function<ExportOutcome(const ExportProgress &progress)> &write);
 
-// Asks for the file (cancelled: nothing written), writes it and says how it went.
-void exportOrderList(OrderHost &host, ExportFormat format);
+// Asks for the file (cancelled: nothing written), writes the list as view shows it and says how
+// it went; window carries the messages.
+void exportOrderList(OrderHost &host, QWidget *window, const QTableView &view, ExportFormat format);
 
 } // namespace binview

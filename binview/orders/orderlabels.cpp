@@ -1,8 +1,8 @@
 #include "binview/orders/orderlabels.h"
 
 #include "binview/map/orderstore.h"
-#include "binview/orders/ordercommands.h"
 #include "binview/orders/orderhost.h"
+#include "binview/orders/orderlist.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/barcode.h"
 #include "platform/labelsheet.h"
@@ -76,30 +76,23 @@ void printOrderLabel(OrderHost &host, qint64 id, QWidget *parent)
         encoded = drawOrderLabel(p, cell, *record);
     });
     if (!printed) {
-        dialogs.message(parent, kPrintFailed, ordertext::kWarning, platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.alarm(parent, kPrintFailed, ordertext::kWarning);
         return;
     }
     if (!encoded) {
-        dialogs.message(parent, kNotBarcode.arg(record->orderNo), ordertext::kNotice, platform::Icon::Warning,
-                        platform::Buttons::Ok);
+        dialogs.warn(parent, kNotBarcode.arg(record->orderNo), ordertext::kNotice);
         return;
     }
     host.showStatus(kPrinted.arg(record->orderNo));
 }
 
-void printSelectedOrderLabel(OrderHost &host)
+void printSelectedOrderLabel(OrderHost &host, QWidget *window, const OrderListModel &list, int row)
 {
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    QWidget *window = commands->controls().window;
-    const int row = commands->selectedRow();
     if (row < 0) {
-        host.seams().dialogs->message(window, ordertext::kSelectRow, ordertext::kNotice, platform::Icon::Information,
-                                      platform::Buttons::Ok);
+        host.seams().dialogs->inform(window, ordertext::kSelectRow, ordertext::kNotice);
         return;
     }
-    printOrderLabel(host, commands->controls().list->at(row).id, window);
+    printOrderLabel(host, list.at(row).id, window);
 }
 
 } // namespace binview

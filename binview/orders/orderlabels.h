@@ -11,6 +11,7 @@ class QWidget;
 namespace binview {
 
 class OrderHost;
+class OrderListModel;
 struct OrderRecord;
 
 inline const QString kOrderLabelText = QStringLiteral("打印订单标签");
@@ -22,7 +23,8 @@ bool drawOrderLabel(QPainter &painter, const QRectF &cell, const OrderRecord &re
 // Prints the label of the record id through the print dialog; parent carries the messages.
 void printOrderLabel(OrderHost &host, qint64 id, QWidget *parent);
 
-// "打印订单标签" of the list menu: the label of the selected row's record.
-void printSelectedOrderLabel(OrderHost &host);
+// "打印订单标签" of the list menu: the label of the record of the list's selected row (-1: none
+// is selected, which is said in window).
+void printSelectedOrderLabel(OrderHost &host, QWidget *window, const OrderListModel &list, int row);
 
 } // namespace binview

@@ -1,7 +1,7 @@
 #include "binview/orders/orderprint.h"
 
 #include "binview/orders/listtexts.h"
-#include "binview/orders/ordercommands.h"
+#include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
 #include "platform/dates.h"
 #include "platform/seams.h"
@@ -211,22 +211,17 @@ int printListPages(QPagedPaintDevice &device, const PrintedList &printed)
     return pages;
 }
 
-void printOrderList(OrderHost &host)
+void printOrderList(OrderHost &host, QWidget *window, const QTableView &view, const QString &shownQuery)
 {
-    const OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    QWidget *window = commands->controls().window;
     platform::Dialogs &dialogs = *host.seams().dialogs;
     PrintedList printed;
-    printed.list = shownList(*commands->controls().listView);
+    printed.list = shownList(view);
     if (printed.list.rows.empty()) {
-        dialogs.message(window, listtext::kNothingToPrint, ordertext::kNotice, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(window, listtext::kNothingToPrint, ordertext::kNotice);
         return;
     }
     printed.date = platform::dateToText(platform::datePart(platform::dateFromDateTime(host.seams().clock->now())));
-    printed.query = commands->shownQuery().isEmpty() ? listtext::kAllOrders : commands->shownQuery();
+    printed.query = shownQuery.isEmpty() ? listtext::kAllOrders : shownQuery;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -237,8 +232,7 @@ void printOrderList(OrderHost &host)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
     if (printListPages(printer, printed) == 0)
-        dialogs.message(window, listtext::kPrintFailed, ordertext::kWarning, platform::Icon::Critical,
-                        platform::Buttons::Ok);
+        dialogs.alarm(window, listtext::kPrintFailed, ordertext::kWarning);
 }
 
 } // namespace binview

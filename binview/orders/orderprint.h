@@ -20,7 +20,9 @@ struct PrintedList {
 // could not be painted on.
 int printListPages(QPagedPaintDevice &device, const PrintedList &printed);
 
-// Prints through the print dialog seam; an empty list prints nothing and says so.
-void printOrderList(OrderHost &host);
+// Prints the list as view shows it through the print dialog seam, headed by what it shows (the
+// query, empty for all orders); an empty list prints nothing and says so. window carries the
+// messages.
+void printOrderList(OrderHost &host, QWidget *window, const QTableView &view, const QString &shownQuery);
 
 } // namespace binview

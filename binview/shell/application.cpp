@@ -400,9 +400,9 @@ void Application::bringToFront()
 
 void Application::confirmAndExit()
 {
-    const platform::Answer a = seams_.dialogs->message(mainWindow_, QStringLiteral("是否决定退出系统?"),
-                                                       QStringLiteral("欢迎使用仓库管理软件!"), platform::Icon::None,
-                                                       platform::Buttons::OkCancel);
+    const platform::Answer a =
+        seams_.dialogs->ask(mainWindow_, QStringLiteral("是否决定退出系统?"), QStringLiteral("欢迎使用仓库管理软件!"),
+                            platform::Answer::Ok, platform::Icon::None);
     if (a != platform::Answer::Ok)
         return;
     colourPass();

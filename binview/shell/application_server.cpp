@@ -190,11 +190,11 @@ void Application::anotherStoreFound()
         seams_.dialogs->warn(mainWindow_, found + QStringLiteral("\n请管理员登录本程序确认服务器上现在的数据库。"));
         return;
     }
-    if (seams_.dialogs->message(mainWindow_,
-                                found + QStringLiteral("\n\n请先确认服务器上的数据库没有弄错。"
-                                                       "以后就使用服务器上现在的这个订单数据库吗？"),
-                                {}, platform::Icon::Question, platform::Buttons::YesNo,
-                                platform::Answer::No) != platform::Answer::Yes)
+    if (seams_.dialogs->ask(mainWindow_,
+                            found + QStringLiteral("\n\n请先确认服务器上的数据库没有弄错。"
+                                                   "以后就使用服务器上现在的这个订单数据库吗？"),
+                            {}, platform::Answer::No, platform::Icon::Question,
+                            platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     confirmedIdentity_ = identity;
     QString why;

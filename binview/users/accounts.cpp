@@ -53,7 +53,7 @@ StartUp profileStartUp(UserHost &app, QWidget *parent)
     const qsizetype slash = state.profilePath.lastIndexOf(u'/');
     const QString folder = slash > 0 ? state.profilePath.left(slash) : QString();
     if (!folder.isEmpty() && !ProfileStore::makeFolderPath(folder)) {
-        app.seams().dialogs->message(parent, kNoFolderText, {}, platform::Icon::Critical, platform::Buttons::Ok);
+        app.seams().dialogs->alarm(parent, kNoFolderText);
         return StartUp::Ended;
     }
 
@@ -97,11 +97,9 @@ bool administrationCheck(UserHost &app, QWidget *parent)
     if (hasAdministrationRight(app))
         return true;
     const QString userClass = profileStore(app).readValue(app.state().loggedInUser, kClassKey, {});
-    app.seams().dialogs->message(
-        parent,
-        QStringLiteral("    你所属的分类(级别)是“") + userClass +
-            QStringLiteral("”，无执行此操作的权限，请用默认管理\r\n员或其他有此权限的用户身份重新登录！"),
-        {}, platform::Icon::Information, platform::Buttons::Ok);
+    app.seams().dialogs->inform(
+        parent, QStringLiteral("    你所属的分类(级别)是“") + userClass +
+                    QStringLiteral("”，无执行此操作的权限，请用默认管理\r\n员或其他有此权限的用户身份重新登录！"));
     return false;
 }
 

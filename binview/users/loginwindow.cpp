@@ -103,9 +103,8 @@ bool LoginWindow::prepare()
         loginButton_->setEnabled(false);
         cancelButton_->setDefault(true);
         cancelButton_->setFocus();
-        app_.seams().dialogs->message(parentWidget(),
-                                      text::damagedFile.arg(QDir::toNativeSeparators(state.profilePath)),
-                                      text::errorTitle, platform::Icon::Critical, platform::Buttons::Ok);
+        app_.seams().dialogs->alarm(parentWidget(), text::damagedFile.arg(QDir::toNativeSeparators(state.profilePath)),
+                                    text::errorTitle);
     }
     return true;
 }
@@ -149,12 +148,10 @@ void LoginWindow::login()
         if (state.failedLogins < 255)
             ++state.failedLogins;
         if (state.failedLogins >= 3) {
-            dialogs.message(this, text::lastWrongPassword, text::errorTitle, platform::Icon::Warning,
-                            platform::Buttons::Ok);
+            dialogs.warn(this, text::lastWrongPassword, text::errorTitle);
             reject(); // ends the program when no main window exists
         } else {
-            dialogs.message(this, text::wrongPassword, text::errorTitle, platform::Icon::Information,
-                            platform::Buttons::Ok);
+            dialogs.inform(this, text::wrongPassword, text::errorTitle);
         }
         return;
     }
@@ -172,8 +169,7 @@ void LoginWindow::login()
         app.seams().dialogs->warn(app.mainWindowWidget(),
                                   kRememberNotStored.arg(QDir::toNativeSeparators(store.path())));
     if (stored == accounts::defaultDigest())
-        app.seams().dialogs->message(app.mainWindowWidget(), kDefaultPasswordReminder, kDefaultPasswordReminderTitle,
-                                     platform::Icon::Information, platform::Buttons::Ok);
+        app.seams().dialogs->inform(app.mainWindowWidget(), kDefaultPasswordReminder, kDefaultPasswordReminderTitle);
 }
 
 void LoginWindow::done(int result)

@@ -99,7 +99,7 @@ QString shownUserFile(UserHost &app)
 // After a write of the user file failed.
 void sayNotWritten(UserHost &app, QWidget *window, const QString &message)
 {
-    app.seams().dialogs->message(window, message, text::errorTitle, platform::Icon::Warning, platform::Buttons::Ok);
+    app.seams().dialogs->warn(window, message, text::errorTitle);
 }
 
 } // namespace
@@ -143,7 +143,7 @@ AddUserWindow::AddUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), 
 
 void AddUserWindow::refuse(const QString &message, QLineEdit *focus, bool selectAll)
 {
-    app_.seams().dialogs->message(this, message, text::errorTitle, platform::Icon::Information, platform::Buttons::Ok);
+    app_.seams().dialogs->inform(this, message, text::errorTitle);
     if (focus) {
         focus->setFocus();
         if (selectAll)
@@ -195,8 +195,7 @@ void AddUserWindow::confirm()
         return;
     }
     if (password_->text() != recheck_->text()) {
-        app_.seams().dialogs->message(this, text::passwordMismatch, {}, platform::Icon::Critical,
-                                      platform::Buttons::Ok);
+        app_.seams().dialogs->alarm(this, text::passwordMismatch);
         password_->setFocus();
         return;
     }
@@ -252,8 +251,7 @@ bool DeleteUserWindow::prepare()
 {
     const QStringList &names = app_.state().userNames;
     if (names.size() < 2) {
-        app_.seams().dialogs->message(parentWidget(), text::nobodyToDelete, text::errorTitle,
-                                      platform::Icon::Information, platform::Buttons::Ok);
+        app_.seams().dialogs->inform(parentWidget(), text::nobodyToDelete, text::errorTitle);
         return false;
     }
     // The first user of the file is never offered.
@@ -271,8 +269,7 @@ void DeleteUserWindow::deleteSelected()
     RunState &state = app_.state();
     const QString name = users_->currentText();
     const platform::Answer answer =
-        app_.seams().dialogs->message(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Icon::Question,
-                                      platform::Buttons::OkCancel, platform::Answer::Cancel);
+        app_.seams().dialogs->ask(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Answer::Cancel);
     if (answer == platform::Answer::Ok) {
         // A section already gone from the file counts as deleted.
         if (accounts::profileStore(app_).deleteSection(name) == ProfileStore::Removal::Failed) {
@@ -283,8 +280,7 @@ void DeleteUserWindow::deleteSelected()
         users_->removeItem(index);
         users_->setCurrentIndex(users_->count() > 0 ? 0 : -1);
         if (name == state.loggedInUser) {
-            app_.seams().dialogs->message(this, text::loggedInDeleted, {}, platform::Icon::Information,
-                                          platform::Buttons::Ok);
+            app_.seams().dialogs->inform(this, text::loggedInDeleted);
             app_.seams().quitter->quit(0);
             reject();
             return;
@@ -345,19 +341,17 @@ void ChangePasswordWindow::confirm()
 {
     platform::Dialogs &dialogs = *app_.seams().dialogs;
     if (accounts::passwordDigest(oldPassword_->text()) != app_.state().loggedInDigest) {
-        dialogs.message(this, text::wrongOldPassword, text::warningTitle, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(this, text::wrongOldPassword, text::warningTitle);
         focusAndSelect(oldPassword_);
         return;
     }
     if (newPassword_->text() != recheck_->text()) {
-        dialogs.message(this, text::newMismatch, {}, platform::Icon::Critical, platform::Buttons::Ok);
+        dialogs.alarm(this, text::newMismatch);
         recheck_->setFocus();
         return;
     }
     if (newPassword_->text().isEmpty()) {
-        dialogs.message(this, text::emptyNewPassword, text::errorTitle, platform::Icon::Information,
-                        platform::Buttons::Ok);
+        dialogs.inform(this, text::emptyNewPassword, text::errorTitle);
         focusAndSelect(newPassword_);
         return;
     }

@@ -44,26 +44,19 @@ protected:
     }
 };
 
-struct Texts {
-    QString group = QStringLiteral("选择处理方式");
-    QStringList modes = {QStringLiteral("全屏幕抓图"), QStringLiteral("自定区域抓图"), QStringLiteral("特定窗口抓图")};
-    QString edit = QStringLiteral("抓 图 后 编 辑");
-    QString save = QStringLiteral("抓 图 后 保 存");
-    QString keep = QStringLiteral("不操作、留在剪贴板[仅能一张]");
-    QString start = QStringLiteral("开始抓图");
-    QString saveTitle = QStringLiteral("请选择要保存的位置并输入文件名");
-    QString saveFilter = QStringLiteral("*.BMP");
-    QString bmp = QStringLiteral("bmp");
-    QString grabFailed = QStringLiteral("无法截取屏幕画面。");
-    QString needsX11 = QStringLiteral("屏幕抓图需要 X11 会话：请注销后在登录界面选择 X11（Xorg）会话。");
-    QString saveFailed = QStringLiteral("无法保存文件：");
-};
-
-const Texts &texts()
-{
-    static const Texts t;
-    return t;
-}
+const QString kGroup = QStringLiteral("选择处理方式");
+const QStringList kModes = {QStringLiteral("全屏幕抓图"), QStringLiteral("自定区域抓图"),
+                            QStringLiteral("特定窗口抓图")};
+const QString kEdit = QStringLiteral("抓 图 后 编 辑");
+const QString kSave = QStringLiteral("抓 图 后 保 存");
+const QString kKeep = QStringLiteral("不操作、留在剪贴板[仅能一张]");
+const QString kStart = QStringLiteral("开始抓图");
+const QString kSaveTitle = QStringLiteral("请选择要保存的位置并输入文件名");
+const QString kSaveFilter = QStringLiteral("*.BMP");
+const QString kBmp = QStringLiteral("bmp");
+const QString kGrabFailed = QStringLiteral("无法截取屏幕画面。");
+const QString kNeedsX11 = QStringLiteral("屏幕抓图需要 X11 会话：请注销后在登录界面选择 X11（Xorg）会话。");
+const QString kSaveFailed = QStringLiteral("无法保存文件：");
 
 QByteArray bmpData(const QImage &image)
 {
@@ -90,26 +83,25 @@ bool waylandSession()
 CapturePage::CapturePage(const platform::Seams &seams, QWidget *bar, QWidget *parent)
     : QWidget(parent), seams_(seams), bar_(bar)
 {
-    const Texts &t = texts();
     pointerPosition = [] { return std::optional<QPoint>(QCursor::pos()); };
 
-    place<QGroupBox>(this, u"分组抓图框", onPage(8, 31, 128, 107), t.group);
+    place<QGroupBox>(this, u"分组抓图框", onPage(8, 31, 128, 107), kGroup);
     auto *modes = place<QComboBox>(this, u"抓图方式框", onPage(24, 38, 104, 20));
-    modes->addItems(t.modes);
+    modes->addItems(kModes);
     modes->setEnabled(false); // only region selection exists; the list is never read
     // At its place it would lie over the group's caption and the first choice, and it does
     // nothing: kept as a control, not shown.
     modes->hide();
-    edit_ = place<QRadioButton>(this, u"是否编辑框", onPage(18, 52, 112, 16), t.edit);
-    save_ = place<QRadioButton>(this, u"是否保存框", onPage(18, 81, 112, 16), t.save);
-    keep_ = place<WrappingRadio>(this, u"是否留在剪贴板框", onPage(18, 101, 112, 34), t.keep);
+    edit_ = place<QRadioButton>(this, u"是否编辑框", onPage(18, 52, 112, 16), kEdit);
+    save_ = place<QRadioButton>(this, u"是否保存框", onPage(18, 81, 112, 16), kSave);
+    keep_ = place<WrappingRadio>(this, u"是否留在剪贴板框", onPage(18, 101, 112, 34), kKeep);
     keep_->setChecked(true);
     auto *group = new QButtonGroup(this);
     for (QRadioButton *b : {edit_, save_, keep_})
         group->addButton(b);
     pictureBox_ = place<QLabel>(this, u"图片框", onPage(8, 138, 40, 32));
     pictureBox_->hide();
-    auto *start = place<QPushButton>(this, u"抓图确定按钮", onPage(75, 144, 60, 25), t.start);
+    auto *start = place<QPushButton>(this, u"抓图确定按钮", onPage(75, 144, 60, 25), kStart);
     start->setFlat(true);
     connect(start, &QPushButton::clicked, this, &CapturePage::startCapture);
 }
@@ -149,14 +141,12 @@ void CapturePage::startCapture()
     tools->showNormal();
 
     if (!grabbed) {
-        const Texts &t = texts();
-        seams_.dialogs->warn(this, waylandSession() ? t.grabFailed + u'\n' + t.needsX11 : t.grabFailed);
+        seams_.dialogs->warn(this, waylandSession() ? kGrabFailed + u'\n' + kNeedsX11 : kGrabFailed);
     }
 }
 
 void CapturePage::afterCapture(bool captured)
 {
-    const Texts &t = texts();
     if (save_->isChecked()) {
         // Only this capture's picture is saved: after a cancelled capture the previous one would
         // land under the new name.
@@ -167,11 +157,11 @@ void CapturePage::afterCapture(bool captured)
         QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        const QString name = seams_.dialogs->saveFileName(this, t.saveTitle, folder, t.saveFilter, t.bmp);
+        const QString name = seams_.dialogs->saveFileName(this, kSaveTitle, folder, kSaveFilter, kBmp);
         if (name.isEmpty())
             return;
         if (!platform::writeFileAtomic(name, picture_))
-            seams_.dialogs->warn(this, t.saveFailed + QDir::toNativeSeparators(name));
+            seams_.dialogs->warn(this, kSaveFailed + QDir::toNativeSeparators(name));
     } else if (edit_->isChecked()) {
         seams_.shell->start(platform::deskToolProgram(platform::DeskTool::Paint), {});
     }

@@ -22,16 +22,8 @@ namespace mivo {
 
 namespace {
 
-struct Texts {
-    QString exitQuestion = QStringLiteral("是否决定退出 Mivo？");
-    QString exitTitle = QStringLiteral("提示");
-};
-
-const Texts &texts()
-{
-    static const Texts t;
-    return t;
-}
+const QString kExitQuestion = QStringLiteral("是否决定退出 Mivo？");
+const QString kExitTitle = QStringLiteral("提示");
 
 } // namespace
 
@@ -181,9 +173,7 @@ void Application::confirmExit()
 {
     if (!bar_)
         return; // already ended
-    const Texts &t = texts();
-    if (seams_.dialogs->message(bar_.get(), t.exitQuestion, t.exitTitle, platform::Icon::Question,
-                                platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (seams_.dialogs->ask(bar_.get(), kExitQuestion, kExitTitle) != platform::Answer::Ok)
         return;
     if (tray_)
         tray_->hide();

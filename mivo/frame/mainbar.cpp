@@ -12,42 +12,33 @@ namespace mivo {
 
 namespace {
 
-struct Texts {
-    QString title = QStringLiteral("Mivo");
-    QString collapse = QStringLiteral("-");
-    QString expand = QStringLiteral("+");
-    QString exit = QStringLiteral("X");
-    QString handbook = QStringLiteral("查 手");
-    QString tools = QStringLiteral("工 具");
-    QString settings = QStringLiteral("设 置");
-    QString help = QStringLiteral("帮 助");
-};
-
-const Texts &texts()
-{
-    static const Texts t;
-    return t;
-}
+const QString kTitle = QStringLiteral("Mivo");
+const QString kCollapse = QStringLiteral("-");
+const QString kExpand = QStringLiteral("+");
+const QString kExit = QStringLiteral("X");
+const QString kHandbook = QStringLiteral("查 手");
+const QString kTools = QStringLiteral("工 具");
+const QString kSettings = QStringLiteral("设 置");
+const QString kHelp = QStringLiteral("帮 助");
 
 } // namespace
 
 MainBar::MainBar() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    const Texts &t = texts();
-    setWindowTitle(t.title);
+    setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/mivo/mivo.png")));
     setGeometry(QRect(kHome, QSize(kWidth, kExpanded)));
     setFixedSize(kWidth, kExpanded);
 
-    toggleBox_ = place<QPushButton>(this, u"位置选择框", QRect(2, 2, 16, 16), t.collapse);
+    toggleBox_ = place<QPushButton>(this, u"位置选择框", QRect(2, 2, 16, 16), kCollapse);
     toggleBox_->setCheckable(true);
-    auto *exitBox = place<QPushButton>(this, u"销毁框", QRect(42, 2, 16, 16), t.exit);
+    auto *exitBox = place<QPushButton>(this, u"销毁框", QRect(42, 2, 16, 16), kExit);
     exitBox->setCheckable(true);
-    auto *handbook = place<QPushButton>(this, u"查手按钮", QRect(0, 20, 60, 30), t.handbook);
-    auto *tools = place<QPushButton>(this, u"工具按钮", QRect(0, 49, 60, 30), t.tools);
-    auto *settings = place<QPushButton>(this, u"设置按钮", QRect(0, 78, 60, 30), t.settings);
+    auto *handbook = place<QPushButton>(this, u"查手按钮", QRect(0, 20, 60, 30), kHandbook);
+    auto *tools = place<QPushButton>(this, u"工具按钮", QRect(0, 49, 60, 30), kTools);
+    auto *settings = place<QPushButton>(this, u"设置按钮", QRect(0, 78, 60, 30), kSettings);
     settings->setEnabled(false); // nothing enables it: the settings window is never opened
-    place<QPushButton>(this, u"帮助按钮", QRect(0, 107, 60, 30), t.help); // offers no help
+    place<QPushButton>(this, u"帮助按钮", QRect(0, 107, 60, 30), kHelp); // offers no help
 
     connect(toggleBox_, &QPushButton::clicked, this, &MainBar::toggle);
     connect(exitBox, &QPushButton::clicked, this, [this, exitBox] {
@@ -63,13 +54,12 @@ MainBar::MainBar() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::W
 
 void MainBar::toggle()
 {
-    const Texts &t = texts();
     if (height() != kCollapsed) {
         setFixedSize(kWidth, kCollapsed);
-        toggleBox_->setText(t.expand);
+        toggleBox_->setText(kExpand);
     } else {
         setFixedSize(kWidth, kExpanded);
-        toggleBox_->setText(t.collapse);
+        toggleBox_->setText(kCollapse);
     }
 }
 

@@ -18,25 +18,17 @@ namespace mivo {
 
 namespace {
 
-struct Texts {
-    QString title = QStringLiteral("查手窗口");
-    QString productPage = QStringLiteral("]档  案[");
-    QString commonPage = QStringLiteral("]通用件[");
-    QString explodedPage = QStringLiteral("]爆炸图[");
-    QString structurePage = QStringLiteral("]结构表[");
-    QString ok = QStringLiteral("确  定");
-    QString productPrompt = QStringLiteral("请输入主件料号");
-    QString modelPrompt = QStringLiteral("请输入型号");
-    QString personal = QStringLiteral(" 个 人 配 置 ");
-    QString pdf = QStringLiteral(".pdf");
-    QString xls = QStringLiteral(".xls");
-};
-
-const Texts &texts()
-{
-    static const Texts t;
-    return t;
-}
+const QString kTitle = QStringLiteral("查手窗口");
+const QString kProductPage = QStringLiteral("]档  案[");
+const QString kCommonPage = QStringLiteral("]通用件[");
+const QString kExplodedPage = QStringLiteral("]爆炸图[");
+const QString kStructurePage = QStringLiteral("]结构表[");
+const QString kOk = QStringLiteral("确  定");
+const QString kProductPrompt = QStringLiteral("请输入主件料号");
+const QString kModelPrompt = QStringLiteral("请输入型号");
+const QString kPersonal = QStringLiteral(" 个 人 配 置 ");
+const QString kPdf = QStringLiteral(".pdf");
+const QString kXls = QStringLiteral(".xls");
 
 // Four captions on two rows of two tabs: one row would need scroll arrows.
 constexpr int kTabsPerRow = 2;
@@ -62,8 +54,7 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
                          Qt::WindowCloseButtonHint),
       seams_(seams), bases_(bases)
 {
-    const Texts &t = texts();
-    setWindowTitle(t.title);
+    setWindowTitle(kTitle);
     setFixedSize(kSideWindowWidth, kSideWindowHeight);
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
@@ -73,13 +64,13 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
     tabs_ = place<QTabWidget>(this, u"查手选择夹", tabArea);
 
     // Page "档案": the box and "个人配置" sit on the page itself, the button in the group box.
-    QGroupBox *productGroup = pageGroup(tabs_, t.productPage, u"分组档案框");
+    QGroupBox *productGroup = pageGroup(tabs_, kProductPage, u"分组档案框");
     QWidget *productPage = productGroup->parentWidget();
-    auto *productOk = flatButton(productGroup, u"确定查询档案按钮", QRect(64, 50, 60, 22), t.ok);
-    productBox_ = place<QLineEdit>(productPage, u"档案查询框", onHandbookPage(14, 61, 120, 25), t.productPrompt);
-    auto *personal = flatButton(productPage, u"超级档案配置按钮", onHandbookPage(9, 137, 130, 30), t.personal);
+    auto *productOk = flatButton(productGroup, u"确定查询档案按钮", QRect(64, 50, 60, 22), kOk);
+    productBox_ = place<QLineEdit>(productPage, u"档案查询框", onHandbookPage(14, 61, 120, 25), kProductPrompt);
+    auto *personal = flatButton(productPage, u"超级档案配置按钮", onHandbookPage(9, 137, 130, 30), kPersonal);
 
-    QGroupBox *commonGroup = pageGroup(tabs_, t.commonPage, u"分组通用件框");
+    QGroupBox *commonGroup = pageGroup(tabs_, kCommonPage, u"分组通用件框");
     commonList_ = place<QComboBox>(commonGroup, u"通用件列表框", QRect(5, 21, 120, 25));
     for (const CommonPart &part : commonParts())
         commonList_->addItem(part.listText);
@@ -95,15 +86,15 @@ HandbookWindow::HandbookWindow(const platform::Seams &seams, const DocumentBases
                                                                 QStyle::SC_ComboBoxEditField, commonList_);
         commonList_->setFont(fittingFont(commonList_->font(), longest, room.width()));
     }
-    auto *commonOk = flatButton(commonGroup, u"确定查询通用件按钮", QRect(64, 50, 60, 22), t.ok);
+    auto *commonOk = flatButton(commonGroup, u"确定查询通用件按钮", QRect(64, 50, 60, 22), kOk);
 
-    QGroupBox *explodedGroup = pageGroup(tabs_, t.explodedPage, u"分组爆炸框");
-    explodedBox_ = place<QLineEdit>(explodedGroup, u"爆炸框", QRect(5, 18, 120, 25), t.modelPrompt);
-    auto *explodedOk = flatButton(explodedGroup, u"确定查询爆炸按钮", QRect(64, 50, 60, 22), t.ok);
+    QGroupBox *explodedGroup = pageGroup(tabs_, kExplodedPage, u"分组爆炸框");
+    explodedBox_ = place<QLineEdit>(explodedGroup, u"爆炸框", QRect(5, 18, 120, 25), kModelPrompt);
+    auto *explodedOk = flatButton(explodedGroup, u"确定查询爆炸按钮", QRect(64, 50, 60, 22), kOk);
 
-    QGroupBox *structureGroup = pageGroup(tabs_, t.structurePage, u"分组结构框");
-    structureBox_ = place<QLineEdit>(structureGroup, u"结构数据框", QRect(5, 18, 120, 25), t.modelPrompt);
-    auto *structureOk = flatButton(structureGroup, u"确定查询结构按钮", QRect(64, 50, 60, 22), t.ok);
+    QGroupBox *structureGroup = pageGroup(tabs_, kStructurePage, u"分组结构框");
+    structureBox_ = place<QLineEdit>(structureGroup, u"结构数据框", QRect(5, 18, 120, 25), kModelPrompt);
+    auto *structureOk = flatButton(structureGroup, u"确定查询结构按钮", QRect(64, 50, 60, 22), kOk);
 
     RowTabBar::install(tabs_, tabArea, kTabsPerRow);
 
@@ -166,17 +157,17 @@ void HandbookWindow::queryTyped(QLineEdit *box, const QString &base, const QStri
 
 void HandbookWindow::queryProductFile()
 {
-    queryTyped(productBox_, bases_.item, texts().pdf, texts().productPrompt);
+    queryTyped(productBox_, bases_.item, kPdf, kProductPrompt);
 }
 
 void HandbookWindow::queryExplodedView()
 {
-    queryTyped(explodedBox_, bases_.exploded, texts().xls, texts().modelPrompt);
+    queryTyped(explodedBox_, bases_.exploded, kXls, kModelPrompt);
 }
 
 void HandbookWindow::queryStructure()
 {
-    queryTyped(structureBox_, bases_.structure, texts().xls, texts().modelPrompt);
+    queryTyped(structureBox_, bases_.structure, kXls, kModelPrompt);
 }
 
 void HandbookWindow::queryCommonPart()

@@ -22,29 +22,21 @@ namespace mivo {
 
 namespace {
 
-struct Texts {
-    QString title = QStringLiteral("个人档案型号管理");
-    QString column = QStringLiteral("档案资料");
-    QString clear = QStringLiteral("清空设置");
-    QString add = QStringLiteral("添加");
-    QString save = QStringLiteral("保存");
-    QString cancel = QStringLiteral("取消");
-    QString indexLabel = QStringLiteral("索  引");
-    QString partLabel = QStringLiteral("BOM料号");
-    QString indexRequired = QStringLiteral("红色部分内容不能为空!");
-    QString clearQuestion = QStringLiteral("是否决定清空配置表？");
-    QString clearTitle = QStringLiteral("提示");
-    QString countKey = QStringLiteral("记录数");
-    QString indexKey = QStringLiteral("索引");
-    QString partKey = QStringLiteral("主件料号");
-    QString pdf = QStringLiteral(".pdf");
-};
-
-const Texts &texts()
-{
-    static const Texts t;
-    return t;
-}
+const QString kTitle = QStringLiteral("个人档案型号管理");
+const QString kColumn = QStringLiteral("档案资料");
+const QString kClear = QStringLiteral("清空设置");
+const QString kAdd = QStringLiteral("添加");
+const QString kSave = QStringLiteral("保存");
+const QString kCancel = QStringLiteral("取消");
+const QString kIndexLabel = QStringLiteral("索  引");
+const QString kPartLabel = QStringLiteral("BOM料号");
+const QString kIndexRequired = QStringLiteral("红色部分内容不能为空!");
+const QString kClearQuestion = QStringLiteral("是否决定清空配置表？");
+const QString kClearTitle = QStringLiteral("提示");
+const QString kCountKey = QStringLiteral("记录数");
+const QString kIndexKey = QStringLiteral("索引");
+const QString kPartKey = QStringLiteral("主件料号");
+const QString kPdf = QStringLiteral(".pdf");
 
 // The count section's name ends in a blank that must stay: sections are matched as written.
 // Writing has always left out empty lines at the end of the file.
@@ -97,12 +89,12 @@ QString PersonalListFile::read(const QString &section, const QString &key) const
 QStringList PersonalListFile::indexTexts() const
 {
     const platform::IniLookup list(loadList(path_));
-    const int stored = qMax(0, platform::textToInt(list.value(countSection(), texts().countKey)));
+    const int stored = qMax(0, platform::textToInt(list.value(countSection(), kCountKey)));
     const int rows = lastEntryBelow(list, stored) + 1;
     QStringList out;
     out.reserve(rows);
     for (int n = 0; n < rows; ++n)
-        out.append(list.value(entrySection(n), texts().indexKey));
+        out.append(list.value(entrySection(n), kIndexKey));
     return out;
 }
 
@@ -113,30 +105,30 @@ bool PersonalListFile::write(const QString &section, const QString &key, const Q
 
 int PersonalListFile::count() const
 {
-    return qMax(0, platform::textToInt(read(countSection(), texts().countKey)));
+    return qMax(0, platform::textToInt(read(countSection(), kCountKey)));
 }
 
 QString PersonalListFile::indexText(int n) const
 {
-    return read(entrySection(n), texts().indexKey);
+    return read(entrySection(n), kIndexKey);
 }
 
 QString PersonalListFile::partNumber(int n) const
 {
-    return read(entrySection(n), texts().partKey);
+    return read(entrySection(n), kPartKey);
 }
 
 void PersonalListFile::store(int k, const QString &indexText, const QString &partNumber)
 {
-    write(entrySection(k), texts().indexKey, indexText);
-    write(entrySection(k), texts().partKey, partNumber);
-    write(countSection(), texts().countKey, QString::number(k + 1));
+    write(entrySection(k), kIndexKey, indexText);
+    write(entrySection(k), kPartKey, partNumber);
+    write(countSection(), kCountKey, QString::number(k + 1));
 }
 
 void PersonalListFile::clear()
 {
     QFile::remove(path_);
-    write(countSection(), texts().countKey, QStringLiteral("0"));
+    write(countSection(), kCountKey, QStringLiteral("0"));
 }
 
 PersonalListWindow::PersonalListWindow(const platform::Seams &seams, const DocumentBases &bases,
@@ -144,13 +136,12 @@ PersonalListWindow::PersonalListWindow(const platform::Seams &seams, const Docum
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       seams_(seams), bases_(bases), file_(filePath)
 {
-    const Texts &t = texts();
-    setWindowTitle(t.title);
+    setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(356, kBrowsingHeight);
 
     list_ = place<QTreeWidget>(this, u"超级档案管理列表框", QRect(0, -1, 354, 153));
-    list_->setHeaderLabels({t.column});
+    list_->setHeaderLabels({kColumn});
     list_->setColumnWidth(0, 350);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -161,18 +152,18 @@ PersonalListWindow::PersonalListWindow(const platform::Seams &seams, const Docum
         b->setFlat(true);
         return b;
     };
-    auto *clearButton = flat(u"超级初始按钮", QRect(6, 161, 70, 24), t.clear);
+    auto *clearButton = flat(u"超级初始按钮", QRect(6, 161, 70, 24), kClear);
     link_ = place<LinkControl>(this, u"个人资料链接框", QRect(80, 160, 88, 24), seams_.shell);
-    addButton_ = flat(u"超级加档案按钮", QRect(200, 161, 70, 24), t.add);
-    auto *cancelButton = flat(u"超级档案取消按钮", QRect(272, 161, 70, 24), t.cancel);
+    addButton_ = flat(u"超级加档案按钮", QRect(200, 161, 70, 24), kAdd);
+    auto *cancelButton = flat(u"超级档案取消按钮", QRect(272, 161, 70, 24), kCancel);
 
     group_ = place<QGroupBox>(this, u"分组框1", QRect(8, 187, 336, 93));
     auto *group = group_;
-    auto *indexLabel = place<QLabel>(group, u"标签1", QRect(19, 18, 39, 24), t.indexLabel);
+    auto *indexLabel = place<QLabel>(group, u"标签1", QRect(19, 18, 39, 24), kIndexLabel);
     indexLabel->setStyleSheet(QStringLiteral("color: red;")); // the required field
     indexBox_ = place<QLineEdit>(group, u"编辑索引框", QRect(67, 18, 250, 24));
-    auto *partLabel = place<QLabel>(group, u"标签4", QRect(19, 48, 47, 24), t.partLabel);
-    partLabel->setFont(fittingFont(partLabel->font(), t.partLabel, partLabel->width()));
+    auto *partLabel = place<QLabel>(group, u"标签4", QRect(19, 48, 47, 24), kPartLabel);
+    partLabel->setFont(fittingFont(partLabel->font(), kPartLabel, partLabel->width()));
     partBox_ = place<QLineEdit>(group, u"编辑料号框", QRect(67, 57, 250, 24));
 
     group_->hide();
@@ -205,23 +196,22 @@ void PersonalListWindow::setHeight(int height)
 
 void PersonalListWindow::addEntry()
 {
-    const Texts &t = texts();
-    if (addButton_->text() != t.save) {
+    if (addButton_->text() != kSave) {
         if (height() != kEnteringHeight)
             setHeight(kEnteringHeight);
         indexBox_->clear();
         partBox_->clear();
-        addButton_->setText(t.save);
+        addButton_->setText(kSave);
         return;
     }
     if (indexBox_->text().isEmpty()) {
-        seams_.dialogs->message(this, t.indexRequired, {}, platform::Icon::None, platform::Buttons::Ok);
+        seams_.dialogs->note(this, kIndexRequired);
         return;
     }
     new QTreeWidgetItem(list_, {indexBox_->text()});
     const int k = list_->topLevelItemCount() - 1;
     file_.store(k, indexBox_->text(), partBox_->text());
-    addButton_->setText(t.add);
+    addButton_->setText(kAdd);
     setHeight(kBrowsingHeight);
 }
 
@@ -230,15 +220,13 @@ void PersonalListWindow::openEntry()
     const QList<QTreeWidgetItem *> selected = list_->selectedItems();
     const int row = selected.isEmpty() ? -1 : list_->indexOfTopLevelItem(selected.front());
     const QString part = file_.partNumber(row);
-    link_->setAddress(documentAddress(bases_.item, part, texts().pdf));
+    link_->setAddress(documentAddress(bases_.item, part, kPdf));
     link_->activate();
 }
 
 void PersonalListWindow::clearList()
 {
-    const Texts &t = texts();
-    if (seams_.dialogs->message(this, t.clearQuestion, t.clearTitle, platform::Icon::Question,
-                                platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (seams_.dialogs->ask(this, kClearQuestion, kClearTitle) != platform::Answer::Ok)
         return;
     file_.clear();
     emit cleared();

@@ -18,33 +18,25 @@ namespace mivo {
 
 namespace {
 
-struct Texts {
-    QString title = QStringLiteral(" 工具集合");
-    QString systemPage = QStringLiteral("]系统工具[");
-    QString capturePage = QStringLiteral("]屏幕抓手[");
-    QString transferPage = QStringLiteral("]文件传输[");
-    QString toolsGroup = QStringLiteral("系统自带工具");
-    QString calculator = QStringLiteral("计算器");
-    QString notepad = QStringLiteral("记事本");
-    QString paint = QStringLiteral("画图板");
-    QString powerGroup = QStringLiteral("关机方式");
-    QStringList powerItems = {QStringLiteral("系统关闭"), QStringLiteral("系统重启"), QStringLiteral("系统注销"),
-                              QStringLiteral("系统休眠")};
-    QString confirm = QStringLiteral("√");
-    QString targetGroup = QStringLiteral("传输对象");
-    QString lock = QStringLiteral("锁");
-    QString fileGroup = QStringLiteral("文件信息");
-    QString browse = QStringLiteral("浏览");
-    QString send = QStringLiteral("确定");
-    QString powerFailed = QStringLiteral("系统未能执行“%1”。");
-    QString toolNotInstalled = QStringLiteral("无法启动“%1”：这台电脑上没有找到这样的程序（查找过 %2）。");
-};
-
-const Texts &texts()
-{
-    static const Texts t;
-    return t;
-}
+const QString kTitle = QStringLiteral(" 工具集合");
+const QString kSystemPage = QStringLiteral("]系统工具[");
+const QString kCapturePage = QStringLiteral("]屏幕抓手[");
+const QString kTransferPage = QStringLiteral("]文件传输[");
+const QString kToolsGroup = QStringLiteral("系统自带工具");
+const QString kCalculator = QStringLiteral("计算器");
+const QString kNotepad = QStringLiteral("记事本");
+const QString kPaint = QStringLiteral("画图板");
+const QString kPowerGroup = QStringLiteral("关机方式");
+const QStringList kPowerItems = {QStringLiteral("系统关闭"), QStringLiteral("系统重启"), QStringLiteral("系统注销"),
+                                 QStringLiteral("系统休眠")};
+const QString kConfirm = QStringLiteral("√");
+const QString kTargetGroup = QStringLiteral("传输对象");
+const QString kLock = QStringLiteral("锁");
+const QString kFileGroup = QStringLiteral("文件信息");
+const QString kBrowse = QStringLiteral("浏览");
+const QString kSend = QStringLiteral("确定");
+const QString kPowerFailed = QStringLiteral("系统未能执行“%1”。");
+const QString kToolNotInstalled = QStringLiteral("无法启动“%1”：这台电脑上没有找到这样的程序（查找过 %2）。");
 
 } // namespace
 
@@ -53,8 +45,7 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
                          Qt::WindowCloseButtonHint),
       seams_(seams)
 {
-    const Texts &t = texts();
-    setWindowTitle(t.title);
+    setWindowTitle(kTitle);
     setFixedSize(kSideWindowWidth, kSideWindowHeight);
     setAttribute(Qt::WA_DeleteOnClose);
     if (owner)
@@ -64,17 +55,17 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
     tabs_ = place<QTabWidget>(this, u"工具选择夹", tabArea);
 
     auto *systemPage = new QWidget;
-    tabs_->addTab(systemPage, t.systemPage);
-    place<QGroupBox>(systemPage, u"分组工具框", onPage(9, 26, 130, 80), t.toolsGroup);
-    auto *calc = flatButton(systemPage, u"计算器按钮", onPage(18, 44, 54, 25), t.calculator);
-    auto *notepad = flatButton(systemPage, u"记事本按钮", onPage(77, 44, 54, 25), t.notepad);
-    auto *paint = flatButton(systemPage, u"画图按钮", onPage(18, 73, 54, 25), t.paint);
-    place<QGroupBox>(systemPage, u"分组关机框", onPage(10, 111, 130, 50), t.powerGroup);
+    tabs_->addTab(systemPage, kSystemPage);
+    place<QGroupBox>(systemPage, u"分组工具框", onPage(9, 26, 130, 80), kToolsGroup);
+    auto *calc = flatButton(systemPage, u"计算器按钮", onPage(18, 44, 54, 25), kCalculator);
+    auto *notepad = flatButton(systemPage, u"记事本按钮", onPage(77, 44, 54, 25), kNotepad);
+    auto *paint = flatButton(systemPage, u"画图按钮", onPage(18, 73, 54, 25), kPaint);
+    place<QGroupBox>(systemPage, u"分组关机框", onPage(10, 111, 130, 50), kPowerGroup);
     powerList_ = place<QComboBox>(systemPage, u"关机组合框", onPage(18, 130, 79, 20));
-    for (int i = 0; i < t.powerItems.size(); ++i)
-        powerList_->addItem(t.powerItems[i], i + 1);
+    for (int i = 0; i < kPowerItems.size(); ++i)
+        powerList_->addItem(kPowerItems[i], i + 1);
     powerList_->setCurrentIndex(-1);
-    powerButton_ = flatButton(systemPage, u"确定关机按钮", onPage(111, 130, 20, 20), t.confirm);
+    powerButton_ = flatButton(systemPage, u"确定关机按钮", onPage(111, 130, 20, 20), kConfirm);
     powerButton_->setEnabled(false);
     // Group boxes are drawn first; the controls lie on top of them.
     for (QWidget *w : {static_cast<QWidget *>(calc), static_cast<QWidget *>(notepad), static_cast<QWidget *>(paint),
@@ -82,19 +73,19 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
         w->raise();
 
     capturePage_ = new CapturePage(seams_, owner);
-    tabs_->addTab(capturePage_, t.capturePage);
+    tabs_->addTab(capturePage_, kCapturePage);
 
     auto *transferPage = new QWidget;
-    tabs_->addTab(transferPage, t.transferPage);
-    auto *target = place<QGroupBox>(transferPage, u"分组框1", onPage(10, 26, 128, 40), t.targetGroup);
+    tabs_->addTab(transferPage, kTransferPage);
+    auto *target = place<QGroupBox>(transferPage, u"分组框1", onPage(10, 26, 128, 40), kTargetGroup);
     place<QLineEdit>(target, u"编辑传输对象框", QRect(7, 14, 88, 20));
-    auto *lock = place<QPushButton>(target, u"选择传对象锁定框", QRect(98, 14, 24, 20), t.lock);
+    auto *lock = place<QPushButton>(target, u"选择传对象锁定框", QRect(98, 14, 24, 20), kLock);
     lock->setCheckable(true);
-    auto *info = place<QGroupBox>(transferPage, u"分组框2", onPage(10, 69, 128, 88), t.fileGroup);
+    auto *info = place<QGroupBox>(transferPage, u"分组框2", onPage(10, 69, 128, 88), kFileGroup);
     place<QLabel>(info, u"标签1", QRect(15, 16, 104, 16));
     place<QLabel>(info, u"标签2", QRect(15, 40, 104, 16));
-    auto *browse = place<QPushButton>(info, u"按钮浏览文件", QRect(56, 64, 32, 20), t.browse);
-    place<QPushButton>(info, u"按钮文件确定", QRect(90, 64, 32, 20), t.send)->setEnabled(false);
+    auto *browse = place<QPushButton>(info, u"按钮浏览文件", QRect(56, 64, 32, 20), kBrowse);
+    place<QPushButton>(info, u"按钮文件确定", QRect(90, 64, 32, 20), kSend)->setEnabled(false);
     auto *progress = place<QProgressBar>(transferPage, u"进度条1", onPage(10, 159, 128, 16));
     progress->setRange(0, 100);
     progress->setValue(50);
@@ -117,14 +108,13 @@ ToolsWindow::ToolsWindow(const platform::Seams &seams, QWidget *owner)
 
 void ToolsWindow::startDeskTool(int tool)
 {
-    const Texts &t = texts();
     const auto deskTool = platform::DeskTool(tool);
     const QString program = platform::deskToolProgram(deskTool);
     if (program.isEmpty()) {
-        const QString name = deskTool == platform::DeskTool::Calculator ? t.calculator
-                             : deskTool == platform::DeskTool::Notepad  ? t.notepad
-                                                                        : t.paint;
-        seams_.dialogs->warn(this, t.toolNotInstalled.arg(name, platform::deskToolSearchText(deskTool)));
+        const QString name = deskTool == platform::DeskTool::Calculator ? kCalculator
+                             : deskTool == platform::DeskTool::Notepad  ? kNotepad
+                                                                        : kPaint;
+        seams_.dialogs->warn(this, kToolNotInstalled.arg(name, platform::deskToolSearchText(deskTool)));
         return;
     }
     showMinimized();
@@ -138,7 +128,7 @@ void ToolsWindow::powerAction()
         return;
     // Not forced, and without a question: the clerk chose it on purpose.
     if (!seams_.power->act(value.toInt()))
-        seams_.dialogs->warn(this, texts().powerFailed.arg(powerList_->currentText()));
+        seams_.dialogs->warn(this, kPowerFailed.arg(powerList_->currentText()));
 }
 
 void ToolsWindow::browse()

@@ -447,6 +447,8 @@ private Q_SLOTS:
         f.fakes.dialogs.fileNames.push_back(csv);
         f.fakes.dialogs.cancelAt.push_back(0);
         QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出CSV"), Qt::LeftButton);
+        QCOMPARE(f.fakes.dialogs.fileCaptions.last(), QStringLiteral("导出CSV"));
+        QCOMPARE(QFileInfo(f.fakes.dialogs.fileFolders.last()).fileName(), QStringLiteral("操作记录.csv"));
         QCOMPARE(f.fakes.dialogs.progress.size(), 1);
         const platform::testing::ProgressRecord cancelled = f.fakes.dialogs.progress.first();
         QCOMPARE(cancelled.title, QStringLiteral("操作记录"));

@@ -140,6 +140,7 @@ private Q_SLOTS:
         trigger(app, app.mainWindow()->listMenu(), "导出Excel");
         QCOMPARE(f.dialogs.fileCaptions.last(), QStringLiteral("导出Excel"));
         QCOMPARE(f.dialogs.saveSuffixes.last(), QStringLiteral("xlsx"));
+        QCOMPARE(QFileInfo(f.dialogs.fileFolders.last()).fileName(), QStringLiteral("订单汇总.xlsx"));
         const QString path = f.run.path(QStringLiteral("导出.xlsx"));
         QCOMPARE(f.dialogs.messages.size(), 1);
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("导出成功！共2条订单。\r\n") + path);
