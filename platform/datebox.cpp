@@ -58,7 +58,7 @@ bool DateBox::commitOrSay(Dialogs &dialogs, const QString &caption)
 {
     if (commitText())
         return true;
-    dialogs.message(window(), kBadDateText.arg(caption, shownText()), kBadDateTitle, Icon::Warning, Buttons::Ok);
+    dialogs.warn(window(), kBadDateText.arg(caption, shownText()), kBadDateTitle);
     setFocus();
     return false;
 }
@@ -75,7 +75,7 @@ void DateBox::sayWhenNotADate(Dialogs &dialogs, const QString &caption)
                 return;
             // The box shows the date in effect before the clerk reads why.
             lineEdit()->setText(textFromDateTime(dateTime()));
-            dialogs.message(window(), kBadDateText.arg(caption, typed), kBadDateTitle, Icon::Warning, Buttons::Ok);
+            dialogs.warn(window(), kBadDateText.arg(caption, typed), kBadDateTitle);
         },
         Qt::QueuedConnection);
 }

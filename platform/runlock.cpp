@@ -26,8 +26,7 @@ RunLock takeRunLock(SingleInstance &instance, Dialogs &dialogs, const QString &g
     case SingleInstance::Role::NoLock:
         break;
     }
-    dialogs.message(nullptr, kNoLock.arg(QDir::toNativeSeparators(instance.lockPath()), instance.lockError(), guards),
-                    {}, Icon::Critical, Buttons::Ok);
+    dialogs.alarm(nullptr, kNoLock.arg(QDir::toNativeSeparators(instance.lockPath()), instance.lockError(), guards));
     return RunLock::Refused;
 }
 
