@@ -3,7 +3,6 @@
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/orders/freebinswindow.h"
 #include "binview/orders/historywindow.h"
 #include "binview/orders/listtexts.h"
@@ -40,7 +39,7 @@ struct QuerySpec {
     QString prompt;
     QString emptyMessage;
     QString field;  // empty for the shared-bin query, which keeps its text to itself
-    int inputIndex; // into queryInputs; -1 for the shared-bin query
+    int inputIndex; // into OrderSession::queryInputs; -1 for the shared-bin query
 };
 
 const std::array<QuerySpec, 5> &querySpecs()
@@ -203,7 +202,7 @@ void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
     });
     connect(freeBins_, &FreeBinsWindow::binChosen, this, [this](const QString &bin) {
         clearHighlights();
-        host_.state().currentBin = bin;
+        session_.currentBin = bin;
         if (const Bin *b = findBin(bin))
             controls_.tabs->setCurrentIndex(int(zonePage(b->zone)));
         openEntryWindow(OrderEntryWindow::SinglePage);
@@ -262,7 +261,7 @@ OrderEntryWindow *OrderCommands::openEntryWindow(int page)
 {
     // The window exists at most once; opening it again brings it forward with its contents.
     if (!entryWindow()) {
-        entry_ = new OrderEntryWindow(host_, controls_.window);
+        entry_ = new OrderEntryWindow(host_, session_, controls_.window);
         connect(entry_, &OrderEntryWindow::orderStored, this, qOverload<qint64>(&OrderCommands::listNewOrder));
     }
     entry_->open(static_cast<OrderEntryWindow::Page>(page));
@@ -328,11 +327,8 @@ QLabel *binBalloon(OrderHost &host)
 
 void showBinDetails(OrderHost &host)
 {
-    RunState &state = host.state();
-    state.balloonText = binBalloonText(host.queryView(), state.currentBin);
     if (OrderCommands *commands = host.orderCommands())
-        commands->showBalloon(QCursor::pos(), state.balloonText);
-    state.balloonText.clear();
+        commands->showBalloon(QCursor::pos(), binBalloonText(host.queryView(), commands->session().currentBin));
 }
 
 OrderEntryWindow *orderEntryWindow(OrderHost &host)
@@ -349,13 +345,16 @@ OrderEntryWindow *openOrderEntry(OrderHost &host, int page)
 
 void setUpBatch(OrderHost &host)
 {
-    RunState &state = host.state();
-    if (!state.batchOrderNo.isEmpty()) {
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
+        return;
+    const OrderSession &session = commands->session();
+    if (!session.batch.orderNo.isEmpty()) {
         host.seams().dialogs->message(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning,
                                       platform::Icon::Warning, platform::Buttons::Ok);
         return;
     }
-    if (binOccupied(host.queryView(), state.currentBin)) {
+    if (binOccupied(host.queryView(), session.currentBin)) {
         host.seams().dialogs->message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
                                       platform::Buttons::Ok);
         return;
@@ -365,25 +364,29 @@ void setUpBatch(OrderHost &host)
 
 void addBatchToBin(OrderHost &host)
 {
-    RunState &state = host.state();
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
+        return;
+    const OrderSession &session = commands->session();
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    if (state.batchOrderNo.isEmpty()) {
+    if (session.batch.orderNo.isEmpty()) {
         dialogs.message(messageParent(host), ordertext::kNoBatch, ordertext::kNotice, platform::Icon::Information,
                         platform::Buttons::Ok);
         return;
     }
     // The bin whose menu was used, whatever is right-clicked while the question is open.
-    const QString bin = state.currentBin;
+    const QString bin = session.currentBin;
     if (binOccupied(host.queryView(), bin)) {
         dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
                         platform::Buttons::Ok);
         return;
     }
-    if (dialogs.message(messageParent(host), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd,
-                        platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
+    if (dialogs.message(messageParent(host), ordertext::kAskAddPrefix + batchSummary(session.batch, bin),
+                        ordertext::kAskAdd, platform::Icon::Question,
+                        platform::Buttons::OkCancel) != platform::Answer::Ok)
         return;
     qint64 id = 0;
-    if (!appendOrder(host.store(), batchOrder(state, bin), &id, true)) {
+    if (!appendOrder(host.store(), batchOrder(session.batch, bin), &id, true)) {
         if (host.store().occupied()) { // another clerk took the bin meanwhile
             dialogs.message(messageParent(host), ordertext::kOccupied, QString(), platform::Icon::Warning,
                             platform::Buttons::Ok);
@@ -402,12 +405,16 @@ void addBatchToBin(OrderHost &host)
 
 void endBatch(OrderHost &host)
 {
-    RunState &state = host.state();
-    platform::Dialogs &dialogs = *host.seams().dialogs;
-    if (dialogs.message(messageParent(host), ordertext::kAskEndBatch + batchSummary(state), ordertext::kNotice,
-                        platform::Icon::Question, platform::Buttons::OkCancel) != platform::Answer::Ok)
+    OrderCommands *commands = host.orderCommands();
+    if (!commands)
         return;
-    state.batchOrderNo.clear();
+    OrderSession &session = commands->session();
+    platform::Dialogs &dialogs = *host.seams().dialogs;
+    if (dialogs.message(messageParent(host), ordertext::kAskEndBatch + batchSummary(session.batch, session.currentBin),
+                        ordertext::kNotice, platform::Icon::Question,
+                        platform::Buttons::OkCancel) != platform::Answer::Ok)
+        return;
+    session.batch.orderNo.clear();
     dialogs.message(messageParent(host), ordertext::kBatchEnded, QString(), platform::Icon::Information,
                     platform::Buttons::Ok);
 }
@@ -426,8 +433,8 @@ void openOrderDetails(OrderHost &host)
         return;
     }
     const OrderRow &shown = controls.list->at(row);
-    host.state().selectedBin = shown.cells[BinCode - 1];
-    OrderDetailsDialog dialog(host, window, shown.id);
+    commands->session().selectedBin = shown.cells[BinCode - 1];
+    OrderDetailsDialog dialog(host, window, commands->session().selectedBin, shown.id);
     host.seams().dialogs->exec(&dialog);
 }
 
@@ -450,16 +457,16 @@ void runQuery(OrderHost &host, QueryKind kind)
     const std::optional<QString> entered = dialogs.input(window, spec->prompt, ordertext::kQueryTitle, QString());
     if (!entered)
         return;
-    RunState &state = host.state();
+    OrderSession &session = commands->session();
     if (spec->inputIndex >= 0)
-        state.queryInputs[static_cast<size_t>(spec->inputIndex)] = *entered;
+        session.queryInputs[static_cast<size_t>(spec->inputIndex)] = *entered;
     if (entered->isEmpty()) {
         dialogs.message(window, spec->emptyMessage, QString(), platform::Icon::Information, platform::Buttons::Ok);
         return;
     }
     if (!spec->field.isEmpty()) {
-        state.queryText = *entered;
-        state.queryField = spec->field;
+        session.queryText = *entered;
+        session.queryField = spec->field;
     }
 
     openLiveStoreForQueries(host);
@@ -510,7 +517,7 @@ void clearSelectedBin(OrderHost &host)
         return;
     }
     const OrderRow shown = controls.list->at(row);
-    host.state().selectedBin = shown.cells[BinCode - 1];
+    commands->session().selectedBin = shown.cells[BinCode - 1];
     // The record the selected row shows, not merely the bin's first record: a shared bin has
     // several rows.
     OrderStore &store = host.store();
@@ -525,7 +532,7 @@ void clearSelectedBin(OrderHost &host)
         }
         return;
     }
-    const QString bin = host.state().selectedBin;
+    const QString bin = commands->session().selectedBin;
     if (dialogs.message(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Icon::Warning,
                         platform::Buttons::OkCancel, platform::Answer::Cancel) != platform::Answer::Ok)
         return;
@@ -571,7 +578,7 @@ void clearShippedGoods(OrderHost &host)
     QStringList bins;
     QString why = host.store().errorText();
     const bool cleared =
-        host.store().isOpen() && removeShippedWithProgress(dialogs, window, host.storePath(), host.state().loggedInUser,
+        host.store().isOpen() && removeShippedWithProgress(dialogs, window, host.storePath(), host.loggedInUser(),
                                                            *host.seams().clock, today, &bins, &why);
     host.store().takeInOtherWrites();
     if (cleared) {

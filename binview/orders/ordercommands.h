@@ -5,6 +5,7 @@
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
 #include "binview/orders/orderops.h"
+#include "binview/orders/ordersession.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -70,6 +71,8 @@ public:
                   const ListMenuActions &listMenu, QObject *parent);
 
     const OrderControls &controls() const { return controls_; }
+    // What the commands keep between them; the main window's right click sets its current bin.
+    OrderSession &session() { return session_; }
     QLabel *balloon() const;
     // Shows text in the balloon beside the pointer; an empty text hides it.
     void showBalloon(const QPoint &globalPos, const QString &text);
@@ -110,6 +113,7 @@ private:
 
     OrderHost &host_;
     OrderControls controls_;
+    OrderSession session_;
     BalloonTip *balloon_ = nullptr;
     QPointer<OrderEntryWindow> entry_;
     QPointer<FreeBinsWindow> freeBins_;

@@ -1,5 +1,5 @@
 #pragma once
-// The application object: owns the run state, the order store and the main window, receives
+// The application object: owns the user accounts, the order store and the main window, receives
 // the seams, and runs the start, refresh and exit sequences. It is the host of the order, user
 // and maintenance commands.
 
@@ -7,9 +7,9 @@
 #include "binview/map/mapmodel.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/overview.h"
-#include "binview/map/runstate.h"
 #include "binview/map/writefailurenotice.h"
 #include "binview/orders/orderhost.h"
+#include "binview/users/useraccounts.h"
 #include "binview/users/userhost.h"
 #include "platform/seams.h"
 
@@ -68,7 +68,16 @@ public:
     void orderListFill() override;
     void showStoreProblem();
 
-    RunState &state() override { return state_; }
+    UserAccounts &userAccounts() override { return accounts_; }
+    const QString &loggedInUser() const override { return accounts_.loggedInUser(); }
+    const QStringList &userNames() const override { return accounts_.userNames; }
+    // The overview's figures as the window last showed them.
+    const OverviewStats &shownStats() const { return shownStats_; }
+    int usedUnits() const override { return shownStats_.used; }
+    // The today date box's value that the last colour pass took (0 before the main window).
+    double nowStamp() const { return nowStamp_; }
+    // The colour the last painted bin took: a bin the colour table lacks takes it.
+    PackedColour paintColour() const { return paintColour_; }
     const platform::Seams &seams() const override { return seams_; }
     OrderStore &store() override { return store_; }
     QueryView &queryView() override { return queryView_; }
@@ -135,7 +144,7 @@ private:
     QString programDir_;
     QString dataDir_;
     QString settingsDir_;
-    RunState state_;
+    UserAccounts accounts_;
     OrderStore store_;
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
@@ -156,6 +165,10 @@ private:
     QString zoneTextPart(int z, qsizetype from, qsizetype count);
 
     MapModel map_;
+    double nowStamp_ = 0;
+    // Running through the zones and the refreshes: black at the start, never reset.
+    PackedColour paintColour_ = 0;
+    OverviewStats shownStats_;
     // The revision of each zone's text that its box was given.
     std::array<std::optional<quint64>, 5> shownZones_{};
 };

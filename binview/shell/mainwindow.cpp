@@ -492,7 +492,7 @@ void MainWindow::setOutlinedBins(const QStringList &codes)
 
 void MainWindow::onTileRightClicked(const QString &tag)
 {
-    app_.state().currentBin = tag;
+    orderCommands_->session().currentBin = tag;
     binMenuTitle_->setText(QStringLiteral("库位 ") + tag);
     binMenu_->popup(QCursor::pos());
 }
