@@ -9,6 +9,8 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/navigation.h"
+#include "binview/shell/scanfield.h"
 #include "binview/shell/vectoricon.h"
 #include "binview/shell/webboard.h"
 #include "binview/users/accounts.h"
@@ -200,7 +202,10 @@ void Application::openMainWindow()
     readStoreSettings();
     queryView_.setProviderPath(storePath());
     // The window is built while the orders are read.
-    store_.open(storePath(), [this] { mainWindow_ = new MainWindow(*this); });
+    MainWindowParts parts;
+    parts.navigation = [this](MainWindow &window) { return new Navigation(*this, window); };
+    parts.scanField = [this](MainWindow &window) { return new ScanField(*this, window, window.toolStrip()); };
+    store_.open(storePath(), [this, &parts] { mainWindow_ = new MainWindow(*this, parts); });
     startServerWatch();
     greenBinsWithoutOrders();
     mainWindow_->showPage(Page::Welcome);
@@ -209,7 +214,7 @@ void Application::openMainWindow()
     showStoreProblem();
     orderListFill();
     mapRefresh();
-    startWebBoard(*this);
+    startWebBoard(*this, *this);
     showStartupReminder(*this);
 }
 
