@@ -135,10 +135,11 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
     OrderHost *h = &host_;
     connectCommand(binMenu.details, this, [h] { showBinDetails(*h); });
     connectCommand(binMenu.single, this, [h] { openOrderEntry(*h, OrderEntryWindow::SinglePage); });
-    connectCommand(binMenu.batchSetUp, this, [h] { setUpBatch(*h); });
+    OrderSession *s = &session_;
+    connectCommand(binMenu.batchSetUp, this, [h, s] { setUpBatch(*h, *s); });
     connectCommand(binMenu.other, this, [h] { openOrderEntry(*h, OrderEntryWindow::OtherPage); });
-    connectCommand(binMenu.batchAdd, this, [h] { addBatchToBin(*h); });
-    connectCommand(binMenu.batchEnd, this, [h] { endBatch(*h); });
+    connectCommand(binMenu.batchAdd, this, [h, s] { addBatchToBin(*h, *s); });
+    connectCommand(binMenu.batchEnd, this, [h, s] { endBatch(*h, *s); });
 
     connectCommand(listMenu.details, this, [h] { openOrderDetails(*h); });
     for (const QuerySpec &spec : querySpecs()) {
@@ -343,12 +344,8 @@ OrderEntryWindow *openOrderEntry(OrderHost &host, int page)
     return commands ? commands->openEntryWindow(page) : nullptr;
 }
 
-void setUpBatch(OrderHost &host)
+void setUpBatch(OrderHost &host, const OrderSession &session)
 {
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    const OrderSession &session = commands->session();
     if (!session.batch.orderNo.isEmpty()) {
         host.seams().dialogs->message(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning,
                                       platform::Icon::Warning, platform::Buttons::Ok);
@@ -362,12 +359,8 @@ void setUpBatch(OrderHost &host)
     openOrderEntry(host, OrderEntryWindow::BatchPage);
 }
 
-void addBatchToBin(OrderHost &host)
+void addBatchToBin(OrderHost &host, const OrderSession &session)
 {
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    const OrderSession &session = commands->session();
     platform::Dialogs &dialogs = *host.seams().dialogs;
     if (session.batch.orderNo.isEmpty()) {
         dialogs.message(messageParent(host), ordertext::kNoBatch, ordertext::kNotice, platform::Icon::Information,
@@ -403,12 +396,8 @@ void addBatchToBin(OrderHost &host)
     host.mapRefresh();
 }
 
-void endBatch(OrderHost &host)
+void endBatch(OrderHost &host, OrderSession &session)
 {
-    OrderCommands *commands = host.orderCommands();
-    if (!commands)
-        return;
-    OrderSession &session = commands->session();
     platform::Dialogs &dialogs = *host.seams().dialogs;
     if (dialogs.message(messageParent(host), ordertext::kAskEndBatch + batchSummary(session.batch, session.currentBin),
                         ordertext::kNotice, platform::Icon::Question,

@@ -122,12 +122,12 @@ private:
     bool shownNow_ = false; // a search of the command that is running showed its result
 };
 
-// Bin menu, on currentBin.
-void showBinDetails(OrderHost &host);                        // "查看详情"
-OrderEntryWindow *openOrderEntry(OrderHost &host, int page); // "单一库位", "其他库位"
-void setUpBatch(OrderHost &host);                            // "订单设置"
-void addBatchToBin(OrderHost &host);                         // "批量加入(&J)"
-void endBatch(OrderHost &host);                              // "结束批量加"
+// Bin menu, on the session's current bin.
+void showBinDetails(OrderHost &host);                             // "查看详情"
+OrderEntryWindow *openOrderEntry(OrderHost &host, int page);      // "单一库位", "其他库位"
+void setUpBatch(OrderHost &host, const OrderSession &session);    // "订单设置"
+void addBatchToBin(OrderHost &host, const OrderSession &session); // "批量加入(&J)"
+void endBatch(OrderHost &host, OrderSession &session);            // "结束批量加"
 
 // List menu, on the order list's selected row.
 void openOrderDetails(OrderHost &host);         // "订单明细"
