@@ -184,7 +184,7 @@ private:
     // One order to a bin of the zone on screen, through the entry window.
     void addOne()
     {
-        app_.state().currentBin = QStringLiteral("B8");
+        app_.orderCommands()->session().currentBin = QStringLiteral("B8");
         OrderEntryWindow *entry = openOrderEntry(app_, OrderEntryWindow::SinglePage);
         entry->findChild<QLineEdit *>(QStringLiteral("编辑框输入订单号1"))
             ->setText(QStringLiteral("NEW-%1").arg(++added_));

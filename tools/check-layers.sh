@@ -8,6 +8,8 @@
 # the map nor the platform core includes a Qt window module.
 # An include is resolved as the compiler does: relative to the including file's folder first
 # ("../shell/mainwindow.h", "mainwindow.h"), then from the project's root. There are no exceptions.
+# It also fails on a file cycle: two units of the tree (a unit is a.h with a.cpp) of which each
+# includes the other's header.
 # With a folder argument, that tree is checked instead of this one.
 set -eu
 cd "${1:-$(dirname "$0")/..}"
@@ -51,7 +53,15 @@ allowed() {
     return 1
 }
 
-found=$(find binview mivo platform -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort |
+# The unit of a file: its path up to the first "." of its name.
+unit() {
+    u=${1##*/}
+    echo "${1%/*}/${u%%.*}"
+}
+
+# Each include against the layers as "L file -> include", and each include of another unit's
+# header of the tree as "U unit unit".
+includes=$(find binview mivo platform -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort |
     while read -r file; do
         dir=$(dirname "$file")
         sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*\(["<][^">]*\)[">].*|\1|p' "$file" |
@@ -60,13 +70,33 @@ found=$(find binview mivo platform -type f \( -name '*.h' -o -name '*.cpp' \) | 
                 case $spec in
                 '"'*) [ -e "$dir/$target" ] && target=$(realpath -m --relative-to=. "$dir/$target") ;;
                 esac
-                allowed "$(layer "$file")" "$(layer "$target")" || echo "$file -> ${spec#?}"
+                allowed "$(layer "$file")" "$(layer "$target")" || echo "L $file -> ${spec#?}"
+                case $target in
+                binview/*.h | mivo/*.h | platform/*.h)
+                    if [ -f "$target" ] && [ "$(unit "$file")" != "$(unit "$target")" ]; then
+                        echo "U $(unit "$file") $(unit "$target")"
+                    fi ;;
+                esac
             done
     done)
 
+found=$(printf '%s\n' "$includes" | sed -n 's/^L //p')
+# The pairs of units that include each other, each pair once.
+cycles=$(printf '%s\n' "$includes" | sed -n 's/^U //p' | LC_ALL=C sort -u |
+    awk '{ edge[$1 " " $2] = 1 }
+         END { for (e in edge) { split(e, u, " "); if (u[1] < u[2] && ((u[2] " " u[1]) in edge)) print u[1] " <-> " u[2] } }' |
+    LC_ALL=C sort)
+
+status=0
 if [ -n "$found" ]; then
     echo "Includes against the layering (shell -> orders/users/maintenance -> map -> platform):"
     printf '%s\n' "$found" | sed 's/^/  /'
-    exit 1
+    status=1
 fi
-echo "Layering: no include against the direction of dependencies."
+if [ -n "$cycles" ]; then
+    echo "File cycles (each unit includes the other's header):"
+    printf '%s\n' "$cycles" | sed 's/^/  /'
+    status=1
+fi
+[ "$status" -eq 0 ] || exit 1
+echo "Layering: no include against the direction of dependencies, and no file cycle."

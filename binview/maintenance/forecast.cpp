@@ -4,7 +4,6 @@
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "platform/seams.h"
 #include "platform/text.h"
 
@@ -133,10 +132,9 @@ void enterForecast(MaintenanceHost &host)
             return;
         }
     }
-    RunState &state = host.state();
     for (size_t i = 0; i < 3; ++i) {
-        state.forecastIn[i] = piecesToBins(platform::textToInt(panel->inBoxes[i]->text()));
-        state.forecastOut[i] = piecesToBins(platform::textToInt(panel->outBoxes[i]->text()));
+        panel->forecastIn[i] = piecesToBins(platform::textToInt(panel->inBoxes[i]->text()));
+        panel->forecastOut[i] = piecesToBins(platform::textToInt(panel->outBoxes[i]->text()));
     }
     // The boxes keep what was entered, so the curve can be read against it.
     drawForecastCurve(host);
@@ -147,9 +145,7 @@ void drawForecastCurve(MaintenanceHost &host)
     MaintenancePanel *panel = host.maintenancePanel();
     if (!panel)
         return;
-    const RunState &state = host.state();
-    const int used = state.usedUnits;
-    const std::array<double, 4> values = forecastPoints(used, state.forecastIn, state.forecastOut);
+    const std::array<double, 4> values = forecastPoints(host.usedUnits(), panel->forecastIn, panel->forecastOut);
     QList<QPointF> points;
     QList<QPointF> labelled;
     for (int i = 0; i < 4; ++i) {

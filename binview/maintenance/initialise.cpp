@@ -4,7 +4,6 @@
 #include "binview/maintenance/maintenancepanel.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "platform/files.h"
 #include "platform/longtask.h"
 #include "platform/recordfile.h"
@@ -101,7 +100,7 @@ void initialiseCommand(MaintenanceHost &host)
         const platform::LongTaskEnd end = platform::runLongTask(dialogs, window, task, [&](platform::LongWork &work) {
             work.setPercent(0);
             OrderStore server;
-            server.setActor([user = host.state().loggedInUser] { return user; });
+            server.setActor([user = host.loggedInUser()] { return user; });
             server.setClock([&host] { return host.seams().clock->now(); });
             const auto keep = [&] {
                 keptWell = keepStoreCopy(host, kBeforeInitialise, &kept, &why);

@@ -1,7 +1,7 @@
 #pragma once
-// What the maintenance commands need from the program that hosts them: the seams, the run
-// state, the store with its query view, the run folder's paths, and the maintenance panel of
-// the open main window.
+// What the maintenance commands need from the program that hosts them: the seams, who is logged
+// in, the store with its query view and its overview figure, the run folder's paths, and the
+// maintenance panel of the open main window.
 
 #include <QString>
 #include <QStringList>
@@ -15,14 +15,16 @@ namespace binview {
 class MaintenancePanel;
 class OrderStore;
 class QueryView;
-struct RunState;
 
 class MaintenanceHost {
 public:
     virtual ~MaintenanceHost() = default;
 
     virtual const platform::Seams &seams() const = 0;
-    virtual RunState &state() = 0;
+    // The user logged in, as the login set it; empty before the first login.
+    virtual const QString &loggedInUser() const = 0;
+    // The units of the bins holding orders, as the overview last showed them.
+    virtual int usedUnits() const = 0;
     virtual OrderStore &store() = 0;
     virtual QueryView &queryView() = 0;
     // Where an entry of the run folder layout is (installed entries in the program folder).

@@ -48,7 +48,10 @@ public:
 
     MaintenanceControls controls;
 
-    // Forecast page
+    // Forecast page: the bins expected in and out on the next three days, as last entered, and
+    // the boxes they are entered in.
+    std::array<int, 3> forecastIn{};
+    std::array<int, 3> forecastOut{};
     std::array<IntegerBox *, 3> inBoxes{};
     std::array<IntegerBox *, 3> outBoxes{};
     QChartView *chartView = nullptr;

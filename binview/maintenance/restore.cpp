@@ -8,7 +8,6 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/map/serversetup.h"
 #include "binview/map/storecopy.h"
 #include "binview/map/storesnapshot.h"
@@ -74,9 +73,8 @@ bool claimFolder(const QString &root, const QString &base, QString *name)
 bool recordRestore(MaintenanceHost &host, const QString &path, const QString &dayName, QString *why)
 {
     OrderStore store;
-    RunState &state = host.state();
     const platform::Seams &seams = host.seams();
-    store.setActor([&state] { return state.loggedInUser; });
+    store.setActor([&host] { return host.loggedInUser(); });
     store.setClock([&seams] { return seams.clock->now(); });
     const bool ok = store.open(path) == OrderStore::Status::Open &&
                     store.recordEvent(HistoryAction::Restored, kRestoredWhat.arg(dayName));
@@ -162,7 +160,7 @@ bool restoreOntoServer(MaintenanceHost &host, const QString &backup, const QStri
 {
     const QString live = host.storePath();
     const double time = platform::dateFromDateTime(host.seams().clock->now());
-    const QString user = host.state().loggedInUser;
+    const QString user = host.loggedInUser();
     QString name;
     QString why;
     const bool loaded = runRestoreWork(host, error, [&](platform::LongWork &work) {

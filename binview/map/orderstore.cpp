@@ -3,7 +3,7 @@
 #include "binview/map/historyquery.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/serverfault.h"
-#include "binview/map/serversetup.h"
+#include "binview/map/serverrights.h"
 #include "binview/map/storesql.h"
 #include "platform/dates.h"
 

@@ -7,7 +7,7 @@
 #include "binview/map/orderstore.h"
 #include "binview/map/serverchanges.h"
 #include "binview/map/serverfault.h"
-#include "binview/map/serversetup.h"
+#include "binview/map/serverrights.h"
 #include "binview/map/storesnapshot.h"
 #include "binview/map/storesql.h"
 

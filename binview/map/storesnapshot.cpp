@@ -2,7 +2,7 @@
 
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/serversetup.h"
+#include "binview/map/serverrights.h"
 #include "binview/map/storecopy.h"
 #include "platform/files.h"
 #include "platform/longwork.h"

@@ -1,7 +1,6 @@
 #include "binview/orders/historywindow.h"
 
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/orders/listtexts.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/ordertexts.h"
@@ -161,8 +160,8 @@ HistoryFilter HistoryWindow::filter() const
 
 QStringList HistoryWindow::knownUsers() const
 {
-    QStringList users = host_.state().userNames;
-    users.append(host_.state().loggedInUser);
+    QStringList users = host_.userNames();
+    users.append(host_.loggedInUser());
     users.append(historyUsers(host_.store().database()));
     users.removeAll(QString());
     users.removeDuplicates();

@@ -3,7 +3,6 @@
 #include "binview/map/bins.h"
 #include "binview/map/colours.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/orders/balloontip.h"
 #include "binview/orders/freebinswindow.h"
 #include "binview/orders/historywindow.h"
@@ -38,7 +37,7 @@ struct QuerySpec {
     QString prompt;
     QString emptyMessage;
     QString field;  // empty for the shared-bin query, which keeps its text to itself
-    int inputIndex; // into queryInputs; -1 for the shared-bin query
+    int inputIndex; // into OrderSession::queryInputs; -1 for the shared-bin query
 };
 
 const std::array<QuerySpec, 5> &querySpecs()
@@ -93,10 +92,11 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
     OrderHost *h = &host_;
     connectCommand(binMenu.details, this, [h] { showBinDetails(*h); });
     connectCommand(binMenu.single, this, [h] { openOrderEntry(*h, OrderEntryWindow::SinglePage); });
-    connectCommand(binMenu.batchSetUp, this, [h] { setUpBatch(*h); });
+    OrderSession *s = &session_;
+    connectCommand(binMenu.batchSetUp, this, [h, s] { setUpBatch(*h, *s); });
     connectCommand(binMenu.other, this, [h] { openOrderEntry(*h, OrderEntryWindow::OtherPage); });
-    connectCommand(binMenu.batchAdd, this, [h] { addBatchToBin(*h); });
-    connectCommand(binMenu.batchEnd, this, [h] { endBatch(*h); });
+    connectCommand(binMenu.batchAdd, this, [h, s] { addBatchToBin(*h, *s); });
+    connectCommand(binMenu.batchEnd, this, [h, s] { endBatch(*h, *s); });
 
     connectCommand(listMenu.details, this, [h] { openOrderDetails(*h); });
     for (const QuerySpec &spec : querySpecs()) {
@@ -176,7 +176,7 @@ void OrderCommands::showFreeBins(const FreeBins &free, int unitsNeeded)
     });
     connect(freeBins_, &FreeBinsWindow::binChosen, this, [this](const QString &bin) {
         clearHighlights();
-        host_.state().currentBin = bin;
+        session_.currentBin = bin;
         if (const Bin *b = findBin(bin))
             controls_.tabs->setCurrentIndex(int(zonePage(b->zone)));
         openEntryWindow(OrderEntryWindow::SinglePage);
@@ -235,7 +235,7 @@ OrderEntryWindow *OrderCommands::openEntryWindow(int page)
 {
     // The window exists at most once; opening it again brings it forward with its contents.
     if (!entryWindow()) {
-        entry_ = new OrderEntryWindow(host_, controls_.window);
+        entry_ = new OrderEntryWindow(host_, session_, controls_.window);
         connect(entry_, &OrderEntryWindow::orderStored, this, qOverload<qint64>(&OrderCommands::listNewOrder));
     }
     entry_->open(static_cast<OrderEntryWindow::Page>(page));
@@ -301,11 +301,8 @@ QLabel *binBalloon(OrderHost &host)
 
 void showBinDetails(OrderHost &host)
 {
-    RunState &state = host.state();
-    state.balloonText = binBalloonText(host.queryView(), state.currentBin);
     if (OrderCommands *commands = host.orderCommands())
-        commands->showBalloon(QCursor::pos(), state.balloonText);
-    state.balloonText.clear();
+        commands->showBalloon(QCursor::pos(), binBalloonText(host.queryView(), commands->session().currentBin));
 }
 
 OrderEntryWindow *orderEntryWindow(OrderHost &host)
@@ -320,39 +317,37 @@ OrderEntryWindow *openOrderEntry(OrderHost &host, int page)
     return commands ? commands->openEntryWindow(page) : nullptr;
 }
 
-void setUpBatch(OrderHost &host)
+void setUpBatch(OrderHost &host, const OrderSession &session)
 {
-    RunState &state = host.state();
-    if (!state.batchOrderNo.isEmpty()) {
+    if (!session.batch.orderNo.isEmpty()) {
         host.seams().dialogs->warn(messageParent(host), ordertext::kBatchRunning, ordertext::kWarning);
         return;
     }
-    if (binOccupied(host.queryView(), state.currentBin)) {
+    if (binOccupied(host.queryView(), session.currentBin)) {
         host.seams().dialogs->warn(messageParent(host), ordertext::kOccupied);
         return;
     }
     openOrderEntry(host, OrderEntryWindow::BatchPage);
 }
 
-void addBatchToBin(OrderHost &host)
+void addBatchToBin(OrderHost &host, const OrderSession &session)
 {
-    RunState &state = host.state();
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    if (state.batchOrderNo.isEmpty()) {
+    if (session.batch.orderNo.isEmpty()) {
         dialogs.inform(messageParent(host), ordertext::kNoBatch, ordertext::kNotice);
         return;
     }
     // The bin whose menu was used, whatever is right-clicked while the question is open.
-    const QString bin = state.currentBin;
+    const QString bin = session.currentBin;
     if (binOccupied(host.queryView(), bin)) {
         dialogs.warn(messageParent(host), ordertext::kOccupied);
         return;
     }
-    if (dialogs.ask(messageParent(host), ordertext::kAskAddPrefix + batchSummary(state), ordertext::kAskAdd) !=
-        platform::Answer::Ok)
+    if (dialogs.ask(messageParent(host), ordertext::kAskAddPrefix + batchSummary(session.batch, bin),
+                    ordertext::kAskAdd) != platform::Answer::Ok)
         return;
     qint64 id = 0;
-    if (!appendOrder(host.store(), batchOrder(state, bin), &id, true)) {
+    if (!appendOrder(host.store(), batchOrder(session.batch, bin), &id, true)) {
         if (host.store().occupied()) { // another clerk took the bin meanwhile
             dialogs.warn(messageParent(host), ordertext::kOccupied);
             host.mapRefresh();
@@ -366,14 +361,13 @@ void addBatchToBin(OrderHost &host)
     host.mapRefresh();
 }
 
-void endBatch(OrderHost &host)
+void endBatch(OrderHost &host, OrderSession &session)
 {
-    RunState &state = host.state();
     platform::Dialogs &dialogs = *host.seams().dialogs;
-    if (dialogs.ask(messageParent(host), ordertext::kAskEndBatch + batchSummary(state), ordertext::kNotice) !=
-        platform::Answer::Ok)
+    if (dialogs.ask(messageParent(host), ordertext::kAskEndBatch + batchSummary(session.batch, session.currentBin),
+                    ordertext::kNotice) != platform::Answer::Ok)
         return;
-    state.batchOrderNo.clear();
+    session.batch.orderNo.clear();
     dialogs.inform(messageParent(host), ordertext::kBatchEnded);
 }
 
@@ -390,8 +384,8 @@ void openOrderDetails(OrderHost &host)
         return;
     }
     const OrderRow &shown = controls.list->at(row);
-    host.state().selectedBin = shown.cells[BinCode - 1];
-    OrderDetailsDialog dialog(host, window, shown.id);
+    commands->session().selectedBin = shown.cells[BinCode - 1];
+    OrderDetailsDialog dialog(host, window, commands->session().selectedBin, shown.id);
     QObject::connect(&dialog, &OrderDetailsDialog::recordChanged, commands,
                      [commands](const OrderRecord &record) { commands->rewriteRowsOf(orderRowOf(record)); });
     host.seams().dialogs->exec(&dialog);
@@ -416,16 +410,16 @@ void runQuery(OrderHost &host, QueryKind kind)
     const std::optional<QString> entered = dialogs.input(window, spec->prompt, ordertext::kQueryTitle, QString());
     if (!entered)
         return;
-    RunState &state = host.state();
+    OrderSession &session = commands->session();
     if (spec->inputIndex >= 0)
-        state.queryInputs[static_cast<size_t>(spec->inputIndex)] = *entered;
+        session.queryInputs[static_cast<size_t>(spec->inputIndex)] = *entered;
     if (entered->isEmpty()) {
         dialogs.inform(window, spec->emptyMessage);
         return;
     }
     if (!spec->field.isEmpty()) {
-        state.queryText = *entered;
-        state.queryField = spec->field;
+        session.queryText = *entered;
+        session.queryField = spec->field;
     }
 
     openLiveStoreForQueries(host);
@@ -474,7 +468,7 @@ void clearSelectedBin(OrderHost &host)
         return;
     }
     const OrderRow shown = controls.list->at(row);
-    host.state().selectedBin = shown.cells[BinCode - 1];
+    commands->session().selectedBin = shown.cells[BinCode - 1];
     // The record the selected row shows, not merely the bin's first record: a shared bin has
     // several rows.
     OrderStore &store = host.store();
@@ -489,7 +483,7 @@ void clearSelectedBin(OrderHost &host)
         }
         return;
     }
-    const QString bin = host.state().selectedBin;
+    const QString bin = commands->session().selectedBin;
     if (dialogs.ask(window, ordertext::kAskDelete.arg(bin), ordertext::kWarningBang, platform::Answer::Cancel,
                     platform::Icon::Warning) != platform::Answer::Ok)
         return;
@@ -536,7 +530,7 @@ void clearShippedGoods(OrderHost &host)
     QStringList bins;
     QString why = host.store().errorText();
     const bool cleared =
-        host.store().isOpen() && removeShippedWithProgress(dialogs, window, host.storePath(), host.state().loggedInUser,
+        host.store().isOpen() && removeShippedWithProgress(dialogs, window, host.storePath(), host.loggedInUser(),
                                                            *host.seams().clock, today, &bins, &why);
     host.store().takeInOtherWrites();
     if (cleared) {

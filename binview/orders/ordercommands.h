@@ -5,6 +5,7 @@
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
 #include "binview/orders/orderops.h"
+#include "binview/orders/ordersession.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -70,6 +71,8 @@ public:
                   const ListMenuActions &listMenu, QObject *parent);
 
     const OrderControls &controls() const { return controls_; }
+    // What the commands keep between them; the main window's right click sets its current bin.
+    OrderSession &session() { return session_; }
     QLabel *balloon() const;
     // Shows text in the balloon beside the pointer; an empty text hides it.
     void showBalloon(const QPoint &globalPos, const QString &text);
@@ -111,6 +114,7 @@ private:
 
     OrderHost &host_;
     OrderControls controls_;
+    OrderSession session_;
     BalloonTip *balloon_ = nullptr;
     QPointer<OrderEntryWindow> entry_;
     QPointer<FreeBinsWindow> freeBins_;
@@ -119,12 +123,12 @@ private:
     bool shownNow_ = false; // a search of the command that is running showed its result
 };
 
-// Bin menu, on currentBin.
-void showBinDetails(OrderHost &host);                        // "查看详情"
-OrderEntryWindow *openOrderEntry(OrderHost &host, int page); // "单一库位", "其他库位"
-void setUpBatch(OrderHost &host);                            // "订单设置"
-void addBatchToBin(OrderHost &host);                         // "批量加入(&J)"
-void endBatch(OrderHost &host);                              // "结束批量加"
+// Bin menu, on the session's current bin.
+void showBinDetails(OrderHost &host);                             // "查看详情"
+OrderEntryWindow *openOrderEntry(OrderHost &host, int page);      // "单一库位", "其他库位"
+void setUpBatch(OrderHost &host, const OrderSession &session);    // "订单设置"
+void addBatchToBin(OrderHost &host, const OrderSession &session); // "批量加入(&J)"
+void endBatch(OrderHost &host, OrderSession &session);            // "结束批量加"
 
 // List menu, on the order list's selected row.
 void openOrderDetails(OrderHost &host);         // "订单明细"

@@ -3,7 +3,6 @@
 #include "binview/map/colours.h"
 #include "binview/map/orderhistory.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/orders/orderentry.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlist.h"
@@ -69,15 +68,15 @@ QPushButton *button(const QString &name, const QString &text, int x, QWidget *pa
 
 } // namespace
 
-OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent, std::optional<qint64> recordId)
-    : QDialog(parent), host_(host)
+OrderDetailsDialog::OrderDetailsDialog(OrderHost &host, QWidget *parent, const QString &bin,
+                                       std::optional<qint64> recordId)
+    : QDialog(parent), host_(host), windowBin_(bin)
 {
     setObjectName(QStringLiteral("订单明细窗口"));
     setWindowTitle(kTitle);
     setFixedSize(615, 445);
     build();
 
-    windowBin_ = host_.state().selectedBin;
     provider_->setProperty("path", host_.storePath());
     OrderStore &store = host_.store();
     store.open(host_.storePath());

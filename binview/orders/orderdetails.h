@@ -29,10 +29,11 @@ class OrderDetailsDialog : public QDialog {
     Q_OBJECT
 public:
     // Opens on the record the list row shows (recordId) while it is still in the store, else on
-    // the first record of selectedBin.
-    OrderDetailsDialog(OrderHost &host, QWidget *parent, std::optional<qint64> recordId = std::nullopt);
+    // the first record of bin (the row's bin).
+    OrderDetailsDialog(OrderHost &host, QWidget *parent, const QString &bin,
+                       std::optional<qint64> recordId = std::nullopt);
 
-    // The bin of the record shown (selectedBin until a step).
+    // The bin of the record shown (the row's bin until a step).
     QString windowBin() const { return windowBin_; }
     bool hasRecord() const { return shownId_.has_value(); }
     bool editing() const { return editing_; }

@@ -1,10 +1,10 @@
 #include "binview/orders/orderentry.h"
 
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
 #include "binview/orders/orderhost.h"
 #include "binview/orders/orderlabels.h"
 #include "binview/orders/orderops.h"
+#include "binview/orders/ordersession.h"
 #include "binview/orders/ordertexts.h"
 #include "binview/orders/putawaywindow.h"
 #include "platform/datebox.h"
@@ -202,7 +202,8 @@ double dateBoxValue(const QDateEdit *box)
 
 // A dialog for the window manager: it belongs to the main window (WM_TRANSIENT_FOR) and stays
 // above it, without being modal, so the map can still be right-clicked while it is open.
-OrderEntryWindow::OrderEntryWindow(OrderHost &host, QWidget *parent) : QWidget(parent, Qt::Dialog), host_(host)
+OrderEntryWindow::OrderEntryWindow(OrderHost &host, OrderSession &session, QWidget *parent)
+    : QWidget(parent, Qt::Dialog), host_(host), session_(session)
 {
     setObjectName(QStringLiteral("订单加入窗口"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -304,7 +305,8 @@ void OrderEntryWindow::addSuggestButton(QWidget *page, const QString &suffix, bo
     connect(suggest, &QPushButton::clicked, this, [this, otherGoods] {
         PutawayRequest lot;
         lot.orderNo = otherGoods ? QString() : single_.orderNo->text();
-        lot.shipDate = otherGoods ? shipDateOf(otherFixed_, otherShipDate_) : shipDateOf(single_.fixed, single_.shipDate);
+        lot.shipDate =
+            otherGoods ? shipDateOf(otherFixed_, otherShipDate_) : shipDateOf(single_.fixed, single_.shipDate);
         if (const std::optional<QString> bin = pickSuggestedBin(host_, lot, this))
             takeBin(*bin);
     });
@@ -320,7 +322,7 @@ void OrderEntryWindow::takeBin(const QString &bin)
 
 void OrderEntryWindow::open(Page page)
 {
-    takeBin(host_.state().currentBin);
+    takeBin(session_.currentBin);
     tabs_->setCurrentIndex(page);
     if (!isVisible() && parentWidget()) {
         // Over the middle of the main window, as the program's dialogs open.
@@ -331,7 +333,7 @@ void OrderEntryWindow::open(Page page)
     raise();
     activateWindow();
     // The clerk types straight away into the page's first box.
-    QWidget *first = page == SinglePage ? static_cast<QWidget *>(single_.orderNo)
+    QWidget *first = page == SinglePage  ? static_cast<QWidget *>(single_.orderNo)
                      : page == BatchPage ? static_cast<QWidget *>(batch_.orderNo)
                                          : static_cast<QWidget *>(otherDetails_);
     first->setFocus();
@@ -419,18 +421,18 @@ void OrderEntryWindow::confirmSingle()
         host_.seams().dialogs->alarm(this, ordertext::kAddFailed.arg(host_.store().errorText()), ordertext::kWarning);
         return;
     }
-    RunState &state = host_.state();
-    state.batchOrderNo = order.orderNo;
-    state.batchModel = order.model;
-    state.batchQuantity = *order.quantity;
-    state.batchDateIn = order.dateIn;
-    state.batchShipDate = *order.shipDate;
-    state.batchRemarks = order.remarks;
+    BatchOrder &batch = session_.batch;
+    batch.orderNo = order.orderNo;
+    batch.model = order.model;
+    batch.quantity = *order.quantity;
+    batch.dateIn = order.dateIn;
+    batch.shipDate = *order.shipDate;
+    batch.remarks = order.remarks;
     // A single entry ends any batch in progress.
-    state.batchOrderNo.clear();
-    state.batchModel.clear();
-    state.batchRemarks.clear();
-    state.currentBin.clear();
+    batch.orderNo.clear();
+    batch.model.clear();
+    batch.remarks.clear();
+    session_.currentBin.clear();
     Q_EMIT orderStored(id);
     host_.mapRefresh();
     host_.seams().dialogs->inform(this, ordertext::kAddedContinue, ordertext::kNotice);
@@ -444,13 +446,13 @@ void OrderEntryWindow::confirmBatch()
     if (!complete(batch_))
         return;
     openStore();
-    RunState &state = host_.state();
-    state.batchOrderNo = batch_.orderNo->text();
-    state.batchModel = batch_.model->text();
-    state.batchQuantity = typedQuantity(batch_.quantity->text()).value_or(0);
-    state.batchDateIn = dateBoxValue(batch_.dateIn);
-    state.batchShipDate = shipDateOf(batch_.fixed, batch_.shipDate);
-    state.batchRemarks = batch_.remarks->toPlainText();
+    BatchOrder &batch = session_.batch;
+    batch.orderNo = batch_.orderNo->text();
+    batch.model = batch_.model->text();
+    batch.quantity = typedQuantity(batch_.quantity->text()).value_or(0);
+    batch.dateIn = dateBoxValue(batch_.dateIn);
+    batch.shipDate = shipDateOf(batch_.fixed, batch_.shipDate);
+    batch.remarks = batch_.remarks->toPlainText();
     close();
     host_.seams().dialogs->inform(parentWidget(), ordertext::kPickFreeBins, ordertext::kNotice);
 }

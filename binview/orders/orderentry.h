@@ -22,15 +22,18 @@ namespace binview {
 
 using platform::DateBox;
 class OrderHost;
+struct OrderSession;
 
 class OrderEntryWindow : public QWidget {
     Q_OBJECT
 public:
     enum Page { SinglePage = 0, BatchPage = 1, OtherPage = 2 };
 
-    OrderEntryWindow(OrderHost &host, QWidget *parent);
+    // The window stores the batch into session and empties its current bin after a single entry.
+    OrderEntryWindow(OrderHost &host, OrderSession &session, QWidget *parent);
 
-    // Brings a page to the front and names currentBin in the title and warning labels.
+    // Brings a page to the front and names the session's current bin in the title and warning
+    // labels.
     void open(Page page);
     QTabWidget *pages() const { return tabs_; }
     bool isClosing() const { return closing_; }
@@ -82,6 +85,7 @@ private:
     void takeBin(const QString &bin);
 
     OrderHost &host_;
+    OrderSession &session_;
     QString bin_;
     QTabWidget *tabs_ = nullptr;
     QObject *provider_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// What the order commands and windows need from the program that hosts them: the seams, the
-// run state, the store with its query view, the refresh steps, and the order commands of the
+// What the order commands and windows need from the program that hosts them: the seams, who is
+// logged in, the store with its query view, the refresh steps, and the order commands of the
 // open main window.
 
 #include <QString>
@@ -15,14 +15,16 @@ namespace binview {
 class OrderCommands;
 class OrderStore;
 class QueryView;
-struct RunState;
 
 class OrderHost {
 public:
     virtual ~OrderHost() = default;
 
     virtual const platform::Seams &seams() const = 0;
-    virtual RunState &state() = 0;
+    // The user logged in, as the login set it; empty before the first login.
+    virtual const QString &loggedInUser() const = 0;
+    // The users of the user file, as the login read them.
+    virtual const QStringList &userNames() const = 0;
     virtual OrderStore &store() = 0;
     virtual QueryView &queryView() = 0;
     virtual QString storePath() const = 0;

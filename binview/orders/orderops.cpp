@@ -2,7 +2,7 @@
 
 #include "binview/map/bins.h"
 #include "binview/map/orderstore.h"
-#include "binview/map/runstate.h"
+#include "binview/orders/ordersession.h"
 #include "platform/dates.h"
 #include "platform/text.h"
 
@@ -49,25 +49,24 @@ std::optional<int> typedQuantity(const QString &text)
     return value;
 }
 
-NewOrder batchOrder(const RunState &state, const QString &bin)
+NewOrder batchOrder(const BatchOrder &batch, const QString &bin)
 {
     NewOrder order;
-    order.orderNo = state.batchOrderNo;
+    order.orderNo = batch.orderNo;
     order.bin = bin;
-    order.model = state.batchModel;
-    order.quantity = state.batchQuantity;
-    order.dateIn = state.batchDateIn;
-    order.shipDate = state.batchShipDate;
-    order.remarks = state.batchRemarks;
+    order.model = batch.model;
+    order.quantity = batch.quantity;
+    order.dateIn = batch.dateIn;
+    order.shipDate = batch.shipDate;
+    order.remarks = batch.remarks;
     return order;
 }
 
-QString batchSummary(const RunState &state)
+QString batchSummary(const BatchOrder &batch, const QString &bin)
 {
-    return QStringLiteral("当前库位") + state.currentBin + QStringLiteral("\r\n订单号:") + state.batchOrderNo +
-           QStringLiteral("\r\n型号:") + state.batchModel + QStringLiteral("\r\n数量:") +
-           QString::number(state.batchQuantity) + QStringLiteral("\r\n\r\n入库日期:") +
-           platform::dateToText(state.batchDateIn);
+    return QStringLiteral("当前库位") + bin + QStringLiteral("\r\n订单号:") + batch.orderNo +
+           QStringLiteral("\r\n型号:") + batch.model + QStringLiteral("\r\n数量:") + QString::number(batch.quantity) +
+           QStringLiteral("\r\n\r\n入库日期:") + platform::dateToText(batch.dateIn);
 }
 
 bool binOccupied(const QueryView &view, const QString &bin)

@@ -17,7 +17,7 @@
 namespace binview {
 
 class QueryView;
-struct RunState;
+struct BatchOrder;
 
 // A new record as the entry paths write it; unset fields are not written and keep the values
 // of a blank record (quantity 0, the empty date).
@@ -44,11 +44,11 @@ bool isBlank(const QString &text);
 // blanks around allowed; nothing for anything else.
 std::optional<int> typedQuantity(const QString &text);
 
-// The batch order of the run state as a new record for bin.
-NewOrder batchOrder(const RunState &state, const QString &bin);
+// The batch order as a new record for bin.
+NewOrder batchOrder(const BatchOrder &batch, const QString &bin);
 
-// "当前库位…" text shown by the batch questions.
-QString batchSummary(const RunState &state);
+// "当前库位…" text shown by the batch questions, naming bin.
+QString batchSummary(const BatchOrder &batch, const QString &bin);
 
 // A bin is occupied when some row of the view has exactly its code in column 2.
 bool binOccupied(const QueryView &view, const QString &bin);

@@ -9,6 +9,8 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/navigation.h"
+#include "binview/shell/scanfield.h"
 #include "binview/shell/vectoricon.h"
 #include "binview/shell/webboard.h"
 #include "binview/users/accounts.h"
@@ -70,7 +72,7 @@ Application::Application(const platform::Seams &seams, const QString &programDir
       dataDir_(dataDir.isEmpty() ? programDir_ : QDir::cleanPath(dataDir)), queryView_(&store_), map_(store_)
 {
     // The history names the user logged in at the time of each change.
-    store_.setActor([this] { return state_.loggedInUser; });
+    store_.setActor([this] { return accounts_.loggedInUser(); });
     store_.setClock([this] { return seams_.clock ? seams_.clock->now() : QDateTime::currentDateTime(); });
     store_.setIdentityCheck([this](const QString &identity) { return knownStore(identity); });
     useChineseFont();
@@ -187,7 +189,7 @@ void Application::startProgram()
     // Every window, the login first, carries the program's icon; the desktop entry names it.
     QGuiApplication::setWindowIcon(vectorIcon(QStringLiteral(":/binview/icons/binview.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brenmark.binview"));
-    // The five profile lists start empty (they are members of the run state).
+    // The five profile lists start empty (they are members of the user accounts).
     layOutLiveFiles();
     showLoginWindow(*this, *this);
 }
@@ -200,7 +202,10 @@ void Application::openMainWindow()
     readStoreSettings();
     queryView_.setProviderPath(storePath());
     // The window is built while the orders are read.
-    store_.open(storePath(), [this] { mainWindow_ = new MainWindow(*this); });
+    MainWindowParts parts;
+    parts.navigation = [this](MainWindow &window) { return new Navigation(*this, window); };
+    parts.scanField = [this](MainWindow &window) { return new ScanField(*this, window, window.toolStrip()); };
+    store_.open(storePath(), [this, &parts] { mainWindow_ = new MainWindow(*this, parts); });
     startServerWatch();
     greenBinsWithoutOrders();
     mainWindow_->showPage(Page::Welcome);
@@ -209,7 +214,7 @@ void Application::openMainWindow()
     showStoreProblem();
     orderListFill();
     mapRefresh();
-    startWebBoard(*this);
+    startWebBoard(*this, *this);
     showStartupReminder(*this);
 }
 
@@ -259,10 +264,10 @@ void Application::orderListFill()
 void Application::colourPass()
 {
     if (mainWindow_)
-        state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
+        nowStamp_ = platform::dateFromDateTime(mainWindow_->todayValue());
     // The words come from the 63 bins' summaries, kept up to date with the store.
     map_.refresh();
-    const ColourPassResult result = map_.colourPass(state_.nowStamp, colourTablePath());
+    const ColourPassResult result = map_.colourPass(nowStamp_, colourTablePath());
     if (!result.ok)
         colourTableNotWritten(result.error);
     else
@@ -308,9 +313,8 @@ void Application::paintZone(QChar zone, const platform::IniDocument &table)
     for (const Bin &bin : bins()) {
         if (bin.zone != zone)
             continue;
-        state_.paintBin = bin.code;
-        lookupColour(table, state_.paintBin, state_.paintColour);
-        mainWindow_->setBinColour(bin.code, state_.paintColour);
+        lookupColour(table, bin.code, paintColour_);
+        mainWindow_->setBinColour(bin.code, paintColour_);
     }
 }
 
@@ -324,11 +328,9 @@ void Application::overviewStatistics()
     if (!mainWindow_)
         return;
     map_.refresh();
-    const OverviewStats stats = map_.stats(todayDateText());
-    state_.doubleRowCount = stats.doubleRowCount;
-    state_.usedUnits = stats.used;
-    mainWindow_->showUsage(stats);
-    mainWindow_->setTodayInfo(stats.label);
+    shownStats_ = map_.stats(todayDateText());
+    mainWindow_->showUsage(shownStats_);
+    mainWindow_->setTodayInfo(shownStats_.label);
     zoneOrderTexts();
 }
 

@@ -1,16 +1,14 @@
 #pragma once
-// The application object: owns the run state, the order store and the main window, receives
+// The application object: owns the user accounts, the order store and the main window, receives
 // the seams, and runs the start, refresh and exit sequences. It is the host of the order, user
-// and maintenance commands.
+// and maintenance commands and of the main window's parts.
 
-#include "binview/maintenance/maintenancehost.h"
 #include "binview/map/mapmodel.h"
 #include "binview/map/orderstore.h"
 #include "binview/map/overview.h"
-#include "binview/map/runstate.h"
 #include "binview/map/writefailurenotice.h"
-#include "binview/orders/orderhost.h"
-#include "binview/users/userhost.h"
+#include "binview/shell/shellhost.h"
+#include "binview/users/useraccounts.h"
 #include "platform/seams.h"
 
 #include <QDateTime>
@@ -28,7 +26,7 @@ class OfflineMark;
 class ServerWatch;
 enum class ServerFault;
 
-class Application : public QObject, public OrderHost, public MaintenanceHost, public UserHost {
+class Application : public QObject, public ShellHost {
     Q_OBJECT
 public:
     // The program folder holds what is installed with the program (dat/ with the templates and
@@ -49,31 +47,40 @@ public:
     void openMainWindow() override;
     void mapRefresh() override;
     void fullRefresh() override;
-    void confirmAndExit();
+    void confirmAndExit() override;
     // Shows and activates the window the clerk works in (a later start asked for it).
     void bringToFront();
 
     // The steps the refresh sequences and the navigation commands are made of.
-    void colourPass();
+    void colourPass() override;
     // Sets one bin's colour word in the colour table (reported like the colour pass's writes).
     void setColourWord(const QString &bin, const QString &word) override;
     // The same for several bins, in one write of the table.
     void setColourWords(const QStringList &bins, const QString &word) override;
-    void paintZone(QChar zone);
+    void paintZone(QChar zone) override;
     // The same from a table already read.
     void paintZone(QChar zone, const platform::IniDocument &table);
-    void overviewStatistics();
-    void zoneOrderTexts();
-    void shortTermFill();
+    void overviewStatistics() override;
+    void zoneOrderTexts() override;
+    void shortTermFill() override;
     void orderListFill() override;
     void showStoreProblem();
 
-    RunState &state() override { return state_; }
+    UserAccounts &userAccounts() override { return accounts_; }
+    const QString &loggedInUser() const override { return accounts_.loggedInUser(); }
+    const QStringList &userNames() const override { return accounts_.userNames; }
+    // The overview's figures as the window last showed them.
+    const OverviewStats &shownStats() const { return shownStats_; }
+    int usedUnits() const override { return shownStats_.used; }
+    // The today date box's value that the last colour pass took (0 before the main window).
+    double nowStamp() const { return nowStamp_; }
+    // The colour the last painted bin took: a bin the colour table lacks takes it.
+    PackedColour paintColour() const { return paintColour_; }
     const platform::Seams &seams() const override { return seams_; }
     OrderStore &store() override { return store_; }
     QueryView &queryView() override { return queryView_; }
     // The window-free view of the store that the map and the floor board show.
-    MapModel &mapModel() { return map_; }
+    MapModel &mapModel() override { return map_; }
     MainWindow *mainWindow() const;
     QWidget *mainWindowWidget() const override;
     void showStatus(const QString &text) override;
@@ -87,8 +94,8 @@ public:
     // Where an entry of the run folder layout is: installed entries in the program folder,
     // everything else (live data, backups, settings, pictures written) in the data folder.
     QString path(const QString &relative) const override;
-    QString programPath(const QString &relative) const;
-    QString dataPath(const QString &relative) const;
+    QString programPath(const QString &relative) const override;
+    QString dataPath(const QString &relative) const override;
     // True for the entries that come with the program: dat/..., 帮助文件.pdf, pic/exl.jpg,
     // 视频教程/...
     static bool isInstalledEntry(const QString &relative);
@@ -96,7 +103,7 @@ public:
     QString storePath() const override;
     // Reads the settings' "订单数据库" section again (at start and when the main window opens).
     void readStoreSettings();
-    bool storeOnServer() const { return !serverLocator_.isEmpty(); }
+    bool storeOnServer() const override { return !serverLocator_.isEmpty(); }
     QString colourTablePath() const override;
 
 private:
@@ -135,7 +142,7 @@ private:
     QString programDir_;
     QString dataDir_;
     QString settingsDir_;
-    RunState state_;
+    UserAccounts accounts_;
     OrderStore store_;
     QueryView queryView_;
     QPointer<MainWindow> mainWindow_;
@@ -156,6 +163,10 @@ private:
     QString zoneTextPart(int z, qsizetype from, qsizetype count);
 
     MapModel map_;
+    double nowStamp_ = 0;
+    // Running through the zones and the refreshes: black at the start, never reset.
+    PackedColour paintColour_ = 0;
+    OverviewStats shownStats_;
     // The revision of each zone's text that its box was given.
     std::array<std::optional<quint64>, 5> shownZones_{};
 };

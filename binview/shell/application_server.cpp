@@ -213,11 +213,11 @@ void Application::refreshAfterForeignChange()
     // then the table written once.
     mainWindow_->setListNote({});
     orderListFill();
-    state_.nowStamp = platform::dateFromDateTime(mainWindow_->todayValue());
+    nowStamp_ = platform::dateFromDateTime(mainWindow_->todayValue());
     map_.refresh();
     platform::IniDocument table;
     table.load(colourTablePath());
-    map_.setWords(table, state_.nowStamp);
+    map_.setWords(table, nowStamp_);
     for (const QChar zone : kZoneLetters)
         paintZone(zone, table);
     QString why;

@@ -5,10 +5,8 @@
 #include "binview/map/overview.h"
 #include "binview/orders/orderlabels.h"
 #include "binview/orders/orderlist.h"
-#include "binview/shell/application.h"
 #include "binview/shell/bintile.h"
-#include "binview/shell/navigation.h"
-#include "binview/shell/scanfield.h"
+#include "binview/shell/shellhost.h"
 #include "binview/shell/zonetextbox.h"
 #include "platform/datebox.h"
 #include "platform/dates.h"
@@ -34,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 // Resources compiled into a static library are registered by hand.
@@ -80,7 +79,7 @@ QWidget *pictureBox(const QPoint &pos, const QSize &size, QWidget *parent)
 
 } // namespace
 
-MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent), app_(app)
+MainWindow::MainWindow(ShellHost &app, const MainWindowParts &parts, QWidget *parent) : QMainWindow(parent), app_(app)
 {
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(kTitle);
@@ -97,6 +96,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     toolStrip_->setObjectName(QStringLiteral("工具条区"));
     toolStrip_->setFixedHeight(kStripHeight);
     layout->addWidget(toolStrip_);
+    toolBar_ = new QToolBar(toolStrip_);
 
     // The tab control fills the window below the strip.
     tabs_ = new QTabWidget(central);
@@ -120,7 +120,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     buildForecastPage(pages_[8]);
     buildWelcomePage(pages_[10]);
     buildMenus();
-    navigation_ = new Navigation(app_, *this);
+    navigation_ = parts.navigation(*this);
 
     OrderControls orders;
     orders.window = this;
@@ -149,7 +149,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
     endHighlightsOnEveryCommand();
     // Scans land in the field on the tool strip, before the window buttons, from anywhere in the
     // window; the corner beside the tab headers stays free for the look-ahead line.
-    scanField_ = new ScanField(app_, *this, toolStrip_);
+    scanField_ = parts.scanField(*this);
     scanField_->setGeometry(566, 13, 96, 25);
     scanField_->raise();
     setUpScaling();
@@ -492,7 +492,7 @@ void MainWindow::setOutlinedBins(const QStringList &codes)
 
 void MainWindow::onTileRightClicked(const QString &tag)
 {
-    app_.state().currentBin = tag;
+    orderCommands_->session().currentBin = tag;
     binMenuTitle_->setText(QStringLiteral("库位 ") + tag);
     binMenu_->popup(QCursor::pos());
 }

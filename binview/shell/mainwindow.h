@@ -20,6 +20,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+class QToolBar;
 
 class QPieSeries;
 
@@ -29,23 +30,34 @@ class QTimer;
 
 namespace binview {
 
-class Application;
 class BinTile;
 class MaintenancePanel;
 class Navigation;
 class OrderListModel;
 struct OverviewStats;
+class ShellHost;
 class ZoneTextBox;
+class MainWindow;
+
+// The parts of the window that work on the whole program, built by the program that opens the
+// window, each at its place in the window's construction: the navigation (menu bar, tool bar,
+// window buttons, tray menu) and the scan field on the tool strip.
+struct MainWindowParts {
+    std::function<Navigation *(MainWindow &)> navigation;
+    std::function<QWidget *(MainWindow &)> scanField;
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(Application &app, QWidget *parent = nullptr);
+    MainWindow(ShellHost &app, const MainWindowParts &parts, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     QTabWidget *tabs() const { return tabs_; }
     // The strip above the tabs that carries the toolbar and the window buttons.
     QWidget *toolStrip() const { return toolStrip_; }
+    // The tool bar at the strip's left end, which the navigation fills.
+    QToolBar *toolBar() const { return toolBar_; }
     // The welcome page's button to the maker's message board.
     QPushButton *creditsButton() const { return creditsButton_; }
     void showPage(Page page);
@@ -126,9 +138,10 @@ private:
     void showAll();
     void endHighlightsOnEveryCommand();
 
-    Application &app_;
+    ShellHost &app_;
     QTabWidget *tabs_ = nullptr;
     QWidget *toolStrip_ = nullptr;
+    QToolBar *toolBar_ = nullptr;
     QPushButton *creditsButton_ = nullptr;
     QList<QWidget *> pages_;
     QHash<QString, BinTile *> zoneTiles_;

@@ -2,7 +2,6 @@
 
 #include "binview/orders/orderlist.h"
 #include "binview/shell/mainwindow.h"
-#include "binview/shell/navigation.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -62,7 +61,7 @@ void MainWindow::applyScale()
     setFont(FixedScale::scaled(designFont_, FixedScale::textScale(s)));
     toolStrip_->setFixedHeight(static_cast<int>(std::lround(kStripHeight * s)));
     fixedScale_.apply(s, extra);
-    QToolBar *bar = navigation_->toolBar();
+    QToolBar *bar = toolBar_;
     bar->setIconSize(QSize(20, 20) * s);
     // The toolbar's buttons have padding that does not shrink with their text: at small scales
     // the scan field beside them gives way.

@@ -5,15 +5,16 @@
 #include "binview/orders/historywindow.h"
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderlist.h"
-#include "binview/shell/application.h"
 #include "binview/shell/floorboard.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/shellhost.h"
 #include "binview/shell/vectoricon.h"
 #include "binview/users/accounts.h"
 #include "binview/users/usercommands.h"
 #include "platform/datafolder.h"
 #include "platform/desktools.h"
 #include "platform/intranet.h"
+#include "platform/seams.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -96,7 +97,7 @@ QIcon commandIcon(const QString &themeName)
     return themeHasAll ? QIcon::fromTheme(themeName, bundledCommandIcon(themeName)) : bundledCommandIcon(themeName);
 }
 
-Navigation::Navigation(Application &app, MainWindow &window) : QObject(&window), app_(app), window_(window)
+Navigation::Navigation(ShellHost &app, MainWindow &window) : QObject(&window), app_(app), window_(window)
 {
     buildMenuBar();
     addMenuKey(window_, window_.menuBar());
@@ -189,8 +190,7 @@ void Navigation::buildMenuBar()
 
 void Navigation::buildToolBar()
 {
-    QWidget *strip = window_.toolStrip();
-    toolBar_ = new QToolBar(strip);
+    toolBar_ = window_.toolBar();
     toolBar_->setObjectName(QStringLiteral("工具条"));
     toolBar_->setGeometry(0, 0, 660, 43);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

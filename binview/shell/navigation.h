@@ -18,9 +18,9 @@ class QToolBar;
 
 namespace binview {
 
-class Application;
 class FloorBoard;
 class MainWindow;
+class ShellHost;
 
 // The maker's message board on the intranet server (the site's setting in intranet.ini, the
 // same server the companion bar's handbook reads its documents from).
@@ -36,7 +36,7 @@ QIcon bundledCommandIcon(const QString &themeName);
 class Navigation : public QObject {
     Q_OBJECT
 public:
-    Navigation(Application &app, MainWindow &window);
+    Navigation(ShellHost &app, MainWindow &window);
 
     QToolBar *toolBar() const { return toolBar_; }
     QMenu *trayMenu() const { return trayMenu_; }
@@ -53,14 +53,14 @@ public:
     }
 
     // Commands that are only navigation.
-    void overview();     // page 0, colour pass, statistics (no painting)
+    void overview();      // page 0, colour pass, statistics (no painting)
     void zone(Page page); // a zone's page: paint that zone, its order texts
-    void shortTerm();    // page 8, clear the forecast chart, statistics
-    void listAll();      // page 7, empty the list, fill it
-    void refreshPage();  // F5: the refresh that belongs to the page in front
-    void findOrder();    // Ctrl+Shift+F: page 7, the order number query (Ctrl+F: the scan field)
-    void hideToTray();   // "隐藏"
-    void showFromTray(); // "显示窗口"
+    void shortTerm();     // page 8, clear the forecast chart, statistics
+    void listAll();       // page 7, empty the list, fill it
+    void refreshPage();   // F5: the refresh that belongs to the page in front
+    void findOrder();     // Ctrl+Shift+F: page 7, the order number query (Ctrl+F: the scan field)
+    void hideToTray();    // "隐藏"
+    void showFromTray();  // "显示窗口"
     void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void trayOverview();  // "库位总图"
     void trayOrders();    // "订单数据"
@@ -85,7 +85,7 @@ private:
     void buildWindowButtons();
     void buildTrayMenu();
 
-    Application &app_;
+    ShellHost &app_;
     MainWindow &window_;
     QToolBar *toolBar_ = nullptr;
     QAction *historyAction_ = nullptr;

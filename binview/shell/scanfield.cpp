@@ -4,9 +4,10 @@
 #include "binview/orders/ordercommands.h"
 #include "binview/orders/orderops.h"
 #include "binview/orders/scanfind.h"
-#include "binview/shell/application.h"
 #include "binview/shell/bintile.h"
 #include "binview/shell/mainwindow.h"
+#include "binview/shell/shellhost.h"
+#include "platform/seams.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -54,7 +55,7 @@ bool isEnter(const QKeyEvent *key)
 }
 } // namespace
 
-ScanField::ScanField(Application &app, MainWindow &window, QWidget *parent)
+ScanField::ScanField(ShellHost &app, MainWindow &window, QWidget *parent)
     : QLineEdit(parent), app_(app), window_(window)
 {
     setObjectName(QStringLiteral("编辑框扫描"));

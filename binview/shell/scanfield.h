@@ -11,14 +11,14 @@
 
 namespace binview {
 
-class Application;
 class BinTile;
 class MainWindow;
+class ShellHost;
 
 class ScanField : public QLineEdit {
     Q_OBJECT
 public:
-    ScanField(Application &app, MainWindow &window, QWidget *parent);
+    ScanField(ShellHost &app, MainWindow &window, QWidget *parent);
 
     // Finds what code names, as a scan of it would.
     void find(const QString &code);
@@ -33,7 +33,7 @@ private:
     void stopFlashing();
     QList<BinTile *> tilesOf(const QStringList &bins) const;
 
-    Application &app_;
+    ShellHost &app_;
     MainWindow &window_;
     QTimer flashTimer_;
     int flashesLeft_ = 0;

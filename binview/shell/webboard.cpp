@@ -1,14 +1,15 @@
 #include "binview/shell/webboard.h"
 
 #include "binview/maintenance/settings.h"
-#include "binview/shell/application.h"
+#include "binview/shell/shellhost.h"
 #include "binview/web/boardserver.h"
+#include "platform/seams.h"
 
 namespace binview {
 
-BoardServer *startWebBoard(Application &app)
+BoardServer *startWebBoard(ShellHost &app, QObject &owner)
 {
-    if (auto *running = app.findChild<BoardServer *>())
+    if (auto *running = owner.findChild<BoardServer *>())
         return running;
     QString why;
     const std::optional<BoardAddress> address = readBoardSettings(app.path(kSettingsFile), &why);
@@ -19,7 +20,7 @@ BoardServer *startWebBoard(Application &app)
     }
     const platform::Clock *clock = app.seams().clock;
     auto *board = new BoardServer(
-        app.mapModel(), app.store(), [clock] { return clock->now(); }, &app);
+        app.mapModel(), app.store(), [clock] { return clock->now(); }, &owner);
     if (!board->start(*address, &why)) {
         delete board;
         app.showStatus(why);

@@ -3,12 +3,15 @@
 // map the window shows, live with its store. A board that cannot listen is told in the status
 // line; the program goes on without it.
 
+class QObject;
+
 namespace binview {
 
-class Application;
 class BoardServer;
+class ShellHost;
 
-// Starts the board once (later calls find it running); nothing when the settings ask for none.
-BoardServer *startWebBoard(Application &app);
+// Starts the board once, as a child of owner (later calls find it running there); nothing when
+// the settings ask for none.
+BoardServer *startWebBoard(ShellHost &host, QObject &owner);
 
 } // namespace binview

@@ -1,6 +1,6 @@
 #include "binview/users/accounts.h"
 
-#include "binview/map/runstate.h"
+#include "binview/users/useraccounts.h"
 #include "binview/users/userhost.h"
 #include "platform/seams.h"
 
@@ -41,45 +41,45 @@ QString defaultDigest()
 
 ProfileStore profileStore(UserHost &app)
 {
-    return ProfileStore(app.state().profilePath, kFilePassword);
+    return ProfileStore(app.userAccounts().profilePath, kFilePassword);
 }
 
 StartUp profileStartUp(UserHost &app, QWidget *parent)
 {
-    RunState &state = app.state();
-    state.profilePath = QDir::cleanPath(app.path(kFileName)); // collapses doubled separators
+    UserAccounts &users = app.userAccounts();
+    users.profilePath = QDir::cleanPath(app.path(kFileName)); // collapses doubled separators
     const ProfileStore store = profileStore(app);
 
-    const qsizetype slash = state.profilePath.lastIndexOf(u'/');
-    const QString folder = slash > 0 ? state.profilePath.left(slash) : QString();
+    const qsizetype slash = users.profilePath.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? users.profilePath.left(slash) : QString();
     if (!folder.isEmpty() && !ProfileStore::makeFolderPath(folder)) {
         app.seams().dialogs->alarm(parent, kNoFolderText);
         return StartUp::Ended;
     }
 
-    store.listKeys(kClassSection, state.classNames);
-    state.userNames.clear();
-    store.listSections(state.userNames);
-    state.userNames.removeOne(kClassSection);
+    store.listKeys(kClassSection, users.classNames);
+    users.userNames.clear();
+    store.listSections(users.userNames);
+    users.userNames.removeOne(kClassSection);
 
     // A file that does not open must not be mistaken for an empty one: writing the default
     // content over it would lose every account and hand out the default administrator.
     if (store.isUnopenable()) {
-        state.userNames.clear();
+        users.userNames.clear();
         return StartUp::Damaged;
     }
 
-    if (state.userNames.isEmpty()) {
-        state.classNames = splitList(kDefaultClassNames);
-        state.classFlags = splitList(kDefaultClassFlags);
-        state.userClasses = splitList(kDefaultUserClasses);
-        state.userNames = splitList(kDefaultAdmin + kSeparator);
-        state.userDigests = splitList(defaultDigest() + kSeparator);
-        for (qsizetype i = 0; i < state.classNames.size(); ++i)
-            store.writeValue(kClassSection, state.classNames[i], state.classFlags.value(i));
-        for (qsizetype i = 0; i < state.userNames.size(); ++i) {
-            store.writeValue(state.userNames[i], kPasswordKey, state.userDigests.value(i));
-            store.writeValue(state.userNames[i], kClassKey, state.userClasses.value(i));
+    if (users.userNames.isEmpty()) {
+        users.classNames = splitList(kDefaultClassNames);
+        users.classFlags = splitList(kDefaultClassFlags);
+        users.userClasses = splitList(kDefaultUserClasses);
+        users.userNames = splitList(kDefaultAdmin + kSeparator);
+        users.userDigests = splitList(defaultDigest() + kSeparator);
+        for (qsizetype i = 0; i < users.classNames.size(); ++i)
+            store.writeValue(kClassSection, users.classNames[i], users.classFlags.value(i));
+        for (qsizetype i = 0; i < users.userNames.size(); ++i) {
+            store.writeValue(users.userNames[i], kPasswordKey, users.userDigests.value(i));
+            store.writeValue(users.userNames[i], kClassKey, users.userClasses.value(i));
         }
     }
     return StartUp::Ready;
@@ -88,7 +88,7 @@ StartUp profileStartUp(UserHost &app, QWidget *parent)
 bool hasAdministrationRight(UserHost &app)
 {
     const ProfileStore store = profileStore(app);
-    const QString userClass = store.readValue(app.state().loggedInUser, kClassKey, {});
+    const QString userClass = store.readValue(app.userAccounts().loggedInUser(), kClassKey, {});
     return store.readValue(kClassSection, userClass, kFalse) == kTrue;
 }
 
@@ -96,7 +96,7 @@ bool administrationCheck(UserHost &app, QWidget *parent)
 {
     if (hasAdministrationRight(app))
         return true;
-    const QString userClass = profileStore(app).readValue(app.state().loggedInUser, kClassKey, {});
+    const QString userClass = profileStore(app).readValue(app.userAccounts().loggedInUser(), kClassKey, {});
     app.seams().dialogs->inform(
         parent, QStringLiteral("    你所属的分类(级别)是“") + userClass +
                     QStringLiteral("”，无执行此操作的权限，请用默认管理\r\n员或其他有此权限的用户身份重新登录！"));

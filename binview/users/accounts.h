@@ -34,7 +34,7 @@ QString passwordDigest(const QString &password);
 // The digest the default content gives the default administrator.
 QString defaultDigest();
 
-// The store at state().profilePath.
+// The store at the accounts' profilePath.
 ProfileStore profileStore(UserHost &app);
 
 enum class StartUp {
@@ -42,7 +42,7 @@ enum class StartUp {
     Damaged, // the file is there but does not open: nothing written, no user listed
     Ended    // the folder of the file could not be made (after its message): the caller ends the program
 };
-// Sets profilePath, makes its folder, loads classNames and userNames into the run state and
+// Sets profilePath, makes its folder, loads classNames and userNames into the accounts and
 // writes the default content when the file holds no user.
 StartUp profileStartUp(UserHost &app, QWidget *parent);
 

@@ -1,6 +1,5 @@
 #include "binview/users/login.h"
 
-#include "binview/map/runstate.h"
 #include "binview/users/loginwindow.h"
 #include "binview/users/userhost.h"
 #include "platform/seams.h"

@@ -1,8 +1,8 @@
 #include "binview/users/loginwindow.h"
 
-#include "binview/map/runstate.h"
 #include "binview/users/accounts.h"
 #include "binview/users/defaultbutton.h"
+#include "binview/users/useraccounts.h"
 #include "binview/users/userhost.h"
 #include "binview/users/windowparts.h"
 #include "platform/seams.h"
@@ -82,17 +82,17 @@ LoginWindow::LoginWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_
 
 bool LoginWindow::prepare()
 {
-    RunState &state = app_.state();
+    UserAccounts &users = app_.userAccounts();
     const accounts::StartUp startUp = accounts::profileStartUp(app_, parentWidget());
     if (startUp == accounts::StartUp::Ended)
         return false;
     damaged_ = startUp == accounts::StartUp::Damaged;
 
     users_->clear();
-    users_->addItems(state.userNames);
-    users_->setCurrentIndex(state.userNames.isEmpty() ? -1 : 0);
+    users_->addItems(users.userNames);
+    users_->setCurrentIndex(users.userNames.isEmpty() ? -1 : 0);
     password_->setFocus();
-    state.failedLogins = 0;
+    users.failedLogins = 0;
     rememberRefresh();
 
     if (damaged_) {
@@ -103,7 +103,7 @@ bool LoginWindow::prepare()
         loginButton_->setEnabled(false);
         cancelButton_->setDefault(true);
         cancelButton_->setFocus();
-        app_.seams().dialogs->alarm(parentWidget(), text::damagedFile.arg(QDir::toNativeSeparators(state.profilePath)),
+        app_.seams().dialogs->alarm(parentWidget(), text::damagedFile.arg(QDir::toNativeSeparators(users.profilePath)),
                                     text::errorTitle);
     }
     return true;
@@ -111,14 +111,14 @@ bool LoginWindow::prepare()
 
 void LoginWindow::rememberRefresh()
 {
-    RunState &state = app_.state();
+    UserAccounts &users = app_.userAccounts();
     const QString user = users_->currentText();
     const ProfileStore store = accounts::profileStore(app_);
     const bool remembered =
         !user.isEmpty() && store.readValue(user, accounts::kRememberKey, accounts::kFalse) == accounts::kTrue;
     remember_->setChecked(remembered);
     if (remembered) {
-        state.savedDigest = store.readValue(user, accounts::kPasswordKey, {});
+        users.savedDigest = store.readValue(user, accounts::kPasswordKey, {});
         password_->setText(text::placeholder);
     } else {
         password_->clear(); // savedDigest keeps what it held
@@ -135,19 +135,19 @@ void LoginWindow::login()
 {
     if (damaged_ || users_->currentIndex() < 0)
         return;
-    RunState &state = app_.state();
+    UserAccounts &users = app_.userAccounts();
     const QString user = users_->currentText();
     const ProfileStore store = accounts::profileStore(app_);
     const QString stored = store.readValue(user, accounts::kPasswordKey, {});
     const QString typed = password_->text();
-    const QString candidate = typed == text::placeholder && !state.savedDigest.isEmpty()
-                                  ? state.savedDigest
+    const QString candidate = typed == text::placeholder && !users.savedDigest.isEmpty()
+                                  ? users.savedDigest
                                   : accounts::passwordDigest(typed);
     platform::Dialogs &dialogs = *app_.seams().dialogs;
     if (candidate != stored) {
-        if (state.failedLogins < 255)
-            ++state.failedLogins;
-        if (state.failedLogins >= 3) {
+        if (users.failedLogins < 255)
+            ++users.failedLogins;
+        if (users.failedLogins >= 3) {
             dialogs.warn(this, text::lastWrongPassword, text::errorTitle);
             reject(); // ends the program when no main window exists
         } else {
@@ -156,7 +156,7 @@ void LoginWindow::login()
         return;
     }
 
-    state.loggedInUser = user;
+    users.logIn(user);
     const bool remembered =
         store.writeValue(user, accounts::kRememberKey, remember_->isChecked() ? accounts::kTrue : accounts::kFalse);
     loggedIn_ = true;

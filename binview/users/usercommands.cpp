@@ -1,6 +1,5 @@
 #include "binview/users/usercommands.h"
 
-#include "binview/map/runstate.h"
 #include "binview/users/accounts.h"
 #include "binview/users/loginwindow.h"
 #include "binview/users/userhost.h"

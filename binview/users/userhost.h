@@ -1,6 +1,6 @@
 #pragma once
 // What the login and the user administration need from the program that hosts them: the seams,
-// the run state, the run folder's paths and the main window.
+// the accounts they keep, the run folder's paths and the main window.
 
 #include <QString>
 
@@ -12,14 +12,14 @@ struct Seams;
 
 namespace binview {
 
-struct RunState;
+class UserAccounts;
 
 class UserHost {
 public:
     virtual ~UserHost() = default;
 
     virtual const platform::Seams &seams() const = 0;
-    virtual RunState &state() = 0;
+    virtual UserAccounts &userAccounts() = 0;
     // Where an entry of the run folder layout is (the user file lives in the data folder).
     virtual QString path(const QString &relative) const = 0;
     // The main window, the parent of the user windows; null while none is open.

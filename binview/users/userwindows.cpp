@@ -1,8 +1,8 @@
 #include "binview/users/userwindows.h"
 
-#include "binview/map/runstate.h"
 #include "binview/users/accounts.h"
 #include "binview/users/defaultbutton.h"
+#include "binview/users/useraccounts.h"
 #include "binview/users/userhost.h"
 #include "binview/users/windowparts.h"
 #include "platform/seams.h"
@@ -122,7 +122,7 @@ AddUserWindow::AddUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), 
     classes_ = new QComboBox(this);
     classes_->setObjectName(QStringLiteral("分类组合框"));
     classes_->setGeometry(82, 172, 115, 20);
-    classes_->addItems(app.state().classNames);
+    classes_->addItems(app.userAccounts().classNames);
     classes_->setCurrentIndex(-1);
 
     okButton_ = addButton(this, QStringLiteral("确定按钮"), text::ok, QRect(210, 84, 89, 26));
@@ -155,7 +155,7 @@ QString AddUserWindow::caseTwinOf(const QString &name) const
 {
     // Sections are found without regard to letter case: a case twin would share the existing
     // user's section.
-    for (const QString &existing : app_.state().userNames) {
+    for (const QString &existing : app_.userAccounts().userNames) {
         if (existing.toUpper() == name.toUpper())
             return existing;
     }
@@ -176,13 +176,13 @@ QString AddUserWindow::nameProblem(const QString &name) const
 
 void AddUserWindow::confirm()
 {
-    RunState &state = app_.state();
+    UserAccounts &users = app_.userAccounts();
     const QString name = platform::trimBlanks(user_->text());
     if (name.isEmpty()) {
         refuse(text::emptyName, user_, true);
         return;
     }
-    if (state.userNames.contains(name)) {
+    if (users.userNames.contains(name)) {
         refuse(text::existingName.arg(user_->text()), nullptr, false);
         return;
     }
@@ -213,7 +213,7 @@ void AddUserWindow::confirm()
         sayNotWritten(app_, this, text::notAdded.arg(shownUserFile(app_), name));
         return;
     }
-    state.userNames.append(name);
+    users.userNames.append(name);
     app_.showStatus(text::userAdded.arg(name));
     user_->clear();
     password_->clear();
@@ -249,7 +249,7 @@ DeleteUserWindow::DeleteUserWindow(UserHost &app, QWidget *parent) : QDialog(par
 
 bool DeleteUserWindow::prepare()
 {
-    const QStringList &names = app_.state().userNames;
+    const QStringList &names = app_.userAccounts().userNames;
     if (names.size() < 2) {
         app_.seams().dialogs->inform(parentWidget(), text::nobodyToDelete, text::errorTitle);
         return false;
@@ -266,7 +266,7 @@ void DeleteUserWindow::deleteSelected()
     const int index = users_->currentIndex();
     if (index < 0)
         return;
-    RunState &state = app_.state();
+    UserAccounts &users = app_.userAccounts();
     const QString name = users_->currentText();
     const platform::Answer answer =
         app_.seams().dialogs->ask(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Answer::Cancel);
@@ -276,10 +276,10 @@ void DeleteUserWindow::deleteSelected()
             sayNotWritten(app_, this, text::notDeleted.arg(shownUserFile(app_), name));
             return;
         }
-        state.userNames.removeAt(index + 1);
+        users.userNames.removeAt(index + 1);
         users_->removeItem(index);
         users_->setCurrentIndex(users_->count() > 0 ? 0 : -1);
-        if (name == state.loggedInUser) {
+        if (name == users.loggedInUser()) {
             app_.seams().dialogs->inform(this, text::loggedInDeleted);
             app_.seams().quitter->quit(0);
             reject();
@@ -318,11 +318,11 @@ ChangePasswordWindow::ChangePasswordWindow(UserHost &app, QWidget *parent) : QDi
     rule->add(cancelButton_, cancelButton_);
     okButton_->setDefault(true);
 
-    RunState &state = app.state();
-    user_->setText(state.loggedInUser);
+    UserAccounts &users = app.userAccounts();
+    user_->setText(users.loggedInUser());
     newPassword_->setEnabled(false);
     recheck_->setEnabled(false);
-    state.loggedInDigest = accounts::profileStore(app).readValue(state.loggedInUser, accounts::kPasswordKey, {});
+    users.loggedInDigest = accounts::profileStore(app).readValue(users.loggedInUser(), accounts::kPasswordKey, {});
     oldPassword_->setFocus();
 
     connect(oldPassword_, &QLineEdit::textChanged, this, &ChangePasswordWindow::oldPasswordChanged);
@@ -332,7 +332,7 @@ ChangePasswordWindow::ChangePasswordWindow(UserHost &app, QWidget *parent) : QDi
 
 void ChangePasswordWindow::oldPasswordChanged()
 {
-    const bool right = accounts::passwordDigest(oldPassword_->text()) == app_.state().loggedInDigest;
+    const bool right = accounts::passwordDigest(oldPassword_->text()) == app_.userAccounts().loggedInDigest;
     newPassword_->setEnabled(right); // disabled boxes keep their text
     recheck_->setEnabled(right);
 }
@@ -340,7 +340,7 @@ void ChangePasswordWindow::oldPasswordChanged()
 void ChangePasswordWindow::confirm()
 {
     platform::Dialogs &dialogs = *app_.seams().dialogs;
-    if (accounts::passwordDigest(oldPassword_->text()) != app_.state().loggedInDigest) {
+    if (accounts::passwordDigest(oldPassword_->text()) != app_.userAccounts().loggedInDigest) {
         dialogs.inform(this, text::wrongOldPassword, text::warningTitle);
         focusAndSelect(oldPassword_);
         return;
@@ -355,7 +355,7 @@ void ChangePasswordWindow::confirm()
         focusAndSelect(newPassword_);
         return;
     }
-    if (!accounts::profileStore(app_).writeValue(app_.state().loggedInUser, accounts::kPasswordKey,
+    if (!accounts::profileStore(app_).writeValue(app_.userAccounts().loggedInUser(), accounts::kPasswordKey,
                                                  accounts::passwordDigest(newPassword_->text()))) {
         sayNotWritten(app_, this, text::passwordNotChanged.arg(shownUserFile(app_)));
         return;

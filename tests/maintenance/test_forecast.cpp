@@ -197,7 +197,7 @@ private Q_SLOTS:
         Application &app = f.start();
         addRecords(app, 7, 3); // 10 records, 3 in double bins
         app.mapRefresh();
-        QCOMPARE(app.state().doubleRowCount, 3);
+        QCOMPARE(app.shownStats().doubleRowCount, 3);
         MainWindow *w = app.mainWindow();
         fill(w, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("按钮确定曲线")), Qt::LeftButton);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
         clearForecastChart(app);
-        app.state().forecastIn = {4, 5, 6};
+        app.maintenancePanel()->forecastIn = {4, 5, 6};
         // A box without digits counts as missing.
         fill(w, {"555", "555", "555", "555", "555", "-"});
         box(w, "编辑框减三")->normalise();
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(m.title, QStringLiteral("警告!"));
         QCOMPARE(m.icon, platform::Icon::None);
         QCOMPARE(m.buttons, platform::Buttons::Ok);
-        QCOMPARE(app.state().forecastIn, (std::array<int, 3>{4, 5, 6}));
+        QCOMPARE(app.maintenancePanel()->forecastIn, (std::array<int, 3>{4, 5, 6}));
         QCOMPARE(box(w, "编辑框加一")->text(), QStringLiteral("555")); // the boxes keep their texts
         QCOMPARE(forecastCurve(app), (QList<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
     }
@@ -286,10 +286,10 @@ private Q_SLOTS:
         MainWindow *w = app.mainWindow();
         fill(w, {"1110", "1", "1", "1", "1", "1"});
         enterForecast(app);
-        QCOMPARE(app.state().forecastIn, (std::array<int, 3>{2, 0, 0}));
+        QCOMPARE(app.maintenancePanel()->forecastIn, (std::array<int, 3>{2, 0, 0}));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("按钮清空")), Qt::LeftButton);
         QCOMPARE(forecastCurve(app), (QList<QPointF>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
-        QCOMPARE(app.state().forecastIn, (std::array<int, 3>{2, 0, 0}));
+        QCOMPARE(app.maintenancePanel()->forecastIn, (std::array<int, 3>{2, 0, 0}));
     }
 };
 

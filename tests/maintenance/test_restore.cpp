@@ -53,7 +53,7 @@ QString backupPath(testenv::BinviewFixture &f)
 // SO-9 came into E1 (shipped long ago).
 void prepare(testenv::BinviewFixture &f, Application &app)
 {
-    app.state().loggedInUser = QStringLiteral("Velqa");
+    app.userAccounts().logIn(QStringLiteral("Velqa"));
     OrderStore &store = app.store();
     testenv::addOrder(store, QStringLiteral("SO-1"), QStringLiteral("B8"), QStringLiteral("X"), 1, day(2008, 6, 20),
                       day(2008, 6, 27));

@@ -28,7 +28,7 @@ inline double day(const QDate &d)
 
 inline void trigger(Application &app, const QString &bin, const char *item)
 {
-    app.state().currentBin = bin;
+    app.orderCommands()->session().currentBin = bin;
     QAction *a = testenv::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
     QVERIFY2(a, item);
     a->trigger();

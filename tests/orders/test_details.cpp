@@ -150,7 +150,7 @@ private Q_SLOTS:
             QVERIFY(testenv::child<QRadioButton>(d, "单选框出货日期待定")->isChecked());
             click(d, "按钮取消");
         });
-        QCOMPARE(app.state().selectedBin, QStringLiteral("B2"));
+        QCOMPARE(app.orderCommands()->session().selectedBin, QStringLiteral("B2"));
         QCOMPARE(f.fakes.dialogs.modalTitles, QStringList{QStringLiteral("订单明细—更新订单")});
     }
 
@@ -447,7 +447,7 @@ private Q_SLOTS:
         testenv::BinviewFixture f;
         Application &app = f.start();
         addFour(app);
-        app.state().currentBin.clear();
+        app.orderCommands()->session().currentBin.clear();
         QCOMPARE(testenv::colourOf(app, QStringLiteral("C3")), QStringLiteral("蓝色"));
         f.fakes.dialogs.answers = {platform::Answer::Cancel, platform::Answer::Ok};
         const int result = openOnRow(f, app, 0, [&](QDialog *d) {
@@ -562,19 +562,18 @@ private Q_SLOTS:
         QLabel *tip = binBalloon(app);
         QVERIFY(tip);
         QCOMPARE(tip->parentWidget(), app.mainWindow()->tabs()->widget(1));
-        app.state().currentBin = QStringLiteral("B2");
+        app.orderCommands()->session().currentBin = QStringLiteral("B2");
         testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("查看详情"))->trigger();
         // Every order of the shared bin, in store order, a pending one as "待定".
         QCOMPARE(tip->text(), QStringLiteral("区域号：B2\r\n"
                                              "订单号：2008-02  型号：VC2  数量：20  出货日期：2008年6月28日\r\n"
                                              "订单号：其他货物  型号：多种  数量：0  出货日期：待定\r\n"));
         QVERIFY(tip->isVisible());
-        QVERIFY(app.state().balloonText.isEmpty());
-        app.state().currentBin = QStringLiteral("A1");
+        app.orderCommands()->session().currentBin = QStringLiteral("A1");
         showBinDetails(app);
         QCOMPARE(tip->text(), QStringLiteral("区域号：A1\r\n"
                                              "订单号：2008-01  型号：VC1  数量：10  出货日期：2008年7月20日\r\n"));
-        app.state().currentBin = QStringLiteral("E12");
+        app.orderCommands()->session().currentBin = QStringLiteral("E12");
         showBinDetails(app);
         QVERIFY(tip->text().isEmpty());
     }

@@ -58,7 +58,7 @@ private Q_SLOTS:
         Application &app = f.start();
         // The real way in: right-click on the tile, then the menu item.
         QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B8")), Qt::RightButton);
-        QCOMPARE(app.state().currentBin, QStringLiteral("B8"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("B8"));
         app.mainWindow()->binMenu()->hide();
         testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("单一库位"))->trigger();
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
         // "取消" closes without storing or changing state.
         QTest::mouseClick(testenv::child<QPushButton>(w, "按钮取消输入新1"), Qt::LeftButton);
         QVERIFY(!orderEntryWindow(app));
-        QCOMPARE(app.state().currentBin, QStringLiteral("B8"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("B8"));
         QCOMPARE(app.store().count(), 0);
     }
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(w->windowModality(), Qt::NonModal);
         QVERIFY(!QApplication::activeModalWidget());
         QTest::mouseClick(main->zoneTile(QStringLiteral("C2")), Qt::RightButton);
-        QCOMPARE(app.state().currentBin, QStringLiteral("C2"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("C2"));
         main->binMenu()->hide();
         QCOMPARE(orderEntryWindow(app), w);
     }
@@ -158,8 +158,9 @@ private Q_SLOTS:
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
-        app.state().batchOrderNo = QStringLiteral("OLD"); // a batch in progress ends with a single entry
-        app.state().batchModel = QStringLiteral("M");
+        app.orderCommands()->session().batch.orderNo =
+            QStringLiteral("OLD"); // a batch in progress ends with a single entry
+        app.orderCommands()->session().batch.model = QStringLiteral("M");
         trigger(app, QStringLiteral("B8"), "单一库位");
         OrderEntryWindow *w = orderEntryWindow(app);
         fillOrderPage(w, QStringLiteral("1"), QStringLiteral("2008001"), QStringLiteral("VC-7"), QString());
@@ -199,10 +200,10 @@ private Q_SLOTS:
         QCOMPARE(rs[0].ship, day(QDate(2008, 6, 28)));
         QCOMPARE(rs[0].remarks, QStringLiteral("加急"));
         QCOMPARE(app.mainWindow()->zoneTile(QStringLiteral("B8"))->colour(), packColour(255, 0, 0));
-        QVERIFY(app.state().currentBin.isEmpty());
-        QVERIFY(app.state().batchOrderNo.isEmpty());
-        QVERIFY(app.state().batchModel.isEmpty());
-        QCOMPARE(app.state().batchQuantity, 30);
+        QVERIFY(app.orderCommands()->session().currentBin.isEmpty());
+        QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
+        QVERIFY(app.orderCommands()->session().batch.model.isEmpty());
+        QCOMPARE(app.orderCommands()->session().batch.quantity, 30);
         // The new order is listed at once.
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 1);
         QCOMPARE(app.mainWindow()->orderList()->cell(0, 0), QStringLiteral("2008001"));

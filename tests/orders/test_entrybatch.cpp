@@ -72,7 +72,7 @@ private Q_SLOTS:
         w->confirmBatch();
         QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请将各项信息输入完整！"),
                             QStringLiteral("警告")));
-        QVERIFY(app.state().batchOrderNo.isEmpty());
+        QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
         testenv::child<QLineEdit>(w, "编辑框输入数量")->setText(QStringLiteral("500"));
         testenv::child<QDateEdit>(w, "日期框入库时间")->setDate(QDate(2008, 6, 25));
         testenv::child<QPlainTextEdit>(w, "编辑框输入备注")->setPlainText(QStringLiteral("分三库"));
@@ -81,8 +81,8 @@ private Q_SLOTS:
         QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请右键点击相关空白库位进行加入！"),
                             QStringLiteral("提示")));
         QCOMPARE(app.store().count(), 0); // setting up writes nothing
-        QCOMPARE(app.state().batchOrderNo, QStringLiteral("B-77"));
-        QCOMPARE(app.state().batchShipDate, platform::kEmptyDate);
+        QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B-77"));
+        QCOMPARE(app.orderCommands()->session().batch.shipDate, platform::kEmptyDate);
 
         f.fakes.dialogs.messages.clear();
         for (const QString &bin : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("E5")})
@@ -127,9 +127,9 @@ private Q_SLOTS:
         f.fakes.dialogs.messages.clear();
         f.fakes.dialogs.answers = {platform::Answer::Cancel};
         trigger(app, QStringLiteral("D1"), "结束批量加");
-        QCOMPARE(app.state().batchOrderNo, QStringLiteral("B-77"));
+        QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B-77"));
         trigger(app, QStringLiteral("D1"), "结束批量加");
-        QVERIFY(app.state().batchOrderNo.isEmpty());
+        QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
         QCOMPARE(f.fakes.dialogs.messages.size(), 3);
         QVERIFY(sameMessage(
             f.fakes.dialogs.messages[1],
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(!orderEntryWindow(app));
 
         // Cancel on the batch question writes nothing.
-        app.state().batchOrderNo = QStringLiteral("Q");
+        app.orderCommands()->session().batch.orderNo = QStringLiteral("Q");
         f.fakes.dialogs.answers = {platform::Answer::Cancel};
         trigger(app, QStringLiteral("A2"), "批量加入(&J)");
         QCOMPARE(app.store().count(), 1);
@@ -172,9 +172,9 @@ private Q_SLOTS:
         testenv::child<QRadioButton>(w, "单选框已定")->setChecked(true);
         testenv::child<QDateEdit>(w, "日期框出货时间")->setDate(QDate(2008, 7, 1));
         w->confirmBatch();
-        QCOMPARE(app.state().batchOrderNo, QStringLiteral("NEW"));
-        QCOMPARE(app.state().batchQuantity, 7);
-        QCOMPARE(app.state().batchShipDate, day(QDate(2008, 7, 1)));
+        QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("NEW"));
+        QCOMPARE(app.orderCommands()->session().batch.quantity, 7);
+        QCOMPARE(app.orderCommands()->session().batch.shipDate, day(QDate(2008, 7, 1)));
     }
 
     void otherGoodsIntoOccupiedBinAndCancel()
@@ -252,7 +252,7 @@ private Q_SLOTS:
         trigger(app, QStringLiteral("B5"), page == OrderEntryWindow::SinglePage ? "单一库位" : "其他库位");
         OrderEntryWindow *w = orderEntryWindow(app);
         QTest::mouseClick(app.mainWindow()->zoneTile(QStringLiteral("B7")), Qt::RightButton);
-        QCOMPARE(app.state().currentBin, QStringLiteral("B7"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("B7"));
         QTest::keyClick(app.mainWindow()->binMenu(), Qt::Key_Escape);
         app.mainWindow()->binMenu()->hide();
         QCOMPARE(w->windowTitle(), QStringLiteral("请输入新入订单情况! 当前加入区域为:B5"));
@@ -272,10 +272,10 @@ private Q_SLOTS:
         QVERIFY(w);
         fillOrderPage(w, QString(), QStringLiteral("P"), QStringLiteral("M"), QStringLiteral("3"));
         w->confirmBatch();
-        app.state().currentBin = QStringLiteral("B8");
+        app.orderCommands()->session().currentBin = QStringLiteral("B8");
         f.fakes.dialogs.onMessage = [&](const MessageRecord &m) {
             if (m.title == QStringLiteral("是否加入以下单？"))
-                app.state().currentBin = QStringLiteral("C1");
+                app.orderCommands()->session().currentBin = QStringLiteral("C1");
         };
         testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("批量加入(&J)"))->trigger();
         f.fakes.dialogs.onMessage = nullptr;
@@ -299,8 +299,8 @@ private Q_SLOTS:
         // The store file vanishes while the program runs.
         app.store().close();
         QVERIFY(QFile::remove(app.storePath()));
-        app.state().batchOrderNo = QStringLiteral("B");
-        app.state().batchModel = QStringLiteral("M");
+        app.orderCommands()->session().batch.orderNo = QStringLiteral("B");
+        app.orderCommands()->session().batch.model = QStringLiteral("M");
         OrderEntryWindow *w = nullptr;
         if (path == 0) {
             trigger(app, QStringLiteral("B8"), "单一库位");
@@ -320,8 +320,8 @@ private Q_SLOTS:
         QCOMPARE(last.title, QStringLiteral("警告"));
         for (const MessageRecord &m : f.fakes.dialogs.messages)
             QVERIFY(!m.text.startsWith(QStringLiteral("加入成功")));
-        QCOMPARE(app.state().currentBin, QStringLiteral("B8"));
-        QCOMPARE(app.state().batchOrderNo, QStringLiteral("B"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("B8"));
+        QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B"));
         if (w)
             QCOMPARE(orderEntryWindow(app), w); // kept open for another try
         QCOMPARE(testenv::colourOf(app, QStringLiteral("B8")), QStringLiteral("绿色"));

@@ -66,7 +66,7 @@ enum class Change { Store, Edit, Move, Delete, ClearBin, ClearShipped, Initialis
 // SO-1 in B8 ships tomorrow, SO-2 in C2 shipped yesterday (the clock says 2008-06-26 10:00).
 void prepare(Application &app)
 {
-    app.state().loggedInUser = QStringLiteral("Velqa");
+    app.userAccounts().logIn(QStringLiteral("Velqa"));
     testenv::addOrder(app.store(), QStringLiteral("SO-1"), QStringLiteral("B8"), QStringLiteral("X"), 1,
                       day(2008, 6, 26), day(2008, 6, 27));
     testenv::addOrder(app.store(), QStringLiteral("SO-2"), QStringLiteral("C2"), QStringLiteral("Y"), 2,
@@ -327,7 +327,7 @@ private Q_SLOTS:
         OrderStore &store = app.store();
         // A move of SO-1 to B9 by another user, a day later.
         f.fakes.clock.time = QDateTime(QDate(2008, 6, 27), QTime(9, 0));
-        app.state().loggedInUser = QStringLiteral("Lin");
+        app.userAccounts().logIn(QStringLiteral("Lin"));
         QVERIFY(store.setBin(store.rows().at(0).id, QStringLiteral("B9")));
 
         QAction *action = app.mainWindow()->navigation()->historyAction();

@@ -402,7 +402,7 @@ private Q_SLOTS:
         const QPoint at = tree->visualItemRect(b6).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(app.state().currentBin, QStringLiteral("B6"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("B6"));
         OrderEntryWindow *entry = orderEntryWindow(app);
         QVERIFY(entry && entry->isVisible());
         QCOMPARE(entry->pages()->currentIndex(), int(OrderEntryWindow::SinglePage));

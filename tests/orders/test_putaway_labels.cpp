@@ -35,7 +35,7 @@ struct EntryFixture : testenv::BinviewFixture {
     }
     OrderEntryWindow *openSingle(const QString &bin)
     {
-        app->state().currentBin = bin;
+        app->orderCommands()->session().currentBin = bin;
         testenv::findAction(app->mainWindow()->binMenu(), QStringLiteral("单一库位"))->trigger();
         return orderEntryWindow(*app);
     }

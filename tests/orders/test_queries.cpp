@@ -206,9 +206,9 @@ private Q_SLOTS:
         testenv::addOrder(s, QStringLiteral("X2"), QStringLiteral("B2"), QStringLiteral("M"), 2, day(2008, 6, 1), 0);
         f.fakes.dialogs.inputs = {QStringLiteral("B")};
         runMenuQuery(app, 1);
-        QCOMPARE(app.state().queryText, QStringLiteral("B"));
-        QCOMPARE(app.state().queryField, QStringLiteral("区域"));
-        QCOMPARE(app.state().queryInputs[0], QStringLiteral("B"));
+        QCOMPARE(app.orderCommands()->session().queryText, QStringLiteral("B"));
+        QCOMPARE(app.orderCommands()->session().queryField, QStringLiteral("区域"));
+        QCOMPARE(app.orderCommands()->session().queryInputs[0], QStringLiteral("B"));
         // Every record matched: the last row is selected and "订单明细" opens on it without a click.
         QCOMPARE(app.mainWindow()->selectedRow(), 1);
         QString shown;
@@ -221,7 +221,7 @@ private Q_SLOTS:
         // The shared-bin query keeps its text to itself.
         f.fakes.dialogs.inputs = {QStringLiteral("X")};
         runMenuQuery(app, 4);
-        QCOMPARE(app.state().queryText, QStringLiteral("B"));
+        QCOMPARE(app.orderCommands()->session().queryText, QStringLiteral("B"));
         QCOMPARE(app.mainWindow()->orderList()->rowCount(), 0); // no match: empty list
         // "显示全部" brings every record back, and the note goes.
         testenv::findAction(app.mainWindow()->listMenu(), QStringLiteral("显示全部"))->trigger();
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTableView *view = app.mainWindow()->orderView();
         view->selectRow(2);
         OrderStore &s = app.store();
-        app.state().currentBin = QStringLiteral("C5");
+        app.orderCommands()->session().currentBin = QStringLiteral("C5");
         testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
         OrderEntryWindow *w = orderEntryWindow(app);
         w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框输入详情"))->setPlainText(QStringLiteral("杂物"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
 
         f.fakes.dialogs.inputs = {QStringLiteral("A")};
         runMenuQuery(app, 1);
-        app.state().currentBin = QStringLiteral("C6");
+        app.orderCommands()->session().currentBin = QStringLiteral("C6");
         testenv::findAction(app.mainWindow()->binMenu(), QStringLiteral("其他库位"))->trigger();
         w = orderEntryWindow(app);
         w->findChild<QPlainTextEdit *>(QStringLiteral("编辑框输入详情"))->setPlainText(QStringLiteral("杂物"));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shown, QStringLiteral("12008"));
-        QCOMPARE(app.state().selectedBin, QStringLiteral("A10"));
+        QCOMPARE(app.orderCommands()->session().selectedBin, QStringLiteral("A10"));
     }
 
     void shippedGoodsClearing()
@@ -390,7 +390,7 @@ private Q_SLOTS:
         clearSelectedBin(app);
         QCOMPARE(f.fakes.dialogs.messages.last().text, QStringLiteral("是否决定删除B2中的订单？"));
         QCOMPARE(f.fakes.dialogs.messages.last().title, QStringLiteral("警告!"));
-        QCOMPARE(app.state().selectedBin, QStringLiteral("B2"));
+        QCOMPARE(app.orderCommands()->session().selectedBin, QStringLiteral("B2"));
         QCOMPARE(column(app, 0), (QStringList{QStringLiteral("first"), QStringLiteral("alone")}));
         QCOMPARE(testenv::colourOf(app, QStringLiteral("B2")), QStringLiteral("红色")); // recoloured from "first"
 

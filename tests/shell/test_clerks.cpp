@@ -54,7 +54,7 @@ void shoot(Application &app, const char *name)
 
 void trigger(Application &app, const QString &bin, const char *item)
 {
-    app.state().currentBin = bin;
+    app.orderCommands()->session().currentBin = bin;
     QAction *a = testenv::findAction(app.mainWindow()->binMenu(), QString::fromUtf8(item));
     QVERIFY2(a, item);
     a->trigger();
@@ -186,8 +186,8 @@ private Q_SLOTS:
 
         // The history names each clerk's user, on the server for both, and pages and filters there
         // as in a file.
-        first.state().loggedInUser = QStringLiteral("甲");
-        second.state().loggedInUser = QStringLiteral("乙");
+        first.userAccounts().logIn(QStringLiteral("甲"));
+        second.userAccounts().logIn(QStringLiteral("乙"));
         QVERIFY(second.store().setRemarks(second.store().rows().front().id, QStringLiteral("b")));
         QTRY_COMPARE_WITH_TIMEOUT(first.store().rows().front().remarks, QStringLiteral("b"), 1000);
         QVERIFY(first.store().add(order(QStringLiteral("SX-2"), QStringLiteral("C2"))));
@@ -442,11 +442,11 @@ private Q_SLOTS:
         Application &first = a.f.start();
         Application &second = b.f.start();
         for (Application *app : {&first, &second}) {
-            RunState &s = app->state();
-            s.batchOrderNo = app == &first ? QStringLiteral("A-1") : QStringLiteral("B-1");
-            s.batchModel = QStringLiteral("VX");
-            s.batchQuantity = 5;
-            s.batchDateIn = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 25), QTime(0, 0)));
+            BatchOrder &s = app->orderCommands()->session().batch;
+            s.orderNo = app == &first ? QStringLiteral("A-1") : QStringLiteral("B-1");
+            s.model = QStringLiteral("VX");
+            s.quantity = 5;
+            s.dateIn = platform::dateFromDateTime(QDateTime(QDate(2008, 6, 25), QTime(0, 0)));
         }
         // Both saw D1 free; the first one's order is in before the second one's program has
         // heard of it, and the server refuses the second.

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(w->zoneTile(QStringLiteral("B1"))->colour(), packColour(0, 255, 0));
 
         // Statistics: three records, two in double bins.
-        QCOMPARE(app.state().doubleRowCount, 2);
+        QCOMPARE(app.shownStats().doubleRowCount, 2);
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(),
                  QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：5库位\r\n使用率：5%"));
         QCOMPARE(w->pieSeries()->slices().at(0)->value(), 5.0);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(w->zoneTile(QStringLiteral("C1"))->colour(), packColour(0, 0, 255)); // the last of zone B
 
         // The running colour is not reset between refreshes: A1 now takes E12's green.
-        QCOMPARE(app.state().paintColour, packColour(0, 255, 0));
+        QCOMPARE(app.paintColour(), packColour(0, 255, 0));
         app.mapRefresh();
         QCOMPARE(w->zoneTile(QStringLiteral("A1"))->colour(), packColour(0, 255, 0));
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
         w->todayBox()->setDate(kToday.addDays(3));
         w->findChild<QPushButton *>(QStringLiteral("按钮刷新"))->click();
         QCOMPARE(w->zoneTile(QStringLiteral("B3"))->colour(), packColour(0, 0, 0));
-        QCOMPARE(app.state().nowStamp, platform::dateFromDateTime(QDateTime(kToday.addDays(3), QTime(10, 0))));
+        QCOMPARE(app.nowStamp(), platform::dateFromDateTime(QDateTime(kToday.addDays(3), QTime(10, 0))));
     }
 
     // A refresh sees what others changed: the colour table edited outside, a record written by
@@ -193,7 +193,7 @@ private Q_SLOTS:
         app.mapRefresh();
         QCOMPARE(w->zoneText(1), QStringLiteral("   B3：  SO   B4：  SO-2"));
         QCOMPARE(testenv::colourOf(app, QStringLiteral("B4")), kBlack);
-        QCOMPARE(app.state().doubleRowCount, 0);
+        QCOMPARE(app.shownStats().doubleRowCount, 0);
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text(),
                  QStringLiteral("今日日期：2008年6月26日\r\n总库位：87库位\r\n已经用库位：2库位\r\n使用率：2%"));
         // A new day with the same rows: the label follows the date.
@@ -343,7 +343,7 @@ private Q_SLOTS:
                 app.fullRefresh();
             else
                 app.mapRefresh();
-            colourPass(app.queryView(), app.state().nowStamp, copy);
+            colourPass(app.queryView(), app.nowStamp(), copy);
             QByteArray expected;
             QByteArray got;
             platform::readFile(copy, &expected);
@@ -353,7 +353,7 @@ private Q_SLOTS:
             for (int z = 0; z < 5; ++z)
                 QVERIFY2(w->zoneText(z) == texts[size_t(z)], qPrintable(where + QStringLiteral(" zone %1").arg(z)));
             const OverviewStats stats = overviewStats(app.queryView(), app.todayDateText());
-            QVERIFY2(app.state().doubleRowCount == stats.doubleRowCount, qPrintable(where));
+            QVERIFY2(app.shownStats().doubleRowCount == stats.doubleRowCount, qPrintable(where));
             QVERIFY2(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text() == stats.label,
                      qPrintable(where));
             if (withList) {

@@ -141,18 +141,18 @@ private Q_SLOTS:
         MainWindow *w = app.mainWindow();
         w->showPage(Page::ZoneE);
         QTest::mouseClick(w->zoneTile(QStringLiteral("E9")), Qt::RightButton);
-        QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("E9"));
         QVERIFY(w->binMenu()->isVisible());
         // The menu's first line names the bin and cannot be chosen.
         QCOMPARE(w->binMenu()->actions().first()->text(), QStringLiteral("库位 E9"));
         QVERIFY(!w->binMenu()->actions().first()->isEnabled());
         w->binMenu()->hide(); // dismissed: the bin stays selected
-        QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("E9"));
 
         QTest::mouseClick(w->zoneTile(QStringLiteral("E10")), Qt::LeftButton);
         w->showPage(Page::Overview);
         QTest::mouseClick(w->miniTile(QStringLiteral("B8")), Qt::RightButton);
-        QCOMPARE(app.state().currentBin, QStringLiteral("E9"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("E9"));
         QVERIFY(!w->binMenu()->isVisible());
     }
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
         w->showPage(Page::ZoneC);
-        app.state().currentBin = QStringLiteral("C3");
+        app.orderCommands()->session().currentBin = QStringLiteral("C3");
         // Something for the colour pass to write, added after the start.
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("C3"), {}, 1, day(kToday),
                           day(kToday.addDays(1)));
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(box.buttons, platform::Buttons::OkCancel);
         QVERIFY(app.mainWindow());
         QCOMPARE(w->tabs()->currentIndex(), 3);
-        QCOMPARE(app.state().currentBin, QStringLiteral("C3"));
+        QCOMPARE(app.orderCommands()->session().currentBin, QStringLiteral("C3"));
         QCOMPARE(f.fakes.quitter.quits, 0);
         QCOMPARE(platform::readProfileString(app.colourTablePath(), QStringLiteral("C3"), QStringLiteral("颜色")),
                  QStringLiteral("绿色"));
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(outer.left() >= free.left());
         if (outer.width() <= free.width())
             QVERIFY(qAbs(outer.center().x() - free.center().x()) <= 2);
-        app.state().currentBin = QStringLiteral("B8");
+        app.orderCommands()->session().currentBin = QStringLiteral("B8");
         testenv::findAction(w->binMenu(), QStringLiteral("单一库位"))->trigger();
         QWidget *entry = w->findChild<QWidget *>(QStringLiteral("订单加入窗口"));
         QVERIFY(entry && entry->isVisible());

@@ -37,7 +37,7 @@ struct Program {
         f.app = std::make_unique<Application>(f.fakes.seams(), f.run.dir.path());
         f.app->layOutLiveFiles();
         accounts::profileStartUp(*f.app, nullptr);
-        f.app->state().loggedInUser = user;
+        f.app->userAccounts().logIn(user);
         f.app->openMainWindow();
         return *f.app;
     }

@@ -56,7 +56,7 @@ private Q_SLOTS:
         board = served.findChild<BoardServer *>();
         QVERIFY(board);
         QCOMPARE(board->port(), port);
-        QCOMPARE(startWebBoard(served), board); // once
+        QCOMPARE(startWebBoard(served, served), board); // once
         testenv::addOrder(served.store(), QStringLiteral("S1"), QStringLiteral("B8"), QStringLiteral("M"), 1,
                           day(kToday), day(kToday) + 1);
         const QByteArray red = "\"code\":\"B8\",\"colour\":\"rgb(255, 0, 0)\"";

@@ -105,17 +105,19 @@ private slots:
                                    QStringLiteral("仓库管理员=真"),       QStringLiteral("[Velqa]"),
                                    QStringLiteral("所属分类=仓库管理员"), QStringLiteral("口令=") + kAdminDigest};
         QCOMPARE(plainLines(a.userFile()), expected);
-        QCOMPARE(a.app.state().profilePath, a.userFile());
-        QCOMPARE(a.app.state().userNames, QStringList{QStringLiteral("Velqa")});
+        QCOMPARE(a.app.userAccounts().profilePath, a.userFile());
+        QCOMPARE(a.app.userAccounts().userNames, QStringList{QStringLiteral("Velqa")});
         // The very first start keeps the order of the fixed list ...
-        QCOMPARE(a.app.state().classNames, (QStringList{QStringLiteral("仓库管理员"), QStringLiteral("其他人员")}));
+        QCOMPARE(a.app.userAccounts().classNames,
+                 (QStringList{QStringLiteral("仓库管理员"), QStringLiteral("其他人员")}));
         QVERIFY(a.fakes.dialogs.messages.isEmpty());
 
         // ... every later start reads the file's order and writes nothing.
         const QByteArray bytes = fileBytes(a.userFile());
         QCOMPARE(accounts::profileStartUp(a.app, nullptr), accounts::StartUp::Ready);
-        QCOMPARE(a.app.state().classNames, (QStringList{QStringLiteral("其他人员"), QStringLiteral("仓库管理员")}));
-        QCOMPARE(a.app.state().userNames, QStringList{QStringLiteral("Velqa")});
+        QCOMPARE(a.app.userAccounts().classNames,
+                 (QStringList{QStringLiteral("其他人员"), QStringLiteral("仓库管理员")}));
+        QCOMPARE(a.app.userAccounts().userNames, QStringList{QStringLiteral("Velqa")});
         QCOMPARE(fileBytes(a.userFile()), bytes);
     }
 
@@ -137,9 +139,9 @@ private slots:
                    QStringLiteral("[zhang]\r\n口令=1\r\n[分类信息]\r\nA=真\r\n[li]\r\n口令=2\r\n[分类信息]\r\n"));
         QCOMPARE(accounts::profileStartUp(a.app, nullptr), accounts::StartUp::Ready);
         // Only the first "分类信息" entry is dropped from the user list.
-        QCOMPARE(a.app.state().userNames,
+        QCOMPARE(a.app.userAccounts().userNames,
                  (QStringList{QStringLiteral("zhang"), QStringLiteral("li"), QStringLiteral("分类信息")}));
-        QCOMPARE(a.app.state().classNames, QStringList{QStringLiteral("A")});
+        QCOMPARE(a.app.userAccounts().classNames, QStringList{QStringLiteral("A")});
     }
 
     void unopenableFileIsLeftAlone_data()
@@ -152,10 +154,10 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         Accounts a;
-        a.app.state().classNames = QStringList{QStringLiteral("earlier")};
+        a.app.userAccounts().classNames = QStringList{QStringLiteral("earlier")};
         QVERIFY(platform::writeFileAtomic(a.userFile(), bytes));
         QCOMPARE(accounts::profileStartUp(a.app, nullptr), accounts::StartUp::Damaged);
-        QVERIFY(a.app.state().userNames.isEmpty());
+        QVERIFY(a.app.userAccounts().userNames.isEmpty());
         QCOMPARE(fileBytes(a.userFile()), bytes);
 
         // No operation replaces it either.
@@ -174,7 +176,7 @@ private slots:
         QVERIFY(QFile::setPermissions(a.userFile(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         QCOMPARE(accounts::profileStartUp(a.app, nullptr), accounts::StartUp::Ready);
-        QCOMPARE(a.app.state().userNames, QStringList{QStringLiteral("Velqa")});
+        QCOMPARE(a.app.userAccounts().userNames, QStringList{QStringLiteral("Velqa")});
         QVERIFY(plainLines(a.userFile()).contains(QStringLiteral("口令=") + kAdminDigest));
         QCOMPARE(modeOf(a.userFile()), 0600);
     }
@@ -213,8 +215,8 @@ private slots:
                                                 "[Velqa]\r\n所属分类=仓库管理员\r\n口令=x\r\n"
                                                 "[clerk]\r\n所属分类=其他人员\r\n[nobody]\r\n口令=y\r\n"
                                                 "[guest]\r\n所属分类=访客\r\n[odd]\r\n所属分类=半\r\n"));
-        a.app.state().profilePath = a.userFile();
-        a.app.state().loggedInUser = user;
+        a.app.userAccounts().profilePath = a.userFile();
+        a.app.userAccounts().logIn(user);
         QCOMPARE(accounts::administrationCheck(a.app, nullptr), passes);
         if (passes) {
             QVERIFY(a.fakes.dialogs.messages.isEmpty());

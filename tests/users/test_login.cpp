@@ -155,7 +155,7 @@ private slots:
             }
         }
         QCOMPARE(bool(app.mainWindow()), loggedIn);
-        QCOMPARE(app.state().loggedInUser, loggedIn ? QStringLiteral("Velqa") : QString());
+        QCOMPARE(app.loggedInUser(), loggedIn ? QStringLiteral("Velqa") : QString());
         QCOMPARE(f.fakes.quitter.quits, loggedIn ? 0 : 1);
         QTRY_VERIFY(login.isNull()); // the first login window goes either way
         QVERIFY(!shownLogin());
@@ -219,12 +219,12 @@ private slots:
         // A user without a password line never gets in, not even with an empty password.
         submit(login, QString());
         QCOMPARE(texts(f.fakes.dialogs), QStringList{kWrong});
-        QCOMPARE(app.state().failedLogins, quint8(1));
+        QCOMPARE(app.userAccounts().failedLogins, quint8(1));
 
         pickUser(login, 1);
         submit(login, QStringLiteral("abc"));
         QVERIFY(app.mainWindow());
-        QCOMPARE(app.state().loggedInUser, QStringLiteral("li"));
+        QCOMPARE(app.loggedInUser(), QStringLiteral("li"));
         QCOMPARE(texts(f.fakes.dialogs), QStringList{kWrong}); // no reminder for an own password
         const ProfileStore store = accounts::profileStore(app);
         QCOMPARE(store.readValue(QStringLiteral("li"), accounts::kRememberKey), accounts::kFalse);
@@ -250,7 +250,7 @@ private slots:
             QCOMPARE(part<QComboBox>(d, "用户组合框")->currentText(), QStringLiteral("Velqa"));
             QVERIFY(part<QCheckBox>(d, "选择框1")->isChecked());
             QCOMPARE(part<QLineEdit>(d, "口令编辑框")->text(), kPlaceholder);
-            QCOMPARE(app.state().failedLogins, quint8(0));
+            QCOMPARE(app.userAccounts().failedLogins, quint8(0));
             part<QPushButton>(d, "登录按钮")->click();
         });
         reLogin(app);
@@ -271,7 +271,7 @@ private slots:
         });
         reLogin(app);
         QCOMPARE(texts(f.fakes.dialogs), QStringList{kWrong});
-        QCOMPARE(app.state().loggedInUser, QStringLiteral("li"));
+        QCOMPARE(app.loggedInUser(), QStringLiteral("li"));
         QCOMPARE(store.readValue(QStringLiteral("li"), accounts::kRememberKey), accounts::kFalse);
         QCOMPARE(app.mainWindow(), main);
         QCOMPARE(f.fakes.quitter.quits, 0);
@@ -286,9 +286,9 @@ private slots:
         Application &app = startProgram(f);
         LoginWindow *login = shownLogin();
         QVERIFY(part<QCheckBox>(login, "选择框1")->isChecked());
-        QCOMPARE(app.state().savedDigest, QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+        QCOMPARE(app.userAccounts().savedDigest, QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
         part<QPushButton>(login, "登录按钮")->click();
-        QCOMPARE(app.state().loggedInUser, QStringLiteral("Velqa"));
+        QCOMPARE(app.loggedInUser(), QStringLiteral("Velqa"));
         QVERIFY(f.fakes.dialogs.messages.isEmpty());
     }
 
@@ -319,7 +319,7 @@ private slots:
         });
         reLogin(app);
         QVERIFY(closed);
-        QCOMPARE(app.state().loggedInUser, QStringLiteral("li"));
+        QCOMPARE(app.loggedInUser(), QStringLiteral("li"));
         QCOMPARE(app.mainWindow(), main);
         QCOMPARE(f.fakes.quitter.quits, 0);
         if (wrongs == 3)
@@ -374,7 +374,7 @@ private slots:
         part<QCheckBox>(login, "选择框1")->setChecked(true);
         submit(login, QStringLiteral("123456"));
         QVERIFY(app.mainWindow());
-        QCOMPARE(app.state().loggedInUser, QStringLiteral("Velqa"));
+        QCOMPARE(app.loggedInUser(), QStringLiteral("Velqa"));
         QCOMPARE(f.fakes.dialogs.messages.size(), 2);
         QVERIFY(f.fakes.dialogs.messages.first().text.contains(QStringLiteral("ups.dat")));
         QCOMPARE(f.fakes.dialogs.messages.first().icon, Icon::Warning);

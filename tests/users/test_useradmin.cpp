@@ -57,10 +57,10 @@ struct Session {
         }
         Application &app = f.start();
         accounts::profileStartUp(app, nullptr);
-        app.state().loggedInUser = user;
+        app.userAccounts().logIn(user);
     }
     Application &app() { return *f.app; }
-    RunState &state() { return f.app->state(); }
+    UserAccounts &accounts() { return f.app->userAccounts(); }
     QString userFile() const { return f.run.path(QStringLiteral("ups.dat")); }
     QString file() const { return plainText(userFile()); }
     platform::testing::FakeDialogs &dialogs() { return f.fakes.dialogs; }
@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, focus);
         Session s(QStringLiteral("Velqa"));
         const QString before = s.file();
-        const QStringList users = s.state().userNames;
+        const QStringList users = s.accounts().userNames;
         AddUserWindow w(s.app());
         w.show();
         fillAddUser(&w, name, password, recheck, 0);
@@ -256,7 +256,7 @@ private slots:
             QCOMPARE(edit(&w, "用户编辑框")->selectedText(), name);
         QVERIFY(w.isVisible());
         QCOMPARE(edit(&w, "用户编辑框")->text(), name);
-        QCOMPARE(s.state().userNames, users);
+        QCOMPARE(s.accounts().userNames, users);
         QCOMPARE(s.file(), before);
     }
 
@@ -281,13 +281,13 @@ private slots:
         fillAddUser(&w, QStringLiteral("noclass"), QStringLiteral("口令"), QStringLiteral("口令"), -1);
         button(&w, "确定按钮")->click();
         QVERIFY(s.dialogs().messages.isEmpty());
-        QCOMPARE(s.state().userNames,
+        QCOMPARE(s.accounts().userNames,
                  (QStringList{QStringLiteral("Velqa"), QStringLiteral("王五"), QStringLiteral("noclass")}));
         QCOMPARE(s.file(), before + QStringLiteral("[王五]\r\n所属分类=其他人员\r\n口令=") + kAbcDigest +
                                QStringLiteral("\r\n[noclass]\r\n口令=93c598094747aade63ff53c2544216a9\r\n"));
 
         // Without a class line there is no administration right.
-        s.state().loggedInUser = QStringLiteral("noclass");
+        s.accounts().logIn(QStringLiteral("noclass"));
         QVERIFY(!accounts::administrationCheck(s.app(), nullptr));
         QVERIFY(s.dialogs().messages.last().text.startsWith(QStringLiteral("    你所属的分类(级别)是“”，")));
     }
@@ -299,7 +299,7 @@ private slots:
         Session s(QStringLiteral("li"));
         const QString before = s.file();
         QVERIFY(QFile::setPermissions(s.userFile(), QFile::ReadOwner)); // never replaced, as on a full disk
-        const QStringList users = s.state().userNames;
+        const QStringList users = s.accounts().userNames;
         const QString shownFile = QDir::toNativeSeparators(s.userFile());
         auto lastMessage = [&s] { return s.dialogs().messages.value(s.dialogs().messages.size() - 1).text; };
 
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(s.dialogs().messages.size(), 4); // the delete question and three failures
         QLabel *status = s.app().mainWindow()->statusLine();
         QVERIFY(!status || status->text().isEmpty()); // no confirmation
-        QCOMPARE(s.state().userNames, users);
+        QCOMPARE(s.accounts().userNames, users);
         QCOMPARE(s.file(), before);
     }
 
@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(q.icon, Icon::Question);
         QCOMPARE(q.buttons, platform::Buttons::OkCancel);
         QCOMPARE(q.defaultAnswer, platform::Answer::Cancel); // Enter deletes nothing
-        QCOMPARE(s.state().userNames, (QStringList{QStringLiteral("Velqa"), QStringLiteral("zhang")}));
+        QCOMPARE(s.accounts().userNames, (QStringList{QStringLiteral("Velqa"), QStringLiteral("zhang")}));
         QVERIFY(!s.file().contains(QStringLiteral("[li]")));
         QVERIFY(s.file().contains(QStringLiteral("[zhang]\r\n所属分类=其他人员")));
         QCOMPARE(users->count(), 1);
@@ -388,7 +388,7 @@ private slots:
 
         button(&w, "删除按钮")->click();
         QVERIFY(!w.isVisible()); // the last offered user is gone: the window closes
-        QCOMPARE(s.state().userNames, QStringList{QStringLiteral("Velqa")});
+        QCOMPARE(s.accounts().userNames, QStringList{QStringLiteral("Velqa")});
         QCOMPARE(s.dialogs().messages.size(), 3);
         QCOMPARE(s.f.fakes.quitter.quits, 0);
     }
@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(w.size(), QSize(324, 240));
         QCOMPARE(edit(&w, "用户编辑框")->text(), QStringLiteral("zhang"));
         QVERIFY(edit(&w, "用户编辑框")->isReadOnly());
-        QCOMPARE(s.state().loggedInDigest, kAbcDigest);
+        QCOMPARE(s.accounts().loggedInDigest, kAbcDigest);
         auto *old = edit(&w, "原口令编辑框");
         auto *fresh = edit(&w, "新口令编辑框");
         auto *recheck = edit(&w, "复核口令编辑框");
