@@ -25,7 +25,7 @@ PACKAGE_PACKAGES := $(RUN_PACKAGES) build-essential dpkg-dev debhelper lintian a
 # window manager and X tools for the screenshots, clang for the fuzz harnesses and clang-format,
 # and the package's tools.
 TEST_PACKAGES := $(PACKAGE_PACKAGES) postgresql openssl poppler-utils unzip imagemagick xdotool openbox \
-                 desktop-file-utils clang libclang-rt-14-dev zbar-tools chromium
+                 desktop-file-utils clang clang-format libclang-rt-14-dev zbar-tools chromium
 # What the benchmarks need besides: openbox for the start on an X server with a window manager
 # (Xvfb and xauth come with the run's list), valgrind for the instruction counts.
 BENCH_PACKAGES := $(RUN_PACKAGES) libbenchmark-dev openbox valgrind

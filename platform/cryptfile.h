@@ -59,7 +59,7 @@ private:
     QByteArray password_;
     QByteArray salt_;
     QByteArray text_;
-    QByteArray onDisk_;      // the text as the file holds it, when in the current format
+    QByteArray onDisk_; // the text as the file holds it, when in the current format
     bool onDiskKnown_ = false;
     Mode mode_ = Mode::Read;
     Status status_ = Status::Closed;

@@ -2,7 +2,7 @@
 # Fails on a C++ file of the tree that clang-format, with the repository's .clang-format, would
 # change; names each such file. Format a file with `clang-format -i FILE`.
 # With a folder argument, that tree is checked instead of this one (every .cpp and .h below it
-# when it is not a git checkout).
+# outside the build folders when it is not a git checkout).
 set -eu
 cd "${1:-$(dirname "$0")/..}"
 
@@ -13,7 +13,7 @@ list() {
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files -co --exclude-standard -- '*.cpp' '*.h'
     else
-        find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||'
+        find . \( -name 'build*' -o -name '.git' \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||'
     fi
 }
 

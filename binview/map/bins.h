@@ -22,12 +22,12 @@ struct Bin {
 
 // A row (or, for E9-E12, a column) of tiles inside one picture box.
 struct TileGroup {
-    QStringList bins;     // left to right, or top to bottom for a column
+    QStringList bins; // left to right, or top to bottom for a column
     bool column = false;
-    int zonePage = 0;     // index of the zone's tab page
-    QPoint zonePos;       // picture box position on the zone page
+    int zonePage = 0; // index of the zone's tab page
+    QPoint zonePos;   // picture box position on the zone page
     QSize zoneBox;
-    QPoint overviewPos;   // picture box position on the overview page
+    QPoint overviewPos; // picture box position on the overview page
     QSize overviewBox;
     int overviewOffsetY = 0; // where the tiles start inside the overview box
 };

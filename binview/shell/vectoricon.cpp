@@ -55,8 +55,8 @@ public:
         const QSize fitted = actualSize(size, mode, state);
         if (fitted.isEmpty())
             return QPixmap();
-        const quint64 key = (quint64(quint32(fitted.width())) << 34) | (quint64(quint32(fitted.height())) << 4) |
-                            quint64(mode);
+        const quint64 key =
+            (quint64(quint32(fitted.width())) << 34) | (quint64(quint32(fitted.height())) << 4) | quint64(mode);
         if (const auto it = picture_->drawn.constFind(key); it != picture_->drawn.cend())
             return *it;
         QPixmap drawn;

@@ -93,9 +93,9 @@ private Q_SLOTS:
         Store s;
         QVERIFY(platform::writeFileAtomic(
             s.table(), platform::toCodePage(QStringLiteral("[C1]\r\n颜色=绿色\r\n[b8]\r\nx=1\r\n"))));
-        s.add(QStringLiteral("B8"), kDay - 5);  // black
-        s.add(QStringLiteral("A1"), kDay + 1);  // red
-        s.add(QStringLiteral("B8"), kDay + 10); // blue: a later row does not hide the black
+        s.add(QStringLiteral("B8"), kDay - 5);             // black
+        s.add(QStringLiteral("A1"), kDay + 1);             // red
+        s.add(QStringLiteral("B8"), kDay + 10);            // blue: a later row does not hide the black
         s.add(QStringLiteral("A1"), platform::kEmptyDate); // pending: A1 stays red
         s.add(QStringLiteral("E12"), platform::kEmptyDate);
         s.add(QStringLiteral("E12"), kDay + 2); // red over blue

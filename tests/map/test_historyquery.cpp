@@ -211,9 +211,10 @@ private Q_SLOTS:
         const std::vector<HistoryEntry> entries = sampleEntries();
         QVERIFY(insertEntries(store.database(), entries));
         const QDate first = dayOf(kFirstTime);
-        for (const HistoryFilter &filter : {HistoryFilter{{}, {}, {}, QStringLiteral("SO-1"), {}},
-                                            HistoryFilter{{}, {}, {}, QStringLiteral("SO-13"), {}},
-                                            HistoryFilter{first.addDays(3), first.addDays(9), {}, QStringLiteral("SO-1"), {}}}) {
+        for (const HistoryFilter &filter :
+             {HistoryFilter{{}, {}, {}, QStringLiteral("SO-1"), {}},
+              HistoryFilter{{}, {}, {}, QStringLiteral("SO-13"), {}},
+              HistoryFilter{first.addDays(3), first.addDays(9), {}, QStringLiteral("SO-1"), {}}}) {
             const QList<qint64> expected = expectedIds(entries, filter);
             for (const PrefixWalk walk : {PrefixWalk{2, 3}, PrefixWalk{2, 10}, PrefixWalk{2, 1000}, PrefixWalk{}}) {
                 for (int size : {1, 4, 200}) {
@@ -262,9 +263,10 @@ private Q_SLOTS:
                 if (firstPageOfAll) // the newest entries, straight down the time index
                     QVERIFY2(step.contains(QStringLiteral("INDEX 操作记录_时间")), qPrintable(plan.join(u'|')));
                 else
-                    QVERIFY2(step.startsWith(QStringLiteral("SEARCH ")) &&
-                                 (step.contains(QStringLiteral("INDEX")) || step.contains(QStringLiteral("PRIMARY KEY"))),
-                             qPrintable(plan.join(u'|')));
+                    QVERIFY2(
+                        step.startsWith(QStringLiteral("SEARCH ")) &&
+                            (step.contains(QStringLiteral("INDEX")) || step.contains(QStringLiteral("PRIMARY KEY"))),
+                        qPrintable(plan.join(u'|')));
             }
             QVERIFY2(plan.join(u'|').contains(QStringLiteral("操作记录")), qPrintable(plan.join(u'|')));
         }
@@ -320,10 +322,10 @@ private Q_SLOTS:
     {
         testenv::ServerDatabase server;
         SKIP_WITHOUT_SERVER(server);
-        const QStringList all = {QStringLiteral("操作记录_库位"),     QStringLiteral("操作记录_原库位"),
-                                 QStringLiteral("操作记录_用户"),     QStringLiteral("操作记录_库位用户"),
+        const QStringList all = {QStringLiteral("操作记录_库位"),       QStringLiteral("操作记录_原库位"),
+                                 QStringLiteral("操作记录_用户"),       QStringLiteral("操作记录_库位用户"),
                                  QStringLiteral("操作记录_原库位用户"), QStringLiteral("库位数据_订单号"),
-                                 QStringLiteral("库位数据_型号"),     QStringLiteral("库位数据_已删除")};
+                                 QStringLiteral("库位数据_型号"),       QStringLiteral("库位数据_已删除")};
         auto present = [&all](const QSqlDatabase &db) {
             QSqlQuery q(db);
             q.exec(QStringLiteral("SELECT indexname FROM pg_indexes"));

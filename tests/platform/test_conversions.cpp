@@ -61,9 +61,11 @@ private Q_SLOTS:
         QTest::newRow("midnight") << QDateTime(QDate(2008, 6, 26), QTime(0, 0)) << QStringLiteral("2008年6月26日");
         QTest::newRow("whole hour") << QDateTime(QDate(2008, 6, 26), QTime(9, 0)) << QStringLiteral("2008年6月26日9时");
         QTest::newRow("minutes") << QDateTime(QDate(2008, 6, 26), QTime(9, 5)) << QStringLiteral("2008年6月26日9时5分");
-        QTest::newRow("seconds") << QDateTime(QDate(2008, 12, 1), QTime(0, 0, 7)) << QStringLiteral("2008年12月1日0时0分7秒");
+        QTest::newRow("seconds") << QDateTime(QDate(2008, 12, 1), QTime(0, 0, 7))
+                                 << QStringLiteral("2008年12月1日0时0分7秒");
         QTest::newRow("empty date") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << QStringLiteral("1899年12月30日");
-        QTest::newRow("before the epoch") << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << QStringLiteral("1899年12月29日6时");
+        QTest::newRow("before the epoch")
+            << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << QStringLiteral("1899年12月29日6时");
     }
     void dateText()
     {
@@ -138,7 +140,8 @@ private Q_SLOTS:
 
     void otherDateForms()
     {
-        QCOMPARE(platform::textToDate(QStringLiteral("2008-6-26")), platform::textToDate(QStringLiteral("2008年6月26日")));
+        QCOMPARE(platform::textToDate(QStringLiteral("2008-6-26")),
+                 platform::textToDate(QStringLiteral("2008年6月26日")));
         QCOMPARE(platform::textToDate(QStringLiteral(" 2008/06/26 9:05 ")),
                  platform::textToDate(QStringLiteral("2008年6月26日9时5分")));
     }
@@ -146,7 +149,8 @@ private Q_SLOTS:
     void roundTripMatchesText()
     {
         // The fast read-back used by the query view must equal the detour through text.
-        for (double v : {0.0, 1e-9, 0.4999999, 39625.0, 39625.99999999, -1.5, -657434.0, -700000.0, 3000000.0, 2958465.5})
+        for (double v :
+             {0.0, 1e-9, 0.4999999, 39625.0, 39625.99999999, -1.5, -657434.0, -700000.0, 3000000.0, 2958465.5})
             QCOMPARE(platform::dateRoundTrip(v), platform::textToDate(platform::dateToText(v)));
     }
 

@@ -34,10 +34,7 @@ namespace {
 
 // A clerk's program whose settings name the server database.
 struct Clerk {
-    explicit Clerk(const testenv::ServerDatabase &db)
-    {
-        testenv::nameServer(f, db);
-    }
+    explicit Clerk(const testenv::ServerDatabase &db) { testenv::nameServer(f, db); }
     Application &app() { return *f.app; }
     testenv::BinviewFixture f;
 };

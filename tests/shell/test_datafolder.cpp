@@ -241,7 +241,8 @@ private Q_SLOTS:
         QFETCH(QString, relative);
         QFETCH(bool, installed);
         platform::testing::FakeSeams fakes;
-        const Application installedApp(fakes.seams(), QStringLiteral("/usr/lib/binview"), QStringLiteral("/home/clerk/d"));
+        const Application installedApp(fakes.seams(), QStringLiteral("/usr/lib/binview"),
+                                       QStringLiteral("/home/clerk/d"));
         QVERIFY(installedApp.path(relative).startsWith(installed ? QStringLiteral("/usr/lib/binview/")
                                                                  : QStringLiteral("/home/clerk/d/")));
         const Application portable(fakes.seams(), QStringLiteral("/srv/run"));

@@ -87,16 +87,19 @@ private Q_SLOTS:
                  (QStringList{"录入新单", "查询更新", "按订单查询", "-", "清除走货", "-", "查找空库位", "操作记录"}));
         QCOMPARE(texts(menus[2]->menu()->actions().first()->menu()->actions()),
                  (QStringList{"A 区", "B 区", "C 区", "D 区", "E 区"}));
-        QCOMPARE(texts(menus[3]->menu()->actions()), (QStringList{"设置", "-", "数据备份", "备份查看", "-", "程序初始"}));
+        QCOMPARE(texts(menus[3]->menu()->actions()),
+                 (QStringList{"设置", "-", "数据备份", "备份查看", "-", "程序初始"}));
         QCOMPARE(texts(menus[4]->menu()->actions()), (QStringList{"计算器", "画图板", "记事本", "查手"}));
         QCOMPARE(texts(menus[5]->menu()->actions()), (QStringList{"视频教程", "帮助文件", "-", "关于"}));
 
         QCOMPARE(texts(w->navigation()->toolBar()->actions()),
-                 (QStringList{"订单汇总", "-", "库位总览", "短期预警", "-", "系统设置", "-", "使用说明", "-", "退出系统", "-"}));
+                 (QStringList{"订单汇总", "-", "库位总览", "短期预警", "-", "系统设置", "-", "使用说明", "-",
+                              "退出系统", "-"}));
         for (QAction *a : w->navigation()->toolBar()->actions())
             QVERIFY(a->isSeparator() || !a->icon().isNull());
         QCOMPARE(texts(w->navigation()->trayMenu()->actions()),
-                 (QStringList{"显示窗口", "隐藏窗口", "-", "库位总图", "订单数据", "短期查看", "-", "退出系统", "-", "关于Mivo"}));
+                 (QStringList{"显示窗口", "隐藏窗口", "-", "库位总图", "订单数据", "短期查看", "-", "退出系统", "-",
+                              "关于Mivo"}));
         QCOMPARE(w->navigation()->trayMenu()->objectName(), QStringLiteral("托盘事件"));
 
         auto *minimise = w->findChild<QPushButton *>(QStringLiteral("按钮最小化"));
@@ -139,16 +142,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("colourPass");
         QTest::addColumn<bool>("paintsC");
-        QTest::newRow("库位总览") << "库位查看" << "库位总览" << 0 << true << false;
-        QTest::newRow("C区 库位") << "库位查看" << "C区 库位" << 3 << false << true;
-        QTest::newRow("A区 库位 paints A only") << "库位查看" << "A区 库位" << 1 << false << false;
-        QTest::newRow("录入新单 C 区") << "订单操作" << "C 区" << 3 << false << true;
-        QTest::newRow("短期预警") << "库位查看" << "短期预警" << 8 << false << false;
-        QTest::newRow("toolbar 库位总览") << "" << "库位总览" << 0 << true << true;
-        QTest::newRow("toolbar 短期预警") << "" << "短期预警" << 8 << false << false;
-        QTest::newRow("toolbar 系统设置") << "" << "系统设置" << 9 << false << false;
-        QTest::newRow("设置") << "系统设置" << "设置" << 9 << false << false;
-        QTest::newRow("关于") << "说明文件" << "关于" << 10 << false << false;
+        QTest::newRow("库位总览") << "库位查看"
+                                  << "库位总览" << 0 << true << false;
+        QTest::newRow("C区 库位") << "库位查看"
+                                  << "C区 库位" << 3 << false << true;
+        QTest::newRow("A区 库位 paints A only") << "库位查看"
+                                                << "A区 库位" << 1 << false << false;
+        QTest::newRow("录入新单 C 区") << "订单操作"
+                                       << "C 区" << 3 << false << true;
+        QTest::newRow("短期预警") << "库位查看"
+                                  << "短期预警" << 8 << false << false;
+        QTest::newRow("toolbar 库位总览") << ""
+                                          << "库位总览" << 0 << true << true;
+        QTest::newRow("toolbar 短期预警") << ""
+                                          << "短期预警" << 8 << false << false;
+        QTest::newRow("toolbar 系统设置") << ""
+                                          << "系统设置" << 9 << false << false;
+        QTest::newRow("设置") << "系统设置"
+                              << "设置" << 9 << false << false;
+        QTest::newRow("关于") << "说明文件"
+                              << "关于" << 10 << false << false;
     }
     void refreshes()
     {
@@ -161,7 +174,8 @@ private Q_SLOTS:
         Application &app = f.start();
         MainWindow *w = app.mainWindow();
         testenv::addOrder(app.store(), QStringLiteral("SO"), QStringLiteral("B3"), {}, 1, kToday, kToday + 1);
-        platform::writeProfileString(app.colourTablePath(), QStringLiteral("C2"), QStringLiteral("颜色"), QStringLiteral("黑色"));
+        platform::writeProfileString(app.colourTablePath(), QStringLiteral("C2"), QStringLiteral("颜色"),
+                                     QStringLiteral("黑色"));
 
         QAction *action = top.isEmpty() ? toolAction(w, item) : menuBarAction(w, top, item);
         QVERIFY(action);
@@ -254,7 +268,9 @@ private Q_SLOTS:
         testenv::findAction(nav->trayMenu(), QStringLiteral("短期查看"))->trigger();
         QVERIFY(w->isVisible());
         QCOMPARE(w->tabs()->currentIndex(), 8);
-        QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签今日信息"))->text().contains(QStringLiteral("使用率：1.149425287356%")));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("透明标签今日信息"))
+                    ->text()
+                    .contains(QStringLiteral("使用率：1.149425287356%")));
 
         testenv::findAction(nav->trayMenu(), QStringLiteral("库位总图"))->trigger();
         QCOMPARE(w->tabs()->currentIndex(), 0);
