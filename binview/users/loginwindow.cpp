@@ -21,36 +21,34 @@ const QString kDefaultPasswordReminderTitle = QStringLiteral("提示");
 const QString kRememberNotStored = QStringLiteral("无法写入用户文件“%1”：“记住密码”的选择没有保存。");
 
 namespace {
-namespace text {
-const QString title = QStringLiteral("仓库库位管理系统   Brenmark出品 ");
-const QString banner = QStringLiteral("仓库库位管理系统  用户登录");
-const QString userLabel = QStringLiteral("用户姓名");
-const QString passwordLabel = QStringLiteral("用户口令");
-const QString rememberLabel = QStringLiteral("记住密码");
-const QString loginButton = QStringLiteral("登录(&I)");
-const QString cancelButton = QStringLiteral("取消(&X)");
-const QString placeholder = QStringLiteral("************");
-const QString errorTitle = QStringLiteral("错误");
-const QString wrongPassword = QStringLiteral("用户口令不正确，请重新输入！");
-const QString lastWrongPassword = QStringLiteral("用户口令不正确，请勿非法登录！");
-const QString damagedFile = QStringLiteral("用户文件“%1”无法打开：它已损坏，或不是本程序的用户文件。\r\n"
-                                           "为保护其中的用户，程序不会改写它，现在无法登录。"
-                                           "请用备份恢复该文件后重新运行本程序。");
-} // namespace text
+const QString kTitle = QStringLiteral("仓库库位管理系统   Brenmark出品 ");
+const QString kBanner = QStringLiteral("仓库库位管理系统  用户登录");
+const QString kUserLabel = QStringLiteral("用户姓名");
+const QString kPasswordLabel = QStringLiteral("用户口令");
+const QString kRememberLabel = QStringLiteral("记住密码");
+const QString kLoginButton = QStringLiteral("登录(&I)");
+const QString kCancelButton = QStringLiteral("取消(&X)");
+const QString kPlaceholder = QStringLiteral("************");
+const QString kErrorTitle = QStringLiteral("错误");
+const QString kWrongPassword = QStringLiteral("用户口令不正确，请重新输入！");
+const QString kLastWrongPassword = QStringLiteral("用户口令不正确，请勿非法登录！");
+const QString kDamagedFile = QStringLiteral("用户文件“%1”无法打开：它已损坏，或不是本程序的用户文件。\r\n"
+                                            "为保护其中的用户，程序不会改写它，现在无法登录。"
+                                            "请用备份恢复该文件后重新运行本程序。");
 } // namespace
 
 LoginWindow::LoginWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
-    setWindowTitle(text::title);
+    setWindowTitle(kTitle);
     setFixedSize(324, 238);
-    addBanner(this, text::banner);
+    addBanner(this, kBanner);
 
-    addLabel(this, text::userLabel, QRect(62, 80, 60, 18));
+    addLabel(this, kUserLabel, QRect(62, 80, 60, 18));
     users_ = new QComboBox(this);
     users_->setObjectName(QStringLiteral("用户组合框"));
     users_->setGeometry(126, 78, 168, 20);
 
-    addLabel(this, text::passwordLabel, QRect(62, 110, 60, 18));
+    addLabel(this, kPasswordLabel, QRect(62, 110, 60, 18));
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("口令编辑框"));
     password_->setGeometry(126, 108, 168, 20);
@@ -59,12 +57,12 @@ LoginWindow::LoginWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_
     remember_ = new QCheckBox(this);
     remember_->setObjectName(QStringLiteral("选择框1"));
     remember_->setGeometry(126, 135, 14, 14);
-    addLabel(this, text::rememberLabel, QRect(144, 134, 60, 16));
+    addLabel(this, kRememberLabel, QRect(144, 134, 60, 16));
 
-    loginButton_ = new QPushButton(text::loginButton, this);
+    loginButton_ = new QPushButton(kLoginButton, this);
     loginButton_->setObjectName(QStringLiteral("登录按钮"));
     loginButton_->setGeometry(59, 164, 89, 26);
-    cancelButton_ = new QPushButton(text::cancelButton, this);
+    cancelButton_ = new QPushButton(kCancelButton, this);
     cancelButton_->setObjectName(QStringLiteral("取消按钮"));
     cancelButton_->setGeometry(176, 164, 89, 26);
 
@@ -103,8 +101,8 @@ bool LoginWindow::prepare()
         loginButton_->setEnabled(false);
         cancelButton_->setDefault(true);
         cancelButton_->setFocus();
-        app_.seams().dialogs->alarm(parentWidget(), text::damagedFile.arg(QDir::toNativeSeparators(users.profilePath)),
-                                    text::errorTitle);
+        app_.seams().dialogs->alarm(parentWidget(), kDamagedFile.arg(QDir::toNativeSeparators(users.profilePath)),
+                                    kErrorTitle);
     }
     return true;
 }
@@ -119,7 +117,7 @@ void LoginWindow::rememberRefresh()
     remember_->setChecked(remembered);
     if (remembered) {
         users.savedDigest = store.readValue(user, accounts::kPasswordKey, {});
-        password_->setText(text::placeholder);
+        password_->setText(kPlaceholder);
     } else {
         password_->clear(); // savedDigest keeps what it held
     }
@@ -140,18 +138,17 @@ void LoginWindow::login()
     const ProfileStore store = accounts::profileStore(app_);
     const QString stored = store.readValue(user, accounts::kPasswordKey, {});
     const QString typed = password_->text();
-    const QString candidate = typed == text::placeholder && !users.savedDigest.isEmpty()
-                                  ? users.savedDigest
-                                  : accounts::passwordDigest(typed);
+    const QString candidate =
+        typed == kPlaceholder && !users.savedDigest.isEmpty() ? users.savedDigest : accounts::passwordDigest(typed);
     platform::Dialogs &dialogs = *app_.seams().dialogs;
     if (candidate != stored) {
         if (users.failedLogins < 255)
             ++users.failedLogins;
         if (users.failedLogins >= 3) {
-            dialogs.warn(this, text::lastWrongPassword, text::errorTitle);
+            dialogs.warn(this, kLastWrongPassword, kErrorTitle);
             reject(); // ends the program when no main window exists
         } else {
-            dialogs.inform(this, text::wrongPassword, text::errorTitle);
+            dialogs.inform(this, kWrongPassword, kErrorTitle);
         }
         return;
     }

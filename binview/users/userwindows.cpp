@@ -19,52 +19,50 @@ namespace {
 
 constexpr int kFieldLength = 10;
 
-namespace text {
-const QString errorTitle = QStringLiteral("错误");
+const QString kErrorTitle = QStringLiteral("错误");
 
-const QString addTitle = QStringLiteral("添加新用户");
-const QString addBanner = QStringLiteral("添加新用户");
-const QString userLabel = QStringLiteral("用户名");
-const QString passwordLabel = QStringLiteral("输入口令");
-const QString recheckLabel = QStringLiteral("复核口令");
-const QString classLabel = QStringLiteral("级别");
-const QString ok = QStringLiteral("确定");
-const QString cancel = QStringLiteral("取消");
-const QString emptyName = QStringLiteral("用户名不能为空，请输入用户名！");
-const QString existingName = QStringLiteral("用户名“%1”已经存在，请勿重复添加！");
-const QString caseTwin = QStringLiteral("用户名“%1”与已有用户“%2”只有字母大小写不同，请勿重复添加！");
-const QString badCharacters =
+const QString kAddTitle = QStringLiteral("添加新用户");
+const QString kAddBanner = QStringLiteral("添加新用户");
+const QString kUserLabel = QStringLiteral("用户名");
+const QString kPasswordLabel = QStringLiteral("输入口令");
+const QString kRecheckLabel = QStringLiteral("复核口令");
+const QString kClassLabel = QStringLiteral("级别");
+const QString kOk = QStringLiteral("确定");
+const QString kCancel = QStringLiteral("取消");
+const QString kEmptyName = QStringLiteral("用户名不能为空，请输入用户名！");
+const QString kExistingName = QStringLiteral("用户名“%1”已经存在，请勿重复添加！");
+const QString kCaseTwin = QStringLiteral("用户名“%1”与已有用户“%2”只有字母大小写不同，请勿重复添加！");
+const QString kBadCharacters =
     QStringLiteral("用户名“%1”含有“[”、“]”、“=”或控制字符，用户文件无法保存这样的用户名，请重新输入用户名！");
-const QString reservedName = QStringLiteral("用户名不能是“分类信息”，请重新输入用户名！");
-const QString passwordMismatch = QStringLiteral("密码复核错误，请重新设置密码！");
-const QString emptyPassword = QStringLiteral("用户口令不能为空，请重新输入用户口令！");
+const QString kReservedName = QStringLiteral("用户名不能是“分类信息”，请重新输入用户名！");
+const QString kPasswordMismatch = QStringLiteral("密码复核错误，请重新设置密码！");
+const QString kEmptyPassword = QStringLiteral("用户口令不能为空，请重新输入用户口令！");
 
-const QString deleteTitle = QStringLiteral("删除用户");
-const QString deleteBanner = QStringLiteral("删除用户");
-const QString deletePrompt = QStringLiteral("请选择要删除的用户");
-const QString deleteButton = QStringLiteral("删除(&D)");
-const QString deleteCancel = QStringLiteral("取消(&X)");
-const QString nobodyToDelete = QStringLiteral("没有可以删除的用户！");
-const QString deleteQuestion = QStringLiteral("真的要删除用户%1吗？");
-const QString loggedInDeleted =
+const QString kDeleteTitle = QStringLiteral("删除用户");
+const QString kDeleteBanner = QStringLiteral("删除用户");
+const QString kDeletePrompt = QStringLiteral("请选择要删除的用户");
+const QString kDeleteButton = QStringLiteral("删除(&D)");
+const QString kDeleteCancel = QStringLiteral("取消(&X)");
+const QString kNobodyToDelete = QStringLiteral("没有可以删除的用户！");
+const QString kDeleteQuestion = QStringLiteral("真的要删除用户%1吗？");
+const QString kLoggedInDeleted =
     QStringLiteral("当前登录用户被删除，程序将被关闭。请重新运行本程序并以其他用户身份登录。");
 
-const QString changeTitle = QStringLiteral("修改用户口令");
-const QString changeBanner = QStringLiteral("修改用户口令");
-const QString oldLabel = QStringLiteral("原口令");
-const QString newLabel = QStringLiteral("新口令");
-const QString warningTitle = QStringLiteral("警告");
-const QString wrongOldPassword = QStringLiteral("原始口令错误，请重新输入。如果你不知道原始口令，你将无权修改。");
-const QString newMismatch = QStringLiteral("新密码复核错误，请重新设置密码！");
-const QString emptyNewPassword = QStringLiteral("用户口令不能为空，请重新输入用户新口令！");
+const QString kChangeTitle = QStringLiteral("修改用户口令");
+const QString kChangeBanner = QStringLiteral("修改用户口令");
+const QString kOldLabel = QStringLiteral("原口令");
+const QString kNewLabel = QStringLiteral("新口令");
+const QString kWarningTitle = QStringLiteral("警告");
+const QString kWrongOldPassword = QStringLiteral("原始口令错误，请重新输入。如果你不知道原始口令，你将无权修改。");
+const QString kNewMismatch = QStringLiteral("新密码复核错误，请重新设置密码！");
+const QString kEmptyNewPassword = QStringLiteral("用户口令不能为空，请重新输入用户新口令！");
 // A write of the user file that failed leaves the file, and the window, as they were.
-const QString notAdded = QStringLiteral("无法写入用户文件“%1”：用户“%2”没有添加。");
-const QString notDeleted = QStringLiteral("无法写入用户文件“%1”：用户“%2”没有删除。");
-const QString passwordNotChanged = QStringLiteral("无法写入用户文件“%1”：口令没有修改，原口令仍然有效。");
+const QString kNotAdded = QStringLiteral("无法写入用户文件“%1”：用户“%2”没有添加。");
+const QString kNotDeleted = QStringLiteral("无法写入用户文件“%1”：用户“%2”没有删除。");
+const QString kPasswordNotChanged = QStringLiteral("无法写入用户文件“%1”：口令没有修改，原口令仍然有效。");
 // Confirmations on the main window's status line.
-const QString userAdded = QStringLiteral("已添加用户“%1”");
-const QString passwordChanged = QStringLiteral("口令已修改");
-} // namespace text
+const QString kUserAdded = QStringLiteral("已添加用户“%1”");
+const QString kPasswordChanged = QStringLiteral("口令已修改");
 
 QLineEdit *addEdit(QWidget *window, const QString &name, const QRect &geometry, bool password)
 {
@@ -99,7 +97,7 @@ QString shownUserFile(UserHost &app)
 // After a write of the user file failed.
 void sayNotWritten(UserHost &app, QWidget *window, const QString &message)
 {
-    app.seams().dialogs->warn(window, message, text::errorTitle);
+    app.seams().dialogs->warn(window, message, kErrorTitle);
 }
 
 } // namespace
@@ -108,25 +106,25 @@ void sayNotWritten(UserHost &app, QWidget *window, const QString &message)
 
 AddUserWindow::AddUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
-    setWindowTitle(text::addTitle);
+    setWindowTitle(kAddTitle);
     setFixedSize(324, 240);
-    addBanner(this, text::addBanner);
+    addBanner(this, kAddBanner);
 
-    addLabel(this, text::userLabel, QRect(22, 84, 56, 18));
+    addLabel(this, kUserLabel, QRect(22, 84, 56, 18));
     user_ = addEdit(this, QStringLiteral("用户编辑框"), QRect(82, 82, 112, 20), false);
-    addLabel(this, text::passwordLabel, QRect(22, 114, 56, 18));
+    addLabel(this, kPasswordLabel, QRect(22, 114, 56, 18));
     password_ = addEdit(this, QStringLiteral("口令编辑框"), QRect(82, 112, 112, 20), true);
-    addLabel(this, text::recheckLabel, QRect(22, 144, 56, 18));
+    addLabel(this, kRecheckLabel, QRect(22, 144, 56, 18));
     recheck_ = addEdit(this, QStringLiteral("复核口令编辑框"), QRect(82, 142, 112, 20), true);
-    addLabel(this, text::classLabel, QRect(22, 174, 56, 18));
+    addLabel(this, kClassLabel, QRect(22, 174, 56, 18));
     classes_ = new QComboBox(this);
     classes_->setObjectName(QStringLiteral("分类组合框"));
     classes_->setGeometry(82, 172, 115, 20);
     classes_->addItems(app.userAccounts().classNames);
     classes_->setCurrentIndex(-1);
 
-    okButton_ = addButton(this, QStringLiteral("确定按钮"), text::ok, QRect(210, 84, 89, 26));
-    cancelButton_ = addButton(this, QStringLiteral("取消按钮"), text::cancel, QRect(210, 126, 89, 26));
+    okButton_ = addButton(this, QStringLiteral("确定按钮"), kOk, QRect(210, 84, 89, 26));
+    cancelButton_ = addButton(this, QStringLiteral("取消按钮"), kCancel, QRect(210, 126, 89, 26));
 
     auto *rule = new DefaultButtonRule(this);
     rule->add(user_, okButton_);
@@ -143,7 +141,7 @@ AddUserWindow::AddUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), 
 
 void AddUserWindow::refuse(const QString &message, QLineEdit *focus, bool selectAll)
 {
-    app_.seams().dialogs->inform(this, message, text::errorTitle);
+    app_.seams().dialogs->inform(this, message, kErrorTitle);
     if (focus) {
         focus->setFocus();
         if (selectAll)
@@ -167,10 +165,10 @@ QString AddUserWindow::nameProblem(const QString &name) const
     // Brackets and "=" would break the line format of the user file.
     for (const QChar c : name) {
         if (c == u'[' || c == u']' || c == u'=' || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return text::badCharacters.arg(user_->text());
+            return kBadCharacters.arg(user_->text());
     }
     if (name == accounts::kClassSection)
-        return text::reservedName;
+        return kReservedName;
     return {};
 }
 
@@ -179,15 +177,15 @@ void AddUserWindow::confirm()
     UserAccounts &users = app_.userAccounts();
     const QString name = platform::trimBlanks(user_->text());
     if (name.isEmpty()) {
-        refuse(text::emptyName, user_, true);
+        refuse(kEmptyName, user_, true);
         return;
     }
     if (users.userNames.contains(name)) {
-        refuse(text::existingName.arg(user_->text()), nullptr, false);
+        refuse(kExistingName.arg(user_->text()), nullptr, false);
         return;
     }
     if (const QString twin = caseTwinOf(name); !twin.isEmpty()) {
-        refuse(text::caseTwin.arg(user_->text(), twin), nullptr, false);
+        refuse(kCaseTwin.arg(user_->text(), twin), nullptr, false);
         return;
     }
     if (const QString problem = nameProblem(name); !problem.isEmpty()) {
@@ -195,12 +193,12 @@ void AddUserWindow::confirm()
         return;
     }
     if (password_->text() != recheck_->text()) {
-        app_.seams().dialogs->alarm(this, text::passwordMismatch);
+        app_.seams().dialogs->alarm(this, kPasswordMismatch);
         password_->setFocus();
         return;
     }
     if (password_->text().isEmpty()) {
-        refuse(text::emptyPassword, password_, true);
+        refuse(kEmptyPassword, password_, true);
         return;
     }
 
@@ -210,11 +208,11 @@ void AddUserWindow::confirm()
     if (!accounts::profileStore(app_).writeValues(
             name, {{accounts::kPasswordKey, accounts::passwordDigest(password_->text())},
                    {accounts::kClassKey, userClass}})) {
-        sayNotWritten(app_, this, text::notAdded.arg(shownUserFile(app_), name));
+        sayNotWritten(app_, this, kNotAdded.arg(shownUserFile(app_), name));
         return;
     }
     users.userNames.append(name);
-    app_.showStatus(text::userAdded.arg(name));
+    app_.showStatus(kUserAdded.arg(name));
     user_->clear();
     password_->clear();
     recheck_->clear();
@@ -225,16 +223,16 @@ void AddUserWindow::confirm()
 
 DeleteUserWindow::DeleteUserWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
-    setWindowTitle(text::deleteTitle);
+    setWindowTitle(kDeleteTitle);
     setFixedSize(324, 210);
-    addBanner(this, text::deleteBanner);
+    addBanner(this, kDeleteBanner);
 
-    addLabel(this, text::deletePrompt, QRect(22, 92, 118, 18));
+    addLabel(this, kDeletePrompt, QRect(22, 92, 118, 18));
     users_ = new QComboBox(this);
     users_->setObjectName(QStringLiteral("用户组合框"));
     users_->setGeometry(142, 90, 153, 20);
-    deleteButton_ = addButton(this, QStringLiteral("删除按钮"), text::deleteButton, QRect(59, 132, 89, 26));
-    cancelButton_ = addButton(this, QStringLiteral("取消按钮"), text::deleteCancel, QRect(176, 132, 89, 26));
+    deleteButton_ = addButton(this, QStringLiteral("删除按钮"), kDeleteButton, QRect(59, 132, 89, 26));
+    cancelButton_ = addButton(this, QStringLiteral("取消按钮"), kDeleteCancel, QRect(176, 132, 89, 26));
 
     // While the list has the focus, Enter cancels.
     auto *rule = new DefaultButtonRule(this);
@@ -251,7 +249,7 @@ bool DeleteUserWindow::prepare()
 {
     const QStringList &names = app_.userAccounts().userNames;
     if (names.size() < 2) {
-        app_.seams().dialogs->inform(parentWidget(), text::nobodyToDelete, text::errorTitle);
+        app_.seams().dialogs->inform(parentWidget(), kNobodyToDelete, kErrorTitle);
         return false;
     }
     // The first user of the file is never offered.
@@ -269,18 +267,18 @@ void DeleteUserWindow::deleteSelected()
     UserAccounts &users = app_.userAccounts();
     const QString name = users_->currentText();
     const platform::Answer answer =
-        app_.seams().dialogs->ask(this, text::deleteQuestion.arg(name), text::deleteTitle, platform::Answer::Cancel);
+        app_.seams().dialogs->ask(this, kDeleteQuestion.arg(name), kDeleteTitle, platform::Answer::Cancel);
     if (answer == platform::Answer::Ok) {
         // A section already gone from the file counts as deleted.
         if (accounts::profileStore(app_).deleteSection(name) == ProfileStore::Removal::Failed) {
-            sayNotWritten(app_, this, text::notDeleted.arg(shownUserFile(app_), name));
+            sayNotWritten(app_, this, kNotDeleted.arg(shownUserFile(app_), name));
             return;
         }
         users.userNames.removeAt(index + 1);
         users_->removeItem(index);
         users_->setCurrentIndex(users_->count() > 0 ? 0 : -1);
         if (name == users.loggedInUser()) {
-            app_.seams().dialogs->inform(this, text::loggedInDeleted);
+            app_.seams().dialogs->inform(this, kLoggedInDeleted);
             app_.seams().quitter->quit(0);
             reject();
             return;
@@ -294,21 +292,21 @@ void DeleteUserWindow::deleteSelected()
 
 ChangePasswordWindow::ChangePasswordWindow(UserHost &app, QWidget *parent) : QDialog(parent), app_(app)
 {
-    setWindowTitle(text::changeTitle);
+    setWindowTitle(kChangeTitle);
     setFixedSize(324, 240);
-    addBanner(this, text::changeBanner);
+    addBanner(this, kChangeBanner);
 
-    addLabel(this, text::userLabel, QRect(18, 84, 54, 18));
+    addLabel(this, kUserLabel, QRect(18, 84, 54, 18));
     user_ = addEdit(this, QStringLiteral("用户编辑框"), QRect(74, 82, 112, 20), false);
     user_->setReadOnly(true);
-    addLabel(this, text::oldLabel, QRect(18, 114, 54, 18));
+    addLabel(this, kOldLabel, QRect(18, 114, 54, 18));
     oldPassword_ = addEdit(this, QStringLiteral("原口令编辑框"), QRect(74, 112, 112, 20), true);
-    addLabel(this, text::newLabel, QRect(18, 144, 54, 18));
+    addLabel(this, kNewLabel, QRect(18, 144, 54, 18));
     newPassword_ = addEdit(this, QStringLiteral("新口令编辑框"), QRect(74, 142, 112, 20), true);
-    addLabel(this, text::recheckLabel, QRect(18, 174, 54, 18));
+    addLabel(this, kRecheckLabel, QRect(18, 174, 54, 18));
     recheck_ = addEdit(this, QStringLiteral("复核口令编辑框"), QRect(74, 172, 112, 20), true);
-    okButton_ = addButton(this, QStringLiteral("确定按钮"), text::ok, QRect(209, 84, 89, 26));
-    cancelButton_ = addButton(this, QStringLiteral("取消按钮"), text::cancel, QRect(209, 126, 89, 26));
+    okButton_ = addButton(this, QStringLiteral("确定按钮"), kOk, QRect(209, 84, 89, 26));
+    cancelButton_ = addButton(this, QStringLiteral("取消按钮"), kCancel, QRect(209, 126, 89, 26));
 
     auto *rule = new DefaultButtonRule(this);
     rule->add(oldPassword_, okButton_);
@@ -341,26 +339,26 @@ void ChangePasswordWindow::confirm()
 {
     platform::Dialogs &dialogs = *app_.seams().dialogs;
     if (accounts::passwordDigest(oldPassword_->text()) != app_.userAccounts().loggedInDigest) {
-        dialogs.inform(this, text::wrongOldPassword, text::warningTitle);
+        dialogs.inform(this, kWrongOldPassword, kWarningTitle);
         focusAndSelect(oldPassword_);
         return;
     }
     if (newPassword_->text() != recheck_->text()) {
-        dialogs.alarm(this, text::newMismatch);
+        dialogs.alarm(this, kNewMismatch);
         recheck_->setFocus();
         return;
     }
     if (newPassword_->text().isEmpty()) {
-        dialogs.inform(this, text::emptyNewPassword, text::errorTitle);
+        dialogs.inform(this, kEmptyNewPassword, kErrorTitle);
         focusAndSelect(newPassword_);
         return;
     }
     if (!accounts::profileStore(app_).writeValue(app_.userAccounts().loggedInUser(), accounts::kPasswordKey,
                                                  accounts::passwordDigest(newPassword_->text()))) {
-        sayNotWritten(app_, this, text::passwordNotChanged.arg(shownUserFile(app_)));
+        sayNotWritten(app_, this, kPasswordNotChanged.arg(shownUserFile(app_)));
         return;
     }
-    app_.showStatus(text::passwordChanged);
+    app_.showStatus(kPasswordChanged);
     accept();
 }
 
