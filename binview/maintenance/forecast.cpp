@@ -171,22 +171,11 @@ QList<QPointF> forecastCurve(MaintenanceHost &host)
     return panel ? panel->curve->points() : QList<QPointF>{};
 }
 
-void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
+namespace {
+
+// The forecast's line with its labels over the days, on a fixed scale of 0 to 100 percent.
+QChart *forecastChart(MaintenancePanel &panel)
 {
-    QWidget *page = panel.controls.tabs->widget(8);
-    auto *pageBox = new QGroupBox(page);
-    pageBox->setObjectName(kPageBoxName);
-    pageBox->setGeometry(0, 0, 768, 513);
-
-    // The today group and its label come with the window; they move into the page's box.
-    if (QGroupBox *today = panel.controls.todayGroup) {
-        today->setParent(pageBox);
-        today->setGeometry(8, 22, 750, 103);
-        if (QLabel *label = panel.controls.todayLabel)
-            label->setGeometry(32, 23, 360, 64);
-        today->show();
-    }
-
     auto *chart = new QChart;
     chart->setTitle(kChartTitle);
     chart->legend()->hide();
@@ -219,13 +208,12 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     chart->addAxis(panel.axisY, Qt::AlignLeft);
     panel.curve->attachAxis(panel.axisY);
     panel.curveLabels->attachAxis(panel.axisY);
-    // Sized before it takes the chart, as the overview's pie chart.
-    panel.chartView = new QChartView(pageBox);
-    panel.chartView->setObjectName(QStringLiteral("曲线图"));
-    panel.chartView->setRenderHint(QPainter::Antialiasing);
-    panel.chartView->setGeometry(10, 155, 512, 344);
-    panel.chartView->setChart(chart);
+    return chart;
+}
 
+// The boxes for three days' goods in and out, with their day beside each, and the two buttons.
+void addForecastInputs(MaintenanceHost &host, MaintenancePanel &panel, QGroupBox *pageBox)
+{
     auto *inputs = new QGroupBox(kInputGroup, pageBox);
     inputs->setObjectName(QStringLiteral("分组框输入三天内出入库情况"));
     inputs->setGeometry(544, 149, 216, 352);
@@ -266,6 +254,34 @@ void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
     panel.clearButton->setGeometry(48, 296, 120, 32);
     QObject::connect(panel.enterButton, &QPushButton::clicked, &panel, [&host] { enterForecast(host); });
     QObject::connect(panel.clearButton, &QPushButton::clicked, &panel, [&host] { clearForecastChart(host); });
+}
+
+} // namespace
+
+void buildForecastPage(MaintenanceHost &host, MaintenancePanel &panel)
+{
+    QWidget *page = panel.controls.tabs->widget(static_cast<int>(Page::ShortTerm));
+    auto *pageBox = new QGroupBox(page);
+    pageBox->setObjectName(kPageBoxName);
+    pageBox->setGeometry(0, 0, 768, 513);
+
+    // The today group and its label come with the window; they move into the page's box.
+    if (QGroupBox *today = panel.controls.todayGroup) {
+        today->setParent(pageBox);
+        today->setGeometry(8, 22, 750, 103);
+        if (QLabel *label = panel.controls.todayLabel)
+            label->setGeometry(32, 23, 360, 64);
+        today->show();
+    }
+
+    // Sized before it takes the chart, as the overview's pie chart.
+    panel.chartView = new QChartView(pageBox);
+    panel.chartView->setObjectName(QStringLiteral("曲线图"));
+    panel.chartView->setRenderHint(QPainter::Antialiasing);
+    panel.chartView->setGeometry(10, 155, 512, 344);
+    panel.chartView->setChart(forecastChart(panel));
+
+    addForecastInputs(host, panel, pageBox);
 }
 
 } // namespace binview

@@ -86,7 +86,7 @@ void printMapCommand(MaintenanceHost &host)
 
 void buildPrintButton(MaintenanceHost &host, MaintenancePanel &panel)
 {
-    QWidget *page = panel.controls.tabs->widget(0);
+    QWidget *page = panel.controls.tabs->widget(static_cast<int>(Page::Overview));
     // The printer component has no window of its own.
     auto *printer = new QObject(page);
     printer->setObjectName(QStringLiteral("打印机"));

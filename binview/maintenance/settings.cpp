@@ -3,6 +3,7 @@
 #include "binview/maintenance/labels.h"
 #include "binview/maintenance/maintenance.h"
 #include "binview/maintenance/maintenancepanel.h"
+#include "binview/map/bins.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/seams.h"
@@ -212,7 +213,7 @@ void showStartupReminder(MaintenanceHost &host)
 
 void buildSettingsPage(MaintenanceHost &host, MaintenancePanel &panel)
 {
-    QWidget *page = panel.controls.tabs->widget(9);
+    QWidget *page = panel.controls.tabs->widget(static_cast<int>(Page::Settings));
     auto *pageBox = new QGroupBox(page);
     pageBox->setObjectName(QStringLiteral("分组框系统设置"));
     pageBox->setGeometry(0, 0, 768, 513);

@@ -88,6 +88,27 @@ OrderStore::Status OrderStore::open(const QString &path, std::function<void()> m
     return status;
 }
 
+namespace {
+
+// Why a store file did not open, as the clerk is told; empty when it did.
+QString fileProblem(OrderStore::Status status)
+{
+    switch (status) {
+    case OrderStore::Status::Open:
+        return {};
+    case OrderStore::Status::Missing:
+        return QStringLiteral("文件不存在");
+    case OrderStore::Status::NotOurs:
+        return QStringLiteral("不是本系统的订单数据文件");
+    case OrderStore::Status::Damaged:
+        return QStringLiteral("文件已损坏");
+    default:
+        return QStringLiteral("文件无法读取（可能被占用或没有权限）");
+    }
+}
+
+} // namespace
+
 OrderStore::Status OrderStore::open(const QString &path)
 {
     if (file_.isOpen() && file_.path() == path) {
@@ -103,23 +124,7 @@ OrderStore::Status OrderStore::open(const QString &path)
         error_ = serverProblem(status, file_.errorText());
         return status;
     }
-    switch (status) {
-    case Status::Open:
-        error_.clear();
-        break;
-    case Status::Missing:
-        error_ = QStringLiteral("文件不存在");
-        break;
-    case Status::NotOurs:
-        error_ = QStringLiteral("不是本系统的订单数据文件");
-        break;
-    case Status::Damaged:
-        error_ = QStringLiteral("文件已损坏");
-        break;
-    default:
-        error_ = QStringLiteral("文件无法读取（可能被占用或没有权限）");
-        break;
-    }
+    error_ = fileProblem(status);
     if (status != Status::Open)
         return status;
     if (storeSchemaVersion(file_.database()) > kStoreVersion) {

@@ -97,115 +97,149 @@ std::vector<qreal> fitColumns(const std::vector<qreal> &natural, qreal available
     return widths;
 }
 
-} // namespace
-
-int printListPages(QPagedPaintDevice &device, const PrintedList &printed)
-{
-    const ShownList &list = printed.list;
-    const int dpi = device.logicalDpiY();
-    const QSizeF area = device.pageLayout().paintRectPixels(device.logicalDpiX()).size();
+// What the list's pages are made of: the fonts, the columns' widths, each row's height and the
+// row each page starts with.
+struct ListLayout {
     QFont body;
-    body.setPointSizeF(kBodyPoints);
-    QFont bold = body;
-    bold.setBold(true);
-    QFont title = bold;
-    title.setPointSizeF(kTitlePoints);
-    const qreal pad = dpi * 0.05; // about 1.3 mm inside each cell
-    const qreal line = std::max<qreal>(1, dpi / 150.0);
+    QFont bold;
+    QFont title;
+    qreal pad = 0;
+    qreal line = 0;
+    QSizeF area;
+    std::vector<qreal> widths;
+    qreal titleHeight = 0;
+    qreal infoHeight = 0;
+    qreal headerTop = 0;
+    qreal headingHeight = 0;
+    std::vector<qreal> heights;
+    std::vector<size_t> pageStarts{0};
+};
+
+qreal rowHeight(const ListLayout &l, const ShownList &list, QPaintDevice *device, const QStringList &cells,
+                const QFont &font)
+{
+    qreal h = 0;
+    for (size_t c = 0; c < l.widths.size(); ++c)
+        h = std::max(h, layOutText(cells.value(static_cast<qsizetype>(c)), font, device, l.widths[c] - 2 * l.pad,
+                                   columnAlignment(list.columns.value(static_cast<qsizetype>(c)))));
+    return h + 2 * l.pad;
+}
+
+ListLayout layOutList(QPagedPaintDevice &device, const ShownList &list)
+{
+    ListLayout l;
+    const int dpi = device.logicalDpiY();
+    l.area = device.pageLayout().paintRectPixels(device.logicalDpiX()).size();
+    l.body.setPointSizeF(kBodyPoints);
+    l.bold = l.body;
+    l.bold.setBold(true);
+    l.title = l.bold;
+    l.title.setPointSizeF(kTitlePoints);
+    l.pad = dpi * 0.05; // about 1.3 mm inside each cell
+    l.line = std::max<qreal>(1, dpi / 150.0);
 
     const size_t columns = static_cast<size_t>(list.headers.size());
     std::vector<qreal> natural(columns, 0);
-    const QFontMetricsF bodyMetrics(body, &device);
-    const QFontMetricsF boldMetrics(bold, &device);
+    const QFontMetricsF bodyMetrics(l.body, &device);
+    const QFontMetricsF boldMetrics(l.bold, &device);
     for (size_t c = 0; c < columns; ++c) {
         qreal widest = boldMetrics.horizontalAdvance(list.headers.at(static_cast<qsizetype>(c)));
         for (const QStringList &cells : list.rows)
             widest = std::max(widest, bodyMetrics.horizontalAdvance(cells.value(static_cast<qsizetype>(c))));
-        natural[c] = widest + 2 * pad + 1;
+        natural[c] = widest + 2 * l.pad + 1;
     }
-    const std::vector<qreal> widths = fitColumns(natural, area.width());
-
-    auto rowHeight = [&](const QStringList &cells, const QFont &font) {
-        qreal h = 0;
-        for (size_t c = 0; c < columns; ++c)
-            h = std::max(h, layOutText(cells.value(static_cast<qsizetype>(c)), font, &device, widths[c] - 2 * pad,
-                                       columnAlignment(list.columns.value(static_cast<qsizetype>(c)))));
-        return h + 2 * pad;
-    };
-    const qreal titleHeight = QFontMetricsF(title, &device).height();
-    const qreal infoHeight = bodyMetrics.height();
-    const qreal headerTop = titleHeight + infoHeight + 3 * pad;
-    const qreal headingHeight = rowHeight(list.headers, bold);
-    const qreal footerHeight = infoHeight + 2 * pad;
-    const qreal bodyHeight = area.height() - headerTop - headingHeight - footerHeight;
+    l.widths = fitColumns(natural, l.area.width());
+    l.titleHeight = QFontMetricsF(l.title, &device).height();
+    l.infoHeight = bodyMetrics.height();
+    l.headerTop = l.titleHeight + l.infoHeight + 3 * l.pad;
+    l.headingHeight = rowHeight(l, list, &device, list.headers, l.bold);
+    const qreal footerHeight = l.infoHeight + 2 * l.pad;
+    const qreal bodyHeight = l.area.height() - l.headerTop - l.headingHeight - footerHeight;
 
     // Rows to pages; a row taller than a page is cut at the page's end.
-    std::vector<qreal> heights;
-    heights.reserve(list.rows.size());
-    std::vector<size_t> pageStarts{0};
+    l.heights.reserve(list.rows.size());
     qreal used = 0;
     for (size_t r = 0; r < list.rows.size(); ++r) {
-        const qreal h = std::min(rowHeight(list.rows[r], body), bodyHeight);
+        const qreal h = std::min(rowHeight(l, list, &device, list.rows[r], l.body), bodyHeight);
         if (used + h > bodyHeight && used > 0) {
-            pageStarts.push_back(r);
+            l.pageStarts.push_back(r);
             used = 0;
         }
-        heights.push_back(h);
+        l.heights.push_back(h);
         used += h;
     }
-    const int pages = static_cast<int>(pageStarts.size());
+    return l;
+}
 
+void drawRow(QPainter &painter, const ListLayout &l, const ShownList &list, QPaintDevice *device,
+             const QStringList &cells, const QFont &font, qreal top, qreal h, bool heading)
+{
+    const QPen grid(Qt::black, l.line);
+    qreal x = 0;
+    for (size_t c = 0; c < l.widths.size(); ++c) {
+        const QRectF box(x, top, l.widths[c], h);
+        if (heading)
+            painter.fillRect(box, QColor(225, 225, 225));
+        painter.setPen(grid);
+        painter.drawRect(box);
+        painter.save();
+        painter.setClipRect(box);
+        painter.setPen(Qt::black);
+        layOutText(cells.value(static_cast<qsizetype>(c)), font, device, l.widths[c] - 2 * l.pad,
+                   columnAlignment(list.columns.value(static_cast<qsizetype>(c))), &painter,
+                   QPointF(x + l.pad, top + l.pad));
+        painter.restore();
+        x += l.widths[c];
+    }
+}
+
+// One page: the title, the date, query and count, the heading, the page's rows and its number.
+void drawPage(QPainter &painter, const ListLayout &l, const PrintedList &printed, QPaintDevice *device, int page)
+{
+    const ShownList &list = printed.list;
+    const int pages = static_cast<int>(l.pageStarts.size());
+    painter.setPen(Qt::black);
+    painter.setFont(l.title);
+    painter.drawText(QRectF(0, 0, l.area.width(), l.titleHeight), Qt::AlignHCenter | Qt::AlignTop,
+                     listtext::kPrintTitle);
+    painter.setFont(l.body);
+    const QFontMetricsF bodyMetrics(l.body, device);
+    const QRectF info(0, l.titleHeight + l.pad, l.area.width(), l.infoHeight);
+    const QString count = listtext::kPrintCount.arg(list.rows.size());
+    const QString left = listtext::kPrintDate.arg(printed.date) + QStringLiteral("    ") + printed.query;
+    painter.drawText(info, Qt::AlignLeft | Qt::AlignTop,
+                     bodyMetrics.elidedText(left, Qt::ElideRight,
+                                            l.area.width() - bodyMetrics.horizontalAdvance(count) - 4 * l.pad));
+    painter.drawText(info, Qt::AlignRight | Qt::AlignTop, count);
+
+    qreal top = l.headerTop;
+    drawRow(painter, l, list, device, list.headers, l.bold, top, l.headingHeight, true);
+    top += l.headingHeight;
+    const size_t end = page + 1 < pages ? l.pageStarts[static_cast<size_t>(page) + 1] : list.rows.size();
+    for (size_t r = l.pageStarts[static_cast<size_t>(page)]; r < end; ++r) {
+        drawRow(painter, l, list, device, list.rows[r], l.body, top, l.heights[r], false);
+        top += l.heights[r];
+    }
+    painter.setFont(l.body);
+    painter.drawText(QRectF(0, l.area.height() - l.infoHeight, l.area.width(), l.infoHeight),
+                     Qt::AlignHCenter | Qt::AlignBottom, listtext::kPrintPage.arg(page + 1).arg(pages));
+}
+
+} // namespace
+
+int printListPages(QPagedPaintDevice &device, const PrintedList &printed)
+{
+    const ListLayout layout = layOutList(device, printed.list);
+    const int pages = static_cast<int>(layout.pageStarts.size());
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const QPen grid(Qt::black, line);
-    auto drawRow = [&](const QStringList &cells, const QFont &font, qreal top, qreal h, bool heading) {
-        qreal x = 0;
-        for (size_t c = 0; c < columns; ++c) {
-            const QRectF box(x, top, widths[c], h);
-            if (heading)
-                painter.fillRect(box, QColor(225, 225, 225));
-            painter.setPen(grid);
-            painter.drawRect(box);
-            painter.save();
-            painter.setClipRect(box);
-            painter.setPen(Qt::black);
-            layOutText(cells.value(static_cast<qsizetype>(c)), font, &device, widths[c] - 2 * pad,
-                       columnAlignment(list.columns.value(static_cast<qsizetype>(c))), &painter,
-                       QPointF(x + pad, top + pad));
-            painter.restore();
-            x += widths[c];
-        }
-    };
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();
             return 0;
         }
-        painter.setPen(Qt::black);
-        painter.setFont(title);
-        painter.drawText(QRectF(0, 0, area.width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop,
-                         listtext::kPrintTitle);
-        painter.setFont(body);
-        const QRectF info(0, titleHeight + pad, area.width(), infoHeight);
-        const QString count = listtext::kPrintCount.arg(list.rows.size());
-        const QString left = listtext::kPrintDate.arg(printed.date) + QStringLiteral("    ") + printed.query;
-        painter.drawText(info, Qt::AlignLeft | Qt::AlignTop,
-                         bodyMetrics.elidedText(left, Qt::ElideRight,
-                                                area.width() - bodyMetrics.horizontalAdvance(count) - 4 * pad));
-        painter.drawText(info, Qt::AlignRight | Qt::AlignTop, count);
-
-        qreal top = headerTop;
-        drawRow(list.headers, bold, top, headingHeight, true);
-        top += headingHeight;
-        const size_t end = page + 1 < pages ? pageStarts[static_cast<size_t>(page) + 1] : list.rows.size();
-        for (size_t r = pageStarts[static_cast<size_t>(page)]; r < end; ++r) {
-            drawRow(list.rows[r], body, top, heights[r], false);
-            top += heights[r];
-        }
-        painter.setFont(body);
-        painter.drawText(QRectF(0, area.height() - infoHeight, area.width(), infoHeight),
-                         Qt::AlignHCenter | Qt::AlignBottom, listtext::kPrintPage.arg(page + 1).arg(pages));
+        drawPage(painter, layout, printed, &device, page);
     }
     painter.end();
     return pages;

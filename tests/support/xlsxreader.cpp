@@ -25,17 +25,10 @@ QStringList xlsxSheetNames(const QString &path)
     return names;
 }
 
-XlsxSheet readXlsx(const QString &path, int number)
-{
-    XlsxSheet sheet;
-    const QByteArray strings = unzipPart(path, QStringLiteral("xl/sharedStrings.xml"));
-    const QByteArray styles = unzipPart(path, QStringLiteral("xl/styles.xml"));
-    const QByteArray cells = unzipPart(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number));
-    if (styles.isEmpty() || cells.isEmpty()) {
-        sheet.error = QStringLiteral("unzip gave no styles or sheet%1").arg(number);
-        return sheet;
-    }
+namespace {
 
+QStringList sharedStrings(const QByteArray &strings)
+{
     QStringList shared;
     for (QXmlStreamReader xml(strings); !xml.atEnd();) {
         xml.readNext();
@@ -45,6 +38,17 @@ XlsxSheet readXlsx(const QString &path, int number)
             shared.last() += xml.readElementText();
     }
 
+    return shared;
+}
+
+// A cell style: its font's boldness and its number format.
+struct CellStyle {
+    bool bold = false;
+    QString numberFormat;
+};
+
+QList<CellStyle> cellStyles(const QByteArray &styles)
+{
     QHash<int, QString> formats;
     QList<bool> boldFonts;
     struct Xf {
@@ -73,6 +77,26 @@ XlsxSheet readXlsx(const QString &path, int number)
                 Xf{a.value(QLatin1StringView("fontId")).toInt(), a.value(QLatin1StringView("numFmtId")).toInt()});
     }
 
+    QList<CellStyle> out;
+    for (const Xf &xf : xfs)
+        out.append(CellStyle{boldFonts.value(xf.font), formats.value(xf.numFmt)});
+    return out;
+}
+
+} // namespace
+
+XlsxSheet readXlsx(const QString &path, int number)
+{
+    XlsxSheet sheet;
+    const QByteArray strings = unzipPart(path, QStringLiteral("xl/sharedStrings.xml"));
+    const QByteArray styles = unzipPart(path, QStringLiteral("xl/styles.xml"));
+    const QByteArray cells = unzipPart(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number));
+    if (styles.isEmpty() || cells.isEmpty()) {
+        sheet.error = QStringLiteral("unzip gave no styles or sheet%1").arg(number);
+        return sheet;
+    }
+    const QStringList shared = sharedStrings(strings);
+    const QList<CellStyle> cellStyle = cellStyles(styles);
     QString ref;
     XlsxCell cell;
     bool inlineText = false;
@@ -85,9 +109,9 @@ XlsxSheet readXlsx(const QString &path, int number)
                 cell = XlsxCell();
                 inlineText = a.value(QLatin1StringView("t")) == u"inlineStr";
                 cell.text = inlineText || a.value(QLatin1StringView("t")) == u"s";
-                const Xf xf = xfs.value(a.value(QLatin1StringView("s")).toInt());
-                cell.bold = boldFonts.value(xf.font);
-                cell.numberFormat = formats.value(xf.numFmt);
+                const CellStyle style = cellStyle.value(a.value(QLatin1StringView("s")).toInt());
+                cell.bold = style.bold;
+                cell.numberFormat = style.numberFormat;
             } else if (xml.name() == u"v") {
                 const QString v = xml.readElementText();
                 cell.value = cell.text ? shared.value(v.toInt()) : v;

@@ -40,94 +40,115 @@ struct Guide {
     int images = 0;
 };
 
-Guide toHtml(const QString &source, const QString &pictureFolder, QTextDocument &doc, const QImage &legend)
-{
-    Guide out;
-    QString &html = out.html;
-    html = QStringLiteral("<html><body>");
-    enum class List { None, Bullets, Numbers } list = List::None;
-    QString paragraph;
-    auto flushParagraph = [&] {
-        if (!paragraph.isEmpty())
-            html += QStringLiteral("<p>") + inline_(paragraph) + QStringLiteral("</p>");
-        paragraph.clear();
-    };
-    auto closeList = [&] {
-        if (list == List::Bullets)
-            html += QStringLiteral("</ul>");
-        else if (list == List::Numbers)
-            html += QStringLiteral("</ol>");
-        list = List::None;
-    };
-    auto openList = [&](List kind) {
-        if (list == kind)
-            return;
-        closeList();
-        html += kind == List::Bullets ? QStringLiteral("<ul>") : QStringLiteral("<ol>");
-        list = kind;
-    };
-    auto addImage = [&](const QImage &image, const QString &caption, int width) {
-        const QString name = QStringLiteral("image%1").arg(out.images++);
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        const int height = image.height() * width / std::max(1, image.width());
-        html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\"><br>"
-                               "<span style=\"color:#555555; font-size:9pt\">%4</span></p>")
-                    .arg(name)
-                    .arg(width)
-                    .arg(height)
-                    .arg(caption.toHtmlEscaped());
-    };
-    static const QRegularExpression numbered(QStringLiteral("^\\d+\\.\\s+(.*)$"));
-    for (const QString &raw : source.split(u'\n')) {
-        const QString line = raw.trimmed();
+// The guide's HTML, a line of its source at a time.
+class GuideWriter {
+public:
+    GuideWriter(const QString &pictureFolder, QTextDocument &doc, const QImage &legend)
+        : pictureFolder_(pictureFolder), doc_(doc), legend_(legend)
+    {
+        out_.html = QStringLiteral("<html><body>");
+    }
+
+    void add(const QString &line)
+    {
+        static const QRegularExpression numbered(QStringLiteral("^\\d+\\.\\s+(.*)$"));
         if (line.isEmpty()) {
-            flushParagraph();
-            closeList();
-            continue;
-        }
-        if (line.startsWith(QStringLiteral("## "))) {
-            flushParagraph();
-            closeList();
-            html += QStringLiteral("<h2>") + inline_(line.mid(3)) + QStringLiteral("</h2>");
+            endBlock();
+        } else if (line.startsWith(QStringLiteral("## "))) {
+            endBlock();
+            out_.html += QStringLiteral("<h2>") + inline_(line.mid(3)) + QStringLiteral("</h2>");
         } else if (line.startsWith(QStringLiteral("# "))) {
-            flushParagraph();
-            closeList();
-            html += QStringLiteral("<h1 align=\"center\">") + inline_(line.mid(2)) + QStringLiteral("</h1>");
+            endBlock();
+            out_.html += QStringLiteral("<h1 align=\"center\">") + inline_(line.mid(2)) + QStringLiteral("</h1>");
         } else if (line.startsWith(QStringLiteral("- "))) {
-            flushParagraph();
-            openList(List::Bullets);
-            html += QStringLiteral("<li>") + inline_(line.mid(2)) + QStringLiteral("</li>");
+            item(List::Bullets, line.mid(2));
         } else if (const auto m = numbered.match(line); m.hasMatch()) {
-            flushParagraph();
-            openList(List::Numbers);
-            html += QStringLiteral("<li>") + inline_(m.captured(1)) + QStringLiteral("</li>");
+            item(List::Numbers, m.captured(1));
         } else if (line.startsWith(QStringLiteral("> "))) {
-            flushParagraph();
-            closeList();
-            html += QStringLiteral("<table width=\"100%\" cellpadding=\"6\" bgcolor=\"#fff6d8\"><tr><td>") +
-                    inline_(line.mid(2)) + QStringLiteral("</td></tr></table>");
+            endBlock();
+            out_.html += QStringLiteral("<table width=\"100%\" cellpadding=\"6\" bgcolor=\"#fff6d8\"><tr><td>") +
+                         inline_(line.mid(2)) + QStringLiteral("</td></tr></table>");
         } else if (line == QStringLiteral("@legend")) {
-            flushParagraph();
-            closeList();
-            addImage(legend, QStringLiteral("库位颜色说明（打印库位图时印在库位图下方）"), 380);
+            endBlock();
+            addImage(legend_, QStringLiteral("库位颜色说明（打印库位图时印在库位图下方）"), 380);
         } else if (line.startsWith(QStringLiteral("@image "))) {
-            flushParagraph();
-            closeList();
+            endBlock();
             const QString rest = line.mid(7).trimmed();
             const qsizetype space = rest.indexOf(u' ');
             const QString file = space < 0 ? rest : rest.left(space);
             const QString caption = space < 0 ? QString() : rest.mid(space + 1).trimmed();
-            const QImage image(pictureFolder + u'/' + file);
+            const QImage image(pictureFolder_ + u'/' + file);
             if (!image.isNull())
                 addImage(image, caption, 440);
         } else {
-            paragraph += line;
+            paragraph_ += line;
         }
     }
-    flushParagraph();
-    closeList();
-    html += QStringLiteral("</body></html>");
-    return out;
+
+    Guide finish()
+    {
+        endBlock();
+        out_.html += QStringLiteral("</body></html>");
+        return out_;
+    }
+
+private:
+    enum class List { None, Bullets, Numbers };
+
+    void endBlock()
+    {
+        if (!paragraph_.isEmpty())
+            out_.html += QStringLiteral("<p>") + inline_(paragraph_) + QStringLiteral("</p>");
+        paragraph_.clear();
+        closeList();
+    }
+    void closeList()
+    {
+        if (list_ == List::Bullets)
+            out_.html += QStringLiteral("</ul>");
+        else if (list_ == List::Numbers)
+            out_.html += QStringLiteral("</ol>");
+        list_ = List::None;
+    }
+    void item(List kind, const QString &text)
+    {
+        if (!paragraph_.isEmpty())
+            out_.html += QStringLiteral("<p>") + inline_(paragraph_) + QStringLiteral("</p>");
+        paragraph_.clear();
+        if (list_ != kind) {
+            closeList();
+            out_.html += kind == List::Bullets ? QStringLiteral("<ul>") : QStringLiteral("<ol>");
+            list_ = kind;
+        }
+        out_.html += QStringLiteral("<li>") + inline_(text) + QStringLiteral("</li>");
+    }
+    void addImage(const QImage &image, const QString &caption, int width)
+    {
+        const QString name = QStringLiteral("image%1").arg(out_.images++);
+        doc_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        const int height = image.height() * width / std::max(1, image.width());
+        out_.html += QStringLiteral("<p align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\"><br>"
+                                    "<span style=\"color:#555555; font-size:9pt\">%4</span></p>")
+                         .arg(name)
+                         .arg(width)
+                         .arg(height)
+                         .arg(caption.toHtmlEscaped());
+    }
+
+    const QString pictureFolder_;
+    QTextDocument &doc_;
+    const QImage &legend_;
+    Guide out_;
+    List list_ = List::None;
+    QString paragraph_;
+};
+
+Guide toHtml(const QString &source, const QString &pictureFolder, QTextDocument &doc, const QImage &legend)
+{
+    GuideWriter writer(pictureFolder, doc, legend);
+    for (const QString &raw : source.split(u'\n'))
+        writer.add(raw.trimmed());
+    return writer.finish();
 }
 
 // Both files are made in memory and then replaced atomically, the buffered data flushed and
