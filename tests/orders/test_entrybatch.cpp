@@ -55,6 +55,100 @@ bool failRemarksWrites(const QString &storePath)
     return ok;
 }
 
+// "订单设置" on a free bin: the batch page refuses an incomplete order, then takes one and
+// closes, writing nothing.
+void setUpTheBatch(testenv::BinviewFixture &f, Application &app)
+{
+    trigger(app, QStringLiteral("C1"), "订单设置");
+    OrderEntryWindow *w = orderEntryWindow(app);
+    QVERIFY(w);
+    QCOMPARE(w->pages()->currentIndex(), 1);
+    fillOrderPage(w, QString(), QStringLiteral("B-77"), QStringLiteral("VX"), QString());
+    w->confirmBatch();
+    QVERIFY(
+        sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请将各项信息输入完整！"), QStringLiteral("警告")));
+    QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
+    testenv::child<QLineEdit>(w, "编辑框输入数量")->setText(QStringLiteral("500"));
+    testenv::child<QDateEdit>(w, "日期框入库时间")->setDate(QDate(2008, 6, 25));
+    testenv::child<QPlainTextEdit>(w, "编辑框输入备注")->setPlainText(QStringLiteral("分三库"));
+    QTest::mouseClick(testenv::child<QPushButton>(w, "按钮确认输入新"), Qt::LeftButton);
+    QVERIFY(!orderEntryWindow(app));
+    QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请右键点击相关空白库位进行加入！"),
+                        QStringLiteral("提示")));
+    QCOMPARE(app.store().count(), 0); // setting up writes nothing
+    QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B-77"));
+    QCOMPARE(app.orderCommands()->session().batch.shipDate, platform::kEmptyDate);
+}
+
+// "批量加入(&J)" on three free bins: the full order in each of them.
+void addToThreeFreeBins(testenv::BinviewFixture &f, Application &app)
+{
+    f.fakes.dialogs.messages.clear();
+    for (const QString &bin : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("E5")})
+        trigger(app, bin, "批量加入(&J)");
+    QCOMPARE(f.fakes.dialogs.messages.size(), 6);
+    QVERIFY(sameMessage(
+        f.fakes.dialogs.messages[0],
+        QStringLiteral("是否加入？\r\n当前库位C1\r\n订单号:B-77\r\n型号:VX\r\n数量:500\r\n\r\n入库日期:2008年6月25日"),
+        QStringLiteral("是否加入以下单？")));
+    QCOMPARE(f.fakes.dialogs.messages[0].buttons, platform::Buttons::OkCancel);
+    QVERIFY(sameMessage(f.fakes.dialogs.messages[1], QStringLiteral("加入成功！请继续加入！"), QStringLiteral("提示")));
+    const QList<Rec> rs = records(app);
+    QCOMPARE(rs.size(), 3);
+    QStringList bins;
+    for (const Rec &r : rs) {
+        bins << r.bin;
+        QCOMPARE(r.no, QStringLiteral("B-77"));
+        QCOMPARE(r.model, QStringLiteral("VX"));
+        QCOMPARE(r.qty, 500); // the full quantity in every bin
+        QCOMPARE(r.in, day(QDate(2008, 6, 25)));
+        QCOMPARE(r.ship, platform::kEmptyDate);
+        QCOMPARE(r.remarks, QStringLiteral("分三库"));
+    }
+    QCOMPARE(bins, (QStringList{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("E5")}));
+    QCOMPARE(testenv::colourOf(app, QStringLiteral("E5")), QStringLiteral("蓝色"));
+}
+
+void refusedWhileTheBatchRuns(testenv::BinviewFixture &f, Application &app)
+{
+    // Twice on the same bin: occupied now. "订单设置" is refused while the batch runs.
+    f.fakes.dialogs.messages.clear();
+    trigger(app, QStringLiteral("C2"), "批量加入(&J)");
+    trigger(app, QStringLiteral("D1"), "订单设置");
+    QCOMPARE(f.fakes.dialogs.messages.size(), 2);
+    QVERIFY(sameMessage(f.fakes.dialogs.messages[0], QStringLiteral("已有成品,不能放置!"), QStringLiteral("信息：")));
+    QVERIFY(
+        sameMessage(f.fakes.dialogs.messages[1], QStringLiteral("目前未结束加入库位操作！"), QStringLiteral("警告")));
+    QVERIFY(!orderEntryWindow(app));
+    QCOMPARE(app.store().count(), 3);
+}
+
+void endTheBatch(testenv::BinviewFixture &f, Application &app)
+{
+    // Ending: cancel first, then OK.
+    f.fakes.dialogs.messages.clear();
+    f.fakes.dialogs.answers = {platform::Answer::Cancel};
+    trigger(app, QStringLiteral("D1"), "结束批量加");
+    QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B-77"));
+    trigger(app, QStringLiteral("D1"), "结束批量加");
+    QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
+    QCOMPARE(f.fakes.dialogs.messages.size(), 3);
+    QVERIFY(sameMessage(
+        f.fakes.dialogs.messages[1],
+        QStringLiteral(
+            "是否结束加入以下？\r\n当前库位D1\r\n订单号:B-77\r\n型号:VX\r\n数量:500\r\n\r\n入库日期:2008年6月25日"),
+        QStringLiteral("提示")));
+    QVERIFY(sameMessage(f.fakes.dialogs.messages[2], QStringLiteral("已经结束加入库位"), QStringLiteral("信息：")));
+
+    // Without a batch, and "订单设置" accepted again after the end.
+    trigger(app, QStringLiteral("D1"), "批量加入(&J)");
+    QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("无数据！请先进入加入订单选项！"),
+                        QStringLiteral("提示")));
+    trigger(app, QStringLiteral("D1"), "订单设置");
+    QVERIFY(orderEntryWindow(app));
+    QCOMPARE(app.store().count(), 3);
+}
+
 } // namespace
 
 class TestEntryBatch : public QObject {
@@ -64,87 +158,16 @@ private Q_SLOTS:
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
-        trigger(app, QStringLiteral("C1"), "订单设置");
-        OrderEntryWindow *w = orderEntryWindow(app);
-        QVERIFY(w);
-        QCOMPARE(w->pages()->currentIndex(), 1);
-        fillOrderPage(w, QString(), QStringLiteral("B-77"), QStringLiteral("VX"), QString());
-        w->confirmBatch();
-        QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请将各项信息输入完整！"),
-                            QStringLiteral("警告")));
-        QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
-        testenv::child<QLineEdit>(w, "编辑框输入数量")->setText(QStringLiteral("500"));
-        testenv::child<QDateEdit>(w, "日期框入库时间")->setDate(QDate(2008, 6, 25));
-        testenv::child<QPlainTextEdit>(w, "编辑框输入备注")->setPlainText(QStringLiteral("分三库"));
-        QTest::mouseClick(testenv::child<QPushButton>(w, "按钮确认输入新"), Qt::LeftButton);
-        QVERIFY(!orderEntryWindow(app));
-        QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("请右键点击相关空白库位进行加入！"),
-                            QStringLiteral("提示")));
-        QCOMPARE(app.store().count(), 0); // setting up writes nothing
-        QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B-77"));
-        QCOMPARE(app.orderCommands()->session().batch.shipDate, platform::kEmptyDate);
-
-        f.fakes.dialogs.messages.clear();
-        for (const QString &bin : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("E5")})
-            trigger(app, bin, "批量加入(&J)");
-        QCOMPARE(f.fakes.dialogs.messages.size(), 6);
-        QVERIFY(sameMessage(
-            f.fakes.dialogs.messages[0],
-            QStringLiteral(
-                "是否加入？\r\n当前库位C1\r\n订单号:B-77\r\n型号:VX\r\n数量:500\r\n\r\n入库日期:2008年6月25日"),
-            QStringLiteral("是否加入以下单？")));
-        QCOMPARE(f.fakes.dialogs.messages[0].buttons, platform::Buttons::OkCancel);
-        QVERIFY(
-            sameMessage(f.fakes.dialogs.messages[1], QStringLiteral("加入成功！请继续加入！"), QStringLiteral("提示")));
-        const QList<Rec> rs = records(app);
-        QCOMPARE(rs.size(), 3);
-        QStringList bins;
-        for (const Rec &r : rs) {
-            bins << r.bin;
-            QCOMPARE(r.no, QStringLiteral("B-77"));
-            QCOMPARE(r.model, QStringLiteral("VX"));
-            QCOMPARE(r.qty, 500); // the full quantity in every bin
-            QCOMPARE(r.in, day(QDate(2008, 6, 25)));
-            QCOMPARE(r.ship, platform::kEmptyDate);
-            QCOMPARE(r.remarks, QStringLiteral("分三库"));
-        }
-        QCOMPARE(bins, (QStringList{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("E5")}));
-        QCOMPARE(testenv::colourOf(app, QStringLiteral("E5")), QStringLiteral("蓝色"));
-
-        // Twice on the same bin: occupied now. "订单设置" is refused while the batch runs.
-        f.fakes.dialogs.messages.clear();
-        trigger(app, QStringLiteral("C2"), "批量加入(&J)");
-        trigger(app, QStringLiteral("D1"), "订单设置");
-        QCOMPARE(f.fakes.dialogs.messages.size(), 2);
-        QVERIFY(
-            sameMessage(f.fakes.dialogs.messages[0], QStringLiteral("已有成品,不能放置!"), QStringLiteral("信息：")));
-        QVERIFY(sameMessage(f.fakes.dialogs.messages[1], QStringLiteral("目前未结束加入库位操作！"),
-                            QStringLiteral("警告")));
-        QVERIFY(!orderEntryWindow(app));
-        QCOMPARE(app.store().count(), 3);
-
-        // Ending: cancel first, then OK.
-        f.fakes.dialogs.messages.clear();
-        f.fakes.dialogs.answers = {platform::Answer::Cancel};
-        trigger(app, QStringLiteral("D1"), "结束批量加");
-        QCOMPARE(app.orderCommands()->session().batch.orderNo, QStringLiteral("B-77"));
-        trigger(app, QStringLiteral("D1"), "结束批量加");
-        QVERIFY(app.orderCommands()->session().batch.orderNo.isEmpty());
-        QCOMPARE(f.fakes.dialogs.messages.size(), 3);
-        QVERIFY(sameMessage(
-            f.fakes.dialogs.messages[1],
-            QStringLiteral(
-                "是否结束加入以下？\r\n当前库位D1\r\n订单号:B-77\r\n型号:VX\r\n数量:500\r\n\r\n入库日期:2008年6月25日"),
-            QStringLiteral("提示")));
-        QVERIFY(sameMessage(f.fakes.dialogs.messages[2], QStringLiteral("已经结束加入库位"), QStringLiteral("信息：")));
-
-        // Without a batch, and "订单设置" accepted again after the end.
-        trigger(app, QStringLiteral("D1"), "批量加入(&J)");
-        QVERIFY(sameMessage(f.fakes.dialogs.messages.last(), QStringLiteral("无数据！请先进入加入订单选项！"),
-                            QStringLiteral("提示")));
-        trigger(app, QStringLiteral("D1"), "订单设置");
-        QVERIFY(orderEntryWindow(app));
-        QCOMPARE(app.store().count(), 3);
+        setUpTheBatch(f, app);
+        if (QTest::currentTestFailed())
+            return;
+        addToThreeFreeBins(f, app);
+        if (QTest::currentTestFailed())
+            return;
+        refusedWhileTheBatchRuns(f, app);
+        if (QTest::currentTestFailed())
+            return;
+        endTheBatch(f, app);
     }
 
     void batchRefusals()
