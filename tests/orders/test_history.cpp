@@ -74,6 +74,100 @@ void prepare(Application &app)
     app.fullRefresh();
 }
 
+// The window's filters: by bin, by order number, by user and by dates.
+void filtersFindTheirEntries(testenv::BinviewFixture &f, HistoryWindow *window)
+{
+    HistoryModel *model = window->model();
+    // The user box offers the users of the user file and those found in the history.
+    auto *users = testenv::child<QComboBox>(window, "组合框记录用户");
+    QVERIFY(users);
+    QVERIFY(users->isEditable());
+    QStringList offered;
+    for (int i = 0; i < users->count(); ++i)
+        offered.append(users->itemText(i));
+    QCOMPARE(offered, (QStringList{QString(), QStringLiteral("Lin"), QStringLiteral("Velqa")}));
+
+    auto search = [&](const char *box, const QString &text) {
+        for (const char *name : {"编辑框记录库位", "编辑框记录订单号"})
+            testenv::child<QLineEdit>(window, name)->clear();
+        users->setCurrentIndex(0);
+        if (box && QByteArray(box) == "组合框记录用户")
+            users->setEditText(text);
+        else if (box)
+            testenv::child<QLineEdit>(window, box)->setText(text);
+        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录查询"), Qt::LeftButton);
+        QStringList actions;
+        for (int row = 0; row < model->rowCount(); ++row)
+            actions.append(model->index(row, 2).data().toString() + model->index(row, 3).data().toString());
+        return actions;
+    };
+    // The bin moved from and the bin moved to both find the move.
+    QCOMPARE(search("编辑框记录库位", QStringLiteral("B8")), QStringList({"移库SO-1", "入库SO-1"}));
+    QCOMPARE(search("编辑框记录库位", QStringLiteral("B9")), QStringList({"移库SO-1"}));
+    // A bin typed in another case (or full width, with blanks) is the same bin.
+    QCOMPARE(search("编辑框记录库位", QStringLiteral("b8")), QStringList({"移库SO-1", "入库SO-1"}));
+    QCOMPARE(search("编辑框记录库位", QStringLiteral(" ｃ２")), QStringList({"入库SO-2"}));
+    QCOMPARE(search("编辑框记录订单号", QStringLiteral("SO-2")), QStringList({"入库SO-2"}));
+    QCOMPARE(search("编辑框记录订单号", QStringLiteral("SO")).size(), 3);
+    QCOMPARE(search("组合框记录用户", QStringLiteral("Lin")), QStringList({"移库SO-1"}));
+    QCOMPARE(search("组合框记录用户", QStringLiteral("Nobody")), QStringList());
+    users->setCurrentIndex(static_cast<int>(offered.indexOf(QStringLiteral("Velqa"))));
+    QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录查询"), Qt::LeftButton);
+    QCOMPARE(model->rowCount(), 2); // picked from the list
+
+    // Dates typed with digits, as in the entry windows; a text that is not a date is named and
+    // the list keeps what it showed.
+    testenv::child<QCheckBox>(window, "复选框记录日期")->setChecked(true);
+    auto typeDate = [&](const char *box, const QString &text) {
+        auto *edit = testenv::child<QDateEdit>(window, box);
+        edit->setFocus();
+        edit->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    typeDate("日期框记录起", QStringLiteral("20080626"));
+    typeDate("日期框记录止", QStringLiteral("2008/6/26"));
+    QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
+    const qsizetype messages = f.fakes.dialogs.messages.size();
+    typeDate("日期框记录止", QStringLiteral("2008/6/x"));
+    QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
+    QCOMPARE(f.fakes.dialogs.messages.size(), messages + 1);
+    QCOMPARE(f.fakes.dialogs.messages.last().text,
+             QStringLiteral("截止日期“2008/6/x”不是有效的日期！\r\n请输入如 2026-12-14 的日期。"));
+    typeDate("日期框记录止", QStringLiteral("2008-06-26"));
+    QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
+}
+
+void exportsWriteWhatTheFilterShows(testenv::BinviewFixture &f, HistoryWindow *window)
+{
+    // The export writes what the filter lets through, newest first.
+    const QString csv = f.run.path(QStringLiteral("记录.csv"));
+    f.fakes.dialogs.fileNames.push_back(csv);
+    QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出CSV"), Qt::LeftButton);
+    const QString text = QString::fromUtf8(testenv::fileBytes(csv).mid(3));
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("时间,用户,操作,订单号,库位,内容"));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00:00,Velqa,入库,SO-2,C2,")),
+             qPrintable(lines.at(1)));
+    QCOMPARE(f.fakes.dialogs.messages.last().text.left(5), QStringLiteral("导出成功！"));
+
+    // The workbook: the same rows, the time as a date with its time of day.
+    const QString xlsx = f.run.path(QStringLiteral("记录.xlsx"));
+    f.fakes.dialogs.fileNames.push_back(xlsx);
+    QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出Excel"), Qt::LeftButton);
+    const testenv::XlsxSheet sheet = testenv::readXlsx(xlsx);
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    QCOMPARE(sheet.cells.value(QStringLiteral("A1")).value, QStringLiteral("时间"));
+    QCOMPARE(sheet.cells.value(QStringLiteral("F1")).value, QStringLiteral("内容"));
+    const testenv::XlsxCell time = sheet.cells.value(QStringLiteral("A2"));
+    QVERIFY(!time.text);
+    QCOMPARE(time.value.toDouble(), platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(10, 0))));
+    // Shown with its time of day, not as the day alone.
+    QCOMPARE(time.numberFormat, QStringLiteral("yyyy\"年\"m\"月\"d\"日\" hh:mm:ss"));
+    QCOMPARE(sheet.cells.value(QStringLiteral("D3")).value, QStringLiteral("SO-1"));
+    QVERIFY(!sheet.cells.contains(QStringLiteral("A4")));
+}
+
 } // namespace
 
 class TestHistory : public QObject {
@@ -342,92 +436,12 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("移库"));
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("B8 → B9"));
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("2008-06-27 09:00:00"));
-
-        // The user box offers the users of the user file and those found in the history.
-        auto *users = testenv::child<QComboBox>(window, "组合框记录用户");
-        QVERIFY(users);
-        QVERIFY(users->isEditable());
-        QStringList offered;
-        for (int i = 0; i < users->count(); ++i)
-            offered.append(users->itemText(i));
-        QCOMPARE(offered, (QStringList{QString(), QStringLiteral("Lin"), QStringLiteral("Velqa")}));
-
-        auto search = [&](const char *box, const QString &text) {
-            for (const char *name : {"编辑框记录库位", "编辑框记录订单号"})
-                testenv::child<QLineEdit>(window, name)->clear();
-            users->setCurrentIndex(0);
-            if (box && QByteArray(box) == "组合框记录用户")
-                users->setEditText(text);
-            else if (box)
-                testenv::child<QLineEdit>(window, box)->setText(text);
-            QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录查询"), Qt::LeftButton);
-            QStringList actions;
-            for (int row = 0; row < model->rowCount(); ++row)
-                actions.append(model->index(row, 2).data().toString() + model->index(row, 3).data().toString());
-            return actions;
-        };
-        // The bin moved from and the bin moved to both find the move.
-        QCOMPARE(search("编辑框记录库位", QStringLiteral("B8")), QStringList({"移库SO-1", "入库SO-1"}));
-        QCOMPARE(search("编辑框记录库位", QStringLiteral("B9")), QStringList({"移库SO-1"}));
-        // A bin typed in another case (or full width, with blanks) is the same bin.
-        QCOMPARE(search("编辑框记录库位", QStringLiteral("b8")), QStringList({"移库SO-1", "入库SO-1"}));
-        QCOMPARE(search("编辑框记录库位", QStringLiteral(" ｃ２")), QStringList({"入库SO-2"}));
-        QCOMPARE(search("编辑框记录订单号", QStringLiteral("SO-2")), QStringList({"入库SO-2"}));
-        QCOMPARE(search("编辑框记录订单号", QStringLiteral("SO")).size(), 3);
-        QCOMPARE(search("组合框记录用户", QStringLiteral("Lin")), QStringList({"移库SO-1"}));
-        QCOMPARE(search("组合框记录用户", QStringLiteral("Nobody")), QStringList());
-        users->setCurrentIndex(static_cast<int>(offered.indexOf(QStringLiteral("Velqa"))));
-        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录查询"), Qt::LeftButton);
-        QCOMPARE(model->rowCount(), 2); // picked from the list
-
-        // Dates typed with digits, as in the entry windows; a text that is not a date is named and
-        // the list keeps what it showed.
-        testenv::child<QCheckBox>(window, "复选框记录日期")->setChecked(true);
-        auto typeDate = [&](const char *box, const QString &text) {
-            auto *edit = testenv::child<QDateEdit>(window, box);
-            edit->setFocus();
-            edit->findChild<QLineEdit *>()->selectAll();
-            QTest::keyClicks(edit, text);
-        };
-        typeDate("日期框记录起", QStringLiteral("20080626"));
-        typeDate("日期框记录止", QStringLiteral("2008/6/26"));
-        QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
-        const qsizetype messages = f.fakes.dialogs.messages.size();
-        typeDate("日期框记录止", QStringLiteral("2008/6/x"));
-        QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
-        QCOMPARE(f.fakes.dialogs.messages.size(), messages + 1);
-        QCOMPARE(f.fakes.dialogs.messages.last().text,
-                 QStringLiteral("截止日期“2008/6/x”不是有效的日期！\r\n请输入如 2026-12-14 的日期。"));
-        typeDate("日期框记录止", QStringLiteral("2008-06-26"));
-        QCOMPARE(search(nullptr, {}), QStringList({"入库SO-2", "入库SO-1"}));
-
-        // The export writes what the filter lets through, newest first.
-        const QString csv = f.run.path(QStringLiteral("记录.csv"));
-        f.fakes.dialogs.fileNames.push_back(csv);
-        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出CSV"), Qt::LeftButton);
-        const QString text = QString::fromUtf8(testenv::fileBytes(csv).mid(3));
-        const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines.at(0), QStringLiteral("时间,用户,操作,订单号,库位,内容"));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2008-06-26 10:00:00,Velqa,入库,SO-2,C2,")),
-                 qPrintable(lines.at(1)));
-        QCOMPARE(f.fakes.dialogs.messages.last().text.left(5), QStringLiteral("导出成功！"));
-
-        // The workbook: the same rows, the time as a date with its time of day.
-        const QString xlsx = f.run.path(QStringLiteral("记录.xlsx"));
-        f.fakes.dialogs.fileNames.push_back(xlsx);
-        QTest::mouseClick(testenv::child<QPushButton>(window, "按钮记录导出Excel"), Qt::LeftButton);
-        const testenv::XlsxSheet sheet = testenv::readXlsx(xlsx);
-        QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        QCOMPARE(sheet.cells.value(QStringLiteral("A1")).value, QStringLiteral("时间"));
-        QCOMPARE(sheet.cells.value(QStringLiteral("F1")).value, QStringLiteral("内容"));
-        const testenv::XlsxCell time = sheet.cells.value(QStringLiteral("A2"));
-        QVERIFY(!time.text);
-        QCOMPARE(time.value.toDouble(), platform::dateFromDateTime(QDateTime(QDate(2008, 6, 26), QTime(10, 0))));
-        // Shown with its time of day, not as the day alone.
-        QCOMPARE(time.numberFormat, QStringLiteral("yyyy\"年\"m\"月\"d\"日\" hh:mm:ss"));
-        QCOMPARE(sheet.cells.value(QStringLiteral("D3")).value, QStringLiteral("SO-1"));
-        QVERIFY(!sheet.cells.contains(QStringLiteral("A4")));
+        filtersFindTheirEntries(f, window);
+        if (QTest::currentTestFailed())
+            return;
+        exportsWriteWhatTheFilterShows(f, window);
+        if (QTest::currentTestFailed())
+            return;
         window->close();
     }
 
