@@ -29,6 +29,30 @@ OrderRecord record(qint64 id, const QString &bin, double ship, const QString &re
     return r;
 }
 
+// A store of n orders at path: their bins, ship dates and remarks varied.
+void fillStore(const QString &path, OrderStore &store, int n)
+{
+    QVERIFY(OrderStore::createEmpty(path));
+    QCOMPARE(store.open(path), OrderStore::Status::Open);
+    QVERIFY(store.beginTransaction());
+    for (int i = 1; i <= n; ++i)
+        testenv::addOrder(store, QStringLiteral("SO-%1").arg(i), QStringLiteral("B%1").arg(i % 17 + 1),
+                          QStringLiteral("M"), i, 0, i % 3 ? 1.0 : 0.0, QStringLiteral("r%1").arg(i));
+    QVERIFY(store.commitTransaction());
+}
+
+// The list shows every row of the store, in its order, with its ids.
+void expectStore(OrderStore &store, const OrderListModel &m)
+{
+    const std::vector<OrderRecord> rows = store.rows();
+    QCOMPARE(m.rowCount(), int(rows.size()));
+    for (int row = 0; row < m.rowCount(); ++row) {
+        QCOMPARE(m.idAt(row), rows[size_t(row)].id);
+        for (int c = 0; c < 7; ++c)
+            QCOMPARE(m.cell(row, c), rows[size_t(row)].displayText(c + 1));
+    }
+}
+
 } // namespace
 
 class TestOrderList : public QObject {
@@ -85,25 +109,11 @@ private Q_SLOTS:
     {
         testenv::RunFolder run;
         const QString path = run.path(QStringLiteral("s.edb"));
-        QVERIFY(OrderStore::createEmpty(path));
         OrderStore store;
-        QCOMPARE(store.open(path), OrderStore::Status::Open);
         const int n = 2 * OrderListModel::kPageRows + 40;
-        QVERIFY(store.beginTransaction());
-        for (int i = 1; i <= n; ++i)
-            testenv::addOrder(store, QStringLiteral("SO-%1").arg(i), QStringLiteral("B%1").arg(i % 17 + 1),
-                              QStringLiteral("M"), i, 0, i % 3 ? 1.0 : 0.0, QStringLiteral("r%1").arg(i));
-        QVERIFY(store.commitTransaction());
-        const auto expectStore = [&](const OrderListModel &m) {
-            const std::vector<OrderRecord> rows = store.rows();
-            QCOMPARE(m.rowCount(), int(rows.size()));
-            for (int row = 0; row < m.rowCount(); ++row) {
-                QCOMPARE(m.idAt(row), rows[size_t(row)].id);
-                for (int c = 0; c < 7; ++c)
-                    QCOMPARE(m.cell(row, c), rows[size_t(row)].displayText(c + 1));
-            }
-        };
-
+        fillStore(path, store, n);
+        if (QTest::currentTestFailed())
+            return;
         OrderListModel model;
         orderListFill(store, model);
         QCOMPARE(model.rowCount(), OrderListModel::kPageRows);
@@ -113,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(model.pagesRead(), 1);
         while (model.canFetchMore())
             model.fetchMore();
-        expectStore(model);
+        expectStore(store, model);
         QCOMPARE(model.pagesRead(), 3);
 
         // A record changed: its row reads it again; the others are not read again.
@@ -132,12 +142,12 @@ private Q_SLOTS:
         QCOMPARE(model.cell(0, 0), QString());
         QCOMPARE(model.at(n - 1).id, gone[2]);
         model.showStore(store);
-        expectStore(model); // as far down as it was: every row
+        expectStore(store, model); // as far down as it was: every row
 
         // A new order comes in after the rows read.
         testenv::addOrder(store, QStringLiteral("SO-N"), QStringLiteral("C5"), QStringLiteral("M"), 1, 0, 0);
         model.takeInNewRecords();
-        expectStore(model);
+        expectStore(store, model);
         // A list not read to its end reads nothing for a new order: it comes with the last page.
         OrderListModel top;
         top.showStore(store);
@@ -146,9 +156,9 @@ private Q_SLOTS:
         QCOMPARE(top.rowCount(), OrderListModel::kPageRows);
         while (top.canFetchMore())
             top.fetchMore();
-        expectStore(top);
+        expectStore(store, top);
         model.takeInNewRecords();
-        expectStore(model);
+        expectStore(store, model);
 
         // Rows given after the store's make the list copy what it shows, which then stays.
         OrderRecord extra = store.rows().back();
@@ -166,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), OrderListModel::kPageRows);
         while (model.canFetchMore())
             model.fetchMore();
-        expectStore(model);
+        expectStore(store, model);
         for (int row = 0; row < model.rowCount(); ++row)
             QCOMPARE(model.at(row).cells, orderRowOf(store.rows()[size_t(row)]).cells);
     }
