@@ -46,6 +46,207 @@
 using namespace binview;
 using namespace mainwindowtest;
 
+namespace {
+
+// Changes of every kind, chosen at random, to the store, the colour table and the today box, as
+// clerks and other copies of the program make them between two refreshes of the main window.
+class RandomChanges {
+public:
+    RandomChanges(testenv::BinviewFixture &fixture, Application &application)
+        : f(fixture), app(application), w(application.mainWindow()), store(application.store())
+    {
+    }
+
+    // Orders in the bins, then the many other rows.
+    void fillStore()
+    {
+        for (int i = 0; i < 60; ++i)
+            addOne(store);
+        // Many sections, as a long-used table has.
+        QVERIFY(store.beginTransaction());
+        for (int i = 0; i < 300; ++i)
+            testenv::addOrder(store, QStringLiteral("X-%1").arg(i), QStringLiteral("Z%1").arg(i), QStringLiteral("M"),
+                              1, day(kToday), anyShip());
+        QVERIFY(store.commitTransaction());
+        app.mapRefresh();
+    }
+
+    // One step: a few changes, their kinds in kinds; then rows enough for the next changes.
+    void makeChanges(int step, QStringList &kinds)
+    {
+        // Half the steps only take rows away, as the clearing commands do.
+        const std::array<int, 5> removals = {5, 9, 10, 11, 12};
+        const bool removalsOnly = random.bounded(2) == 0;
+        for (int k = 0, n = random.bounded(1, 4); k < n && !store.rows().empty(); ++k) {
+            const int kind = removalsOnly ? removals[size_t(random.bounded(int(removals.size())))] : random.bounded(14);
+            kinds.append(QString::number(kind));
+            change(kind, step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Rows enough for the next changes.
+        if (store.rows().size() < 20) {
+            for (int i = 0; i < 30; ++i)
+                addOne(store);
+        }
+    }
+
+    // The refresh shows what a full pass over the store and the table gives.
+    void checkRefresh(int step, const QStringList &kinds)
+    {
+        const QString where = QStringLiteral("step %1, changes %2").arg(step).arg(kinds.join(u','));
+        QByteArray before;
+        platform::readFile(app.colourTablePath(), &before);
+        const QString copy = f.run.path(QStringLiteral("expected.ini"));
+        QVERIFY(platform::writeFileAtomic(copy, before));
+        // The list too, now and then: it shows the store's rows, as a fill would.
+        const bool withList = random.bounded(2) == 0;
+        if (withList)
+            app.fullRefresh();
+        else
+            app.mapRefresh();
+        colourPass(app.queryView(), app.nowStamp(), copy);
+        QByteArray expected;
+        QByteArray got;
+        platform::readFile(copy, &expected);
+        platform::readFile(app.colourTablePath(), &got);
+        QVERIFY2(got == expected, qPrintable(where));
+        const std::array<QString, 5> texts = zoneOrderTexts(app.queryView());
+        for (int z = 0; z < 5; ++z)
+            QVERIFY2(w->zoneText(z) == texts[size_t(z)], qPrintable(where + QStringLiteral(" zone %1").arg(z)));
+        const OverviewStats stats = overviewStats(app.queryView(), app.todayDateText());
+        QVERIFY2(app.shownStats().doubleRowCount == stats.doubleRowCount, qPrintable(where));
+        QVERIFY2(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text() == stats.label,
+                 qPrintable(where));
+        if (withList) {
+            listShowsTheStore(where);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        for (const Bin &bin : bins()) {
+            PackedColour colour = packColour(1, 2, 3);
+            platform::IniDocument table;
+            table.load(app.colourTablePath());
+            lookupColour(table, bin.code, colour);
+            if (colour != packColour(1, 2, 3))
+                QCOMPARE(w->zoneTile(bin.code)->colour(), colour);
+        }
+    }
+
+private:
+    QString anyBin() { return binTexts[random.bounded(int(binTexts.size()))]; }
+    double anyShip() { return random.bounded(4) == 0 ? 0.0 : day(kToday.addDays(random.bounded(-4, 6))); }
+    qint64 anyId() { return store.rows().at(size_t(random.bounded(int(store.rows().size())))).id; }
+    // Mostly a row of a zone: the many rows of other bins show in no zone text.
+    OrderRecord anyRow()
+    {
+        OrderRecord r;
+        for (int tries = 0; tries < 4 && (tries == 0 || r.bin.startsWith(u'Z')); ++tries)
+            r = store.rows().at(size_t(random.bounded(int(store.rows().size()))));
+        return r;
+    }
+
+    void addOne(OrderStore &s)
+    {
+        testenv::addOrder(s, QStringLiteral("SO-%1").arg(++serial), anyBin(), QStringLiteral("M"), 1, day(kToday),
+                          anyShip());
+    }
+
+    void anyMark()
+    {
+        // A row marked removed (an older file holds some) goes with the next purge.
+        OrderStore other;
+        other.open(app.storePath());
+        other.remove(anyRow().id); // one marked already is refused
+    }
+
+    void change(int kind, int step)
+    {
+        switch (kind) {
+        case 0:
+        case 1:
+            addOne(store);
+            break;
+        case 2:
+            store.setBin(anyId(), anyBin());
+            break;
+        case 3:
+            store.setShipDate(anyId(), anyShip());
+            break;
+        case 4:
+            store.setOrderNo(anyId(), QStringLiteral("N%1").arg(step));
+            break;
+        case 5:
+            removeRecord(store, anyRow().id);
+            break;
+        case 6: {
+            OrderStore other;
+            other.open(app.storePath());
+            addOne(other);
+            break;
+        }
+        case 7:
+            platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen);
+            break;
+        case 8:
+            app.setColourWord(anyBin(), kGreen);
+            break; // as "清空该库位" does
+        case 9:
+        case 10: { // "清空该库位"
+            const OrderRecord r = anyRow();
+            QVERIFY(removeRecord(store, r.id, HistoryAction::BinCleared));
+            app.setColourWord(r.bin, kGreen);
+            break;
+        }
+        case 11: { // "清除走货", now and then with many rows due
+            if (random.bounded(3) == 0) {
+                QVERIFY(store.beginTransaction());
+                for (int i = 0; i < 300; ++i)
+                    testenv::addOrder(store, QStringLiteral("Y-%1").arg(i), anyBin(), QStringLiteral("M"), 1,
+                                      day(kToday), day(kToday.addDays(-1)));
+                QVERIFY(store.commitTransaction());
+            }
+            QStringList bins;
+            QVERIFY(store.removeShippedBefore(day(kToday), &bins));
+            app.setColourWords(bins, kGreen);
+            break;
+        }
+        case 12:
+            anyMark();
+            break;
+        default:
+            w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3)));
+            break;
+        }
+    }
+
+    void listShowsTheStore(const QString &where)
+    {
+        OrderListModel &list = *w->orderList();
+        while (list.canFetchMore()) // as the view scrolls down
+            list.fetchMore();
+        const std::vector<OrderRecord> &rows = store.rows();
+        QVERIFY2(list.rowCount() == int(rows.size()), qPrintable(where));
+        for (int row = 0; row < list.rowCount(); ++row) {
+            QVERIFY2(list.idAt(row) == rows[size_t(row)].id, qPrintable(where));
+            for (int column = 0; column < 7; ++column)
+                QVERIFY2(list.cell(row, column) == rows[size_t(row)].displayText(column + 1), qPrintable(where));
+        }
+    }
+
+    testenv::BinviewFixture &f;
+    Application &app;
+    MainWindow *w;
+    OrderStore &store;
+    QRandomGenerator random{13};
+    const QStringList binTexts = {QStringLiteral("A1"),  QStringLiteral("B8"),  QStringLiteral("b8"),
+                                  QStringLiteral(" B8"), QStringLiteral("C5"),  QStringLiteral("D2"),
+                                  QStringLiteral("E12"), QStringLiteral("AD3"), QStringLiteral("X9")};
+    int serial = 0;
+};
+
+} // namespace
+
 class TestMainRefresh : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -224,159 +425,19 @@ private Q_SLOTS:
     {
         testenv::BinviewFixture f;
         Application &app = f.start();
-        MainWindow *w = app.mainWindow();
-        OrderStore &store = app.store();
-        QRandomGenerator random(13);
-        const QStringList binTexts = {QStringLiteral("A1"),  QStringLiteral("B8"),  QStringLiteral("b8"),
-                                      QStringLiteral(" B8"), QStringLiteral("C5"),  QStringLiteral("D2"),
-                                      QStringLiteral("E12"), QStringLiteral("AD3"), QStringLiteral("X9")};
-        const auto anyBin = [&] { return binTexts[random.bounded(int(binTexts.size()))]; };
-        const auto anyShip = [&] { return random.bounded(4) == 0 ? 0.0 : day(kToday.addDays(random.bounded(-4, 6))); };
-        const auto anyId = [&] { return store.rows().at(size_t(random.bounded(int(store.rows().size())))).id; };
-        // Mostly a row of a zone: the many rows of other bins show in no zone text.
-        const auto anyRow = [&] {
-            OrderRecord r;
-            for (int tries = 0; tries < 4 && (tries == 0 || r.bin.startsWith(u'Z')); ++tries)
-                r = store.rows().at(size_t(random.bounded(int(store.rows().size()))));
-            return r;
-        };
-        int serial = 0;
-        const auto addOne = [&](OrderStore &s) {
-            testenv::addOrder(s, QStringLiteral("SO-%1").arg(++serial), anyBin(), QStringLiteral("M"), 1, day(kToday),
-                              anyShip());
-        };
-        for (int i = 0; i < 60; ++i)
-            addOne(store);
-        // Many sections, as a long-used table has.
-        QVERIFY(store.beginTransaction());
-        for (int i = 0; i < 300; ++i)
-            testenv::addOrder(store, QStringLiteral("X-%1").arg(i), QStringLiteral("Z%1").arg(i), QStringLiteral("M"),
-                              1, day(kToday), anyShip());
-        QVERIFY(store.commitTransaction());
-        app.mapRefresh();
+        RandomChanges changes(f, app);
+        changes.fillStore();
+        if (QTest::currentTestFailed())
+            return;
         // Each change is of its own kind: rows come and go between refreshes along with writes.
-        const auto anyMark = [&] {
-            // A row marked removed (an older file holds some) goes with the next purge.
-            OrderStore other;
-            other.open(app.storePath());
-            other.remove(anyRow().id); // one marked already is refused
-        };
-        // Half the steps only take rows away, as the clearing commands do.
-        const std::array<int, 5> removals = {5, 9, 10, 11, 12};
         for (int step = 0; step < 150; ++step) {
             QStringList kinds;
-            const bool removalsOnly = random.bounded(2) == 0;
-            for (int k = 0, n = random.bounded(1, 4); k < n && !store.rows().empty(); ++k) {
-                const int kind =
-                    removalsOnly ? removals[size_t(random.bounded(int(removals.size())))] : random.bounded(14);
-                kinds.append(QString::number(kind));
-                switch (kind) {
-                case 0:
-                case 1:
-                    addOne(store);
-                    break;
-                case 2:
-                    store.setBin(anyId(), anyBin());
-                    break;
-                case 3:
-                    store.setShipDate(anyId(), anyShip());
-                    break;
-                case 4:
-                    store.setOrderNo(anyId(), QStringLiteral("N%1").arg(step));
-                    break;
-                case 5:
-                    removeRecord(store, anyRow().id);
-                    break;
-                case 6: {
-                    OrderStore other;
-                    other.open(app.storePath());
-                    addOne(other);
-                    break;
-                }
-                case 7:
-                    platform::writeProfileString(app.colourTablePath(), anyBin(), kColourKey, kGreen);
-                    break;
-                case 8:
-                    app.setColourWord(anyBin(), kGreen);
-                    break; // as "清空该库位" does
-                case 9:
-                case 10: { // "清空该库位"
-                    const OrderRecord r = anyRow();
-                    QVERIFY(removeRecord(store, r.id, HistoryAction::BinCleared));
-                    app.setColourWord(r.bin, kGreen);
-                    break;
-                }
-                case 11: { // "清除走货", now and then with many rows due
-                    if (random.bounded(3) == 0) {
-                        QVERIFY(store.beginTransaction());
-                        for (int i = 0; i < 300; ++i)
-                            testenv::addOrder(store, QStringLiteral("Y-%1").arg(i), anyBin(), QStringLiteral("M"), 1,
-                                              day(kToday), day(kToday.addDays(-1)));
-                        QVERIFY(store.commitTransaction());
-                    }
-                    QStringList bins;
-                    QVERIFY(store.removeShippedBefore(day(kToday), &bins));
-                    app.setColourWords(bins, kGreen);
-                    break;
-                }
-                case 12:
-                    anyMark();
-                    break;
-                default:
-                    w->todayBox()->setDate(kToday.addDays(random.bounded(-2, 3)));
-                    break;
-                }
-            }
-            // Rows enough for the next changes.
-            if (store.rows().size() < 20) {
-                for (int i = 0; i < 30; ++i)
-                    addOne(store);
-            }
-            const QString where = QStringLiteral("step %1, changes %2").arg(step).arg(kinds.join(u','));
-            QByteArray before;
-            platform::readFile(app.colourTablePath(), &before);
-            const QString copy = f.run.path(QStringLiteral("expected.ini"));
-            QVERIFY(platform::writeFileAtomic(copy, before));
-            // The list too, now and then: it shows the store's rows, as a fill would.
-            const bool withList = random.bounded(2) == 0;
-            if (withList)
-                app.fullRefresh();
-            else
-                app.mapRefresh();
-            colourPass(app.queryView(), app.nowStamp(), copy);
-            QByteArray expected;
-            QByteArray got;
-            platform::readFile(copy, &expected);
-            platform::readFile(app.colourTablePath(), &got);
-            QVERIFY2(got == expected, qPrintable(where));
-            const std::array<QString, 5> texts = zoneOrderTexts(app.queryView());
-            for (int z = 0; z < 5; ++z)
-                QVERIFY2(w->zoneText(z) == texts[size_t(z)], qPrintable(where + QStringLiteral(" zone %1").arg(z)));
-            const OverviewStats stats = overviewStats(app.queryView(), app.todayDateText());
-            QVERIFY2(app.shownStats().doubleRowCount == stats.doubleRowCount, qPrintable(where));
-            QVERIFY2(w->findChild<QLabel *>(QStringLiteral("透明标签库位总览信息"))->text() == stats.label,
-                     qPrintable(where));
-            if (withList) {
-                OrderListModel &list = *w->orderList();
-                while (list.canFetchMore()) // as the view scrolls down
-                    list.fetchMore();
-                const std::vector<OrderRecord> &rows = store.rows();
-                QVERIFY2(list.rowCount() == int(rows.size()), qPrintable(where));
-                for (int row = 0; row < list.rowCount(); ++row) {
-                    QVERIFY2(list.idAt(row) == rows[size_t(row)].id, qPrintable(where));
-                    for (int column = 0; column < 7; ++column)
-                        QVERIFY2(list.cell(row, column) == rows[size_t(row)].displayText(column + 1),
-                                 qPrintable(where));
-                }
-            }
-            for (const Bin &bin : bins()) {
-                PackedColour colour = packColour(1, 2, 3);
-                platform::IniDocument table;
-                table.load(app.colourTablePath());
-                lookupColour(table, bin.code, colour);
-                if (colour != packColour(1, 2, 3))
-                    QCOMPARE(w->zoneTile(bin.code)->colour(), colour);
-            }
+            changes.makeChanges(step, kinds);
+            if (QTest::currentTestFailed())
+                return;
+            changes.checkRefresh(step, kinds);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
