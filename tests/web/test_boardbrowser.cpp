@@ -149,6 +149,75 @@ QHash<QString, QStringList> tiles(Chromium &browser)
     return out;
 }
 
+// The tiles, the usage line and the pixels of the page as it first shows.
+void firstPageAsDrawn(Chromium &browser)
+{
+    const QHash<QString, QStringList> drawn = tiles(browser);
+    struct Expected {
+        const char *bin;
+        const char *colour;
+        QString text;
+    };
+    const Expected expected[] = {
+        {"A3", "rgb(255, 0, 0)", QStringLiteral("A3 1单 6月28日")},
+        {"B8", "rgb(0, 0, 255)", QStringLiteral("B8 1单 待定")},
+        {"C4", "rgb(0, 0, 0)", QStringLiteral("C4 1单 6月25日")},
+        {"E12", "rgb(0, 255, 0)", QStringLiteral("E12 0单")},
+    };
+    for (const Expected &e : expected) {
+        const QStringList tile = drawn.value(QString::fromLatin1(e.bin));
+        QCOMPARE(tile.value(0), QString::fromLatin1(e.colour));
+        QCOMPARE(tile.value(1), e.text);
+    }
+    const QString usage = browser.evaluate(QStringLiteral("document.getElementById('usage').textContent")).toString();
+    QVERIFY2(usage.contains(QStringLiteral("已经用库位：4库位")), qPrintable(usage));
+
+    // The pixels on the screen: beside the bin's text, its tile's colour.
+    const QJsonArray rect = browser
+                                .evaluate(QStringLiteral("(r => [r.left, r.top, r.height, devicePixelRatio])("
+                                                         "document.getElementById('tile-A3').getBoundingClientRect())"))
+                                .toArray();
+    const QImage shot = browser.screenshot();
+    QVERIFY(!shot.isNull());
+    const double ratio = rect.at(3).toDouble();
+    const QPoint inside(int((rect.at(0).toDouble() + 6) * ratio),
+                        int((rect.at(1).toDouble() + rect.at(2).toDouble() / 2) * ratio));
+    QCOMPARE(shot.pixelColor(inside).name(), QStringLiteral("#ff0000"));
+}
+
+void storedOrderShowsWithinASecond(testenv::MapStore &s, Chromium &browser)
+{
+    // A stored order is on the page within a second.
+    QElapsedTimer timer;
+    timer.start();
+    testenv::addOrder(s.store, QStringLiteral("SO-4"), QStringLiteral("E5"), QStringLiteral("M"), 2, kDay, kDay + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(tiles(browser).value(QStringLiteral("E5")).value(1) == QStringLiteral("E5 1单 6月27日"),
+                             3000);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QCOMPARE(tiles(browser).value(QStringLiteral("E5")).value(0), QStringLiteral("rgb(255, 0, 0)"));
+}
+
+void searchShowsWhereTheOrderIs(Chromium &browser, quint16 port)
+{
+    // 订单在哪里: the model's bin is highlighted and the order listed.
+    browser.evaluate(QStringLiteral("document.getElementById('q').value = 'XK';"
+                                    "document.getElementById('search').requestSubmit(); 0"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        browser.evaluate(QStringLiteral("[...document.querySelectorAll('.tile.hit')].map(t => t.id).join()"))
+            .toString(),
+        QStringLiteral("tile-A3"), 5000);
+    const QString found = browser.evaluate(QStringLiteral("document.getElementById('found').innerText")).toString();
+    QVERIFY2(found.contains(QStringLiteral("SO-1")) && found.contains(QStringLiteral("A3")), qPrintable(found));
+
+    // A link that carries the search shows where the order is as the page opens.
+    browser.call(QStringLiteral("Page.navigate"),
+                 {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/?key=k1&q=SO-2").arg(port)}});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        browser.evaluate(QStringLiteral("[...document.querySelectorAll('.tile.hit')].map(t => t.id).join()"))
+            .toString(),
+        QStringLiteral("tile-B8"), 5000);
+}
+
 } // namespace
 
 class TestBoardBrowser : public QObject {
@@ -173,69 +242,13 @@ private Q_SLOTS:
         QVERIFY(browser.open(chromium, QStringLiteral("http://127.0.0.1:%1/?key=k1").arg(server.port())));
         QTRY_COMPARE_WITH_TIMEOUT(server.livePages(), 1, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(tiles(browser).size(), 63, 10000);
-
-        const QHash<QString, QStringList> drawn = tiles(browser);
-        struct Expected {
-            const char *bin;
-            const char *colour;
-            QString text;
-        };
-        const Expected expected[] = {
-            {"A3", "rgb(255, 0, 0)", QStringLiteral("A3 1单 6月28日")},
-            {"B8", "rgb(0, 0, 255)", QStringLiteral("B8 1单 待定")},
-            {"C4", "rgb(0, 0, 0)", QStringLiteral("C4 1单 6月25日")},
-            {"E12", "rgb(0, 255, 0)", QStringLiteral("E12 0单")},
-        };
-        for (const Expected &e : expected) {
-            const QStringList tile = drawn.value(QString::fromLatin1(e.bin));
-            QCOMPARE(tile.value(0), QString::fromLatin1(e.colour));
-            QCOMPARE(tile.value(1), e.text);
-        }
-        const QString usage =
-            browser.evaluate(QStringLiteral("document.getElementById('usage').textContent")).toString();
-        QVERIFY2(usage.contains(QStringLiteral("已经用库位：4库位")), qPrintable(usage));
-
-        // The pixels on the screen: beside the bin's text, its tile's colour.
-        const QJsonArray rect =
-            browser
-                .evaluate(QStringLiteral("(r => [r.left, r.top, r.height, devicePixelRatio])("
-                                         "document.getElementById('tile-A3').getBoundingClientRect())"))
-                .toArray();
-        const QImage shot = browser.screenshot();
-        QVERIFY(!shot.isNull());
-        const double ratio = rect.at(3).toDouble();
-        const QPoint inside(int((rect.at(0).toDouble() + 6) * ratio),
-                            int((rect.at(1).toDouble() + rect.at(2).toDouble() / 2) * ratio));
-        QCOMPARE(shot.pixelColor(inside).name(), QStringLiteral("#ff0000"));
-
-        // A stored order is on the page within a second.
-        QElapsedTimer timer;
-        timer.start();
-        testenv::addOrder(s.store, QStringLiteral("SO-4"), QStringLiteral("E5"), QStringLiteral("M"), 2, kDay,
-                          kDay + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            tiles(browser).value(QStringLiteral("E5")).value(1) == QStringLiteral("E5 1单 6月27日"), 3000);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
-        QCOMPARE(tiles(browser).value(QStringLiteral("E5")).value(0), QStringLiteral("rgb(255, 0, 0)"));
-
-        // 订单在哪里: the model's bin is highlighted and the order listed.
-        browser.evaluate(QStringLiteral("document.getElementById('q').value = 'XK';"
-                                        "document.getElementById('search').requestSubmit(); 0"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            browser.evaluate(QStringLiteral("[...document.querySelectorAll('.tile.hit')].map(t => t.id).join()"))
-                .toString(),
-            QStringLiteral("tile-A3"), 5000);
-        const QString found = browser.evaluate(QStringLiteral("document.getElementById('found').innerText")).toString();
-        QVERIFY2(found.contains(QStringLiteral("SO-1")) && found.contains(QStringLiteral("A3")), qPrintable(found));
-
-        // A link that carries the search shows where the order is as the page opens.
-        browser.call(
-            QStringLiteral("Page.navigate"),
-            {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/?key=k1&q=SO-2").arg(server.port())}});
-        QTRY_COMPARE_WITH_TIMEOUT(
-            browser.evaluate(QStringLiteral("[...document.querySelectorAll('.tile.hit')].map(t => t.id).join()"))
-                .toString(),
-            QStringLiteral("tile-B8"), 5000);
+        firstPageAsDrawn(browser);
+        if (QTest::currentTestFailed())
+            return;
+        storedOrderShowsWithinASecond(s, browser);
+        if (QTest::currentTestFailed())
+            return;
+        searchShowsWhereTheOrderIs(browser, server.port());
     }
 };
 
