@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kColdRuns = 5;
 constexpr double kRatioTarget = 1.2;
+constexpr int kCommandRounds = 2; // each size's commands run in 2 x kCommandRounds processes
 // The commands of one order or one bin, which have the target; those after them find more
 // orders at every size and are reported only.
 constexpr qsizetype kTargetedCommands = 6;
@@ -264,13 +265,18 @@ void memoryRows(const QString &what, const std::vector<int> &sizes, const std::m
     }
 }
 
-// The commands, each size in a process of its own, the sizes in turn and then back: each figure
-// the mean of its two runs' medians, so a machine that slows down over the run favours no size.
+// The commands, each size in a process of its own, the sizes in turn and then back, twice: each
+// figure the mean of its four processes' medians, so a machine that slows down over the run
+// favours no size, and one process's luck (where its heap and the file's pages fell) weighs a
+// quarter.
 std::map<int, std::vector<Figure>> commandFigures(const std::vector<int> &sizes, const std::map<int, QString> &folders,
                                                   std::map<int, qint64> *peakKb)
 {
-    std::vector<int> order = sizes;
-    order.insert(order.end(), sizes.rbegin(), sizes.rend());
+    std::vector<int> order;
+    for (int round = 0; round < kCommandRounds; ++round) {
+        order.insert(order.end(), sizes.begin(), sizes.end());
+        order.insert(order.end(), sizes.rbegin(), sizes.rend());
+    }
     std::map<int, std::vector<Figure>> sum;
     for (int n : order) {
         std::fprintf(stderr, "bench: %d orders: the commands...\n", n);
@@ -282,8 +288,8 @@ std::map<int, std::vector<Figure>> commandFigures(const std::vector<int> &sizes,
         const std::vector<double> &values = run.lines.at("R");
         for (size_t i = 0; i + 2 < values.size(); i += 3) {
             Figure &f = figures.at(size_t(values[i]));
-            f.wallMs += values[i + 1] / 2;
-            f.cpuMs += values[i + 2] / 2;
+            f.wallMs += values[i + 1] / (2 * kCommandRounds);
+            f.cpuMs += values[i + 2] / (2 * kCommandRounds);
         }
     }
     return sum;
@@ -355,7 +361,7 @@ int parent()
         std::printf("\nInstructions (Ir) not counted: BENCH_CALLGRIND=1 counts them under valgrind.\n");
     std::printf("\nratio: w wall, c CPU, i instructions, each against the floor's; \"ok\" when every one is within\n"
                 "the target. Cold: a process of its own from its start to the main window shown and painted\n"
-                "(the page cache warm). Commands: medians of 9 in one process per size, two processes a size.\n"
+                "(the page cache warm). Commands: medians of 9 in one process per size, four processes a size.\n"
                 "Peak memory: the largest ru_maxrss of the processes; the table: the orders table's pages in\n"
                 "the file (dbstat), without its indexes.\n\n");
     return 0;

@@ -149,7 +149,8 @@ public:
         nav->zone(Page::ZoneB);
         settle();
         Page page = Page::ZoneB;
-        // The shortest command (a millisecond or two): more runs, so that its median is steady.
+        // The shortest commands (a millisecond or two, the query below one): more runs, so that
+        // their medians are steady.
         result(0, measure(kReps * 5, [&] {
                    page = page == Page::ZoneB ? Page::ZoneC : Page::ZoneB;
                    nav->zone(page);
@@ -163,7 +164,7 @@ public:
         result(2, measure(kReps, [&] { editOne(); }));
         // A query for one order (its count, its bin on the map and its list row): the same at
         // every size. A model query finds a 40th of the orders, more at every size: reported.
-        result(4, measure(kReps, [&] {
+        result(4, measure(kReps * 5, [&] {
                    fakes_.dialogs.inputs.push_back(QStringLiteral("SO-0000050"));
                    runQuery(app_, QueryKind::OrderNo);
                }));

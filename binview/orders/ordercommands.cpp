@@ -127,8 +127,12 @@ OrderCommands::OrderCommands(OrderHost &host, OrderControls controls, const BinM
             showFreeBins(found->free, found->units);
     });
 
-    // Any other change of the rows ends what a query result is called.
-    auto allOrders = [this] { shownQuery_.clear(); };
+    // Any other change of the rows ends what a query result is called; rows read further as the
+    // view scrolls (or as an export or print takes them all) are still the query's.
+    auto allOrders = [this] {
+        if (!controls_.list->fetching())
+            shownQuery_.clear();
+    };
     connect(controls_.list, &QAbstractItemModel::modelReset, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsInserted, this, allOrders);
     connect(controls_.list, &QAbstractItemModel::rowsRemoved, this, allOrders);

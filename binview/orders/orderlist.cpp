@@ -224,7 +224,9 @@ void OrderListModel::fetchMore(const QModelIndex &parent)
     const std::vector<qint64> ids =
         store_->idsAfter(ids_.empty() ? std::numeric_limits<qint64>::min() : ids_.back(), wanted, filter_);
     atEnd_ = static_cast<int>(ids.size()) < wanted;
+    fetching_ = true;
     appendIds(ids);
+    fetching_ = false;
 }
 
 void OrderListModel::takeInNewRecords()

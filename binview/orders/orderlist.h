@@ -22,8 +22,11 @@ class OrderListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using Row = OrderRow::Cells;
-    // Ids read per fetch, records read per page drawn.
-    static constexpr int kPageRows = 256;
+    // Ids read per fetch, records read per page drawn: a page fills a tall window (about 40 rows
+    // show on a 1024-pixel screen) with some to spare, so that the first screen costs the same
+    // however many orders there are; the view fetches on as it scrolls, or at once when a taller
+    // window shows more.
+    static constexpr int kPageRows = 64;
 
     explicit OrderListModel(QObject *parent = nullptr);
 
@@ -45,6 +48,9 @@ public:
     // The same with only the records a filter lets through (a query's result).
     void showStore(OrderStore &store, const OrderStore::Filter &filter);
     bool showsStore() const { return store_ != nullptr; }
+    // True while rows come in because the view scrolled on (fetchMore): the same list, read
+    // further, not a change of what it shows.
+    bool fetching() const { return fetching_; }
     // A list showing the store takes in records added since its last page (a new order).
     void takeInNewRecords();
     void setRow(int index, OrderRow row);
@@ -80,6 +86,7 @@ private:
     bool atEnd_ = true;
     mutable std::map<int, std::vector<OrderRecord>> pages_;
     mutable int pagesRead_ = 0;
+    bool fetching_ = false;
 };
 
 // Shows every record of the store in the list.

@@ -219,8 +219,8 @@ private Q_SLOTS:
         const QList<QByteArray> lines = testenv::fileBytes(f.run.path(QStringLiteral("全部.csv"))).split('\n');
         QCOMPARE(lines.size(), 1 + 5 + more + 1); // the header, every order, the end
         QVERIFY(lines.at(5 + more).startsWith("L-" + QByteArray::number(more - 1) + ","));
-        QCOMPARE(f.dialogs.messages.last().text.left(13),
-                 QStringLiteral("导出成功！共%1条订单。").arg(5 + more).left(13));
+        const QString done = QStringLiteral("导出成功！共%1条订单。").arg(5 + more);
+        QCOMPARE(f.dialogs.messages.last().text.left(done.size()), done);
     }
 
     // An order of an older store with 1 MB of remarks: both exports go through, the cell cut
@@ -301,8 +301,8 @@ private Q_SLOTS:
                               QStringLiteral("A%1").arg(i % 16 + 1), QStringLiteral("VC-%1").arg(i), i, day(2008, 6, 1),
                               0);
         f.zoneQuery(QStringLiteral("A"));
-        const int rows = app.mainWindow()->orderList()->rowCount();
-        QCOMPARE(rows, 92);
+        // The list reads its rows as the view scrolls; the print takes every one of the 92.
+        QCOMPARE(app.mainWindow()->orderList()->rowCount(), std::min(92, OrderListModel::kPageRows));
 
         f.dialogs.printAnswers = {true};
         trigger(app, app.mainWindow()->listMenu(), "打印订单");

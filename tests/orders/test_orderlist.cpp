@@ -119,7 +119,8 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), OrderListModel::kPageRows);
         QCOMPARE(model.pagesRead(), 0);
         QCOMPARE(model.cell(3, 0), QStringLiteral("SO-4"));
-        QCOMPARE(model.cell(200, 0), QStringLiteral("SO-201"));
+        QCOMPARE(model.cell(OrderListModel::kPageRows - 1, 0),
+                 QStringLiteral("SO-%1").arg(OrderListModel::kPageRows)); // the same page
         QCOMPARE(model.pagesRead(), 1);
         while (model.canFetchMore())
             model.fetchMore();
@@ -127,11 +128,12 @@ private Q_SLOTS:
         QCOMPARE(model.pagesRead(), 3);
 
         // A record changed: its row reads it again; the others are not read again.
-        const qint64 edited = model.idAt(300);
-        model.at(300); // kept formatted
+        const int second = OrderListModel::kPageRows + 44; // a row of the second page
+        const qint64 edited = model.idAt(second);
+        model.at(second); // kept formatted
         QVERIFY(store.setRemarks(edited, QStringLiteral("改")));
-        QCOMPARE(model.cell(300, 6), QStringLiteral("改"));
-        QCOMPARE(model.row(300)[6], QStringLiteral("改"));
+        QCOMPARE(model.cell(second, 6), QStringLiteral("改"));
+        QCOMPARE(model.row(second)[6], QStringLiteral("改"));
         QCOMPARE(model.pagesRead(), 4);
 
         // Rows gone: until the list is shown again a row gone shows nothing.
